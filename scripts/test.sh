@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vantu twice (plain, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every unit and end-to-end test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTU_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+echo "== tests"
+ctest --test-dir build -j "$jobs" --output-on-failure

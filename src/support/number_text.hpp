@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace vantu::support {
+
+// The shortest decimal digits that read back as the same double: for a finite x,
+// |x| = d1.d2...dn × 10^exponent with d1 != '0' (zero: digits "0", exponent 0).
+struct ShortestDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+ShortestDigits shortestDigits(double finiteValue);
+
+// The standard text of a real number: shortest round-trip digits, fixed notation with at
+// least one fractional digit for 0.1 <= |x| < 10^7 ("1.0", "0.25", "1234567.0"), otherwise
+// scientific ("5.0e-2", "1.0e7", "1.23456789e7"); "0.0", "-0.0", "NaN", "Infinity", "-Infinity".
+std::string showDouble(double x);
+
+}  // namespace vantu::support

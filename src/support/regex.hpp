@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vantu::support {
+
+// A pattern PCRE2 refused to compile: PCRE2's own message and the offset in the pattern.
+class RegexCompileError : public std::runtime_error {
+ public:
+  RegexCompileError(std::string message, std::size_t offset);
+  std::size_t offset() const { return offset_; }
+
+ private:
+  std::size_t offset_;
+};
+
+// An error PCRE2 reported while searching (anything but "no match").
+class RegexMatchError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One successful search: byte ranges [begin, end) of the whole match (group 0) and of
+// every capture group; an unset group has no range.
+struct RegexMatch {
+  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> groups;
+  std::size_t begin() const { return groups[0]->first; }
+  std::size_t end() const { return groups[0]->second; }
+  // The bytes of group i of `subject`, empty when the group is unset or absent.
+  std::string_view group(std::string_view subject, std::size_t i) const;
+};
+
+// A compiled PCRE2 pattern. Copies share the compiled code. Not thread-safe: the
+// match data is reused between searches.
+class Regex {
+ public:
+  enum class Mode {
+    Bytes,  // no options: the pattern and the subject are bytes
+    Utf,    // PCRE2_UTF without UCP: ASCII \s \w \d, \p{..} for Unicode properties
+  };
+
+  // Throws RegexCompileError. `jit` asks for JIT compilation (for patterns run per line).
+  static Regex compile(std::string_view pattern, Mode mode, bool jit = false);
+
+  // Searches `subject` from byte `startOffset` (the whole subject stays visible to
+  // lookbehinds and anchors). `options` are PCRE2 match options such as
+  // PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED. Throws RegexMatchError on a PCRE2 error.
+  std::optional<RegexMatch> search(std::string_view subject, std::size_t startOffset = 0,
+                                   std::uint32_t options = 0) const;
+
+  const std::string& pattern() const;
+  Mode mode() const;
+  std::size_t captureCount() const;
+
+ private:
+  struct Impl;
+  explicit Regex(std::shared_ptr<Impl> impl);
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace vantu::support
