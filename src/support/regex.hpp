@@ -44,7 +44,8 @@ class Regex {
  public:
   enum class Mode {
     Bytes,  // no options: the pattern and the subject are bytes
-    Utf,    // PCRE2_UTF without UCP: ASCII \s \w \d, \p{..} for Unicode properties
+    Utf,    // PCRE2_UTF without UCP: ASCII \s \w \d, \p{..} for Unicode properties;
+            // invalid UTF-8 in a subject is matched by nothing (PCRE2_MATCH_INVALID_UTF)
   };
 
   // Throws RegexCompileError. `jit` asks for JIT compilation (for patterns run per line).
@@ -52,7 +53,8 @@ class Regex {
 
   // Searches `subject` from byte `startOffset` (the whole subject stays visible to
   // lookbehinds and anchors). `options` are PCRE2 match options such as
-  // PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED. Throws RegexMatchError on a PCRE2 error.
+  // PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED. A start past the end finds nothing.
+  // Throws RegexMatchError on a PCRE2 error (such as an exceeded match limit).
   std::optional<RegexMatch> search(std::string_view subject, std::size_t startOffset = 0,
                                    std::uint32_t options = 0) const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@ inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 // Decodes UTF-8 leniently: every byte that does not start or continue a valid
 // sequence becomes one U+FFFD (a truncated sequence gives one U+FFFD per byte).
 std::u32string decodeUtf8Lenient(std::string_view bytes);
+
+// Decodes the code point that starts at byte `position` (which must be before the end)
+// and moves `position` past it: past the whole sequence when it is valid, else past
+// the one bad byte, which yields U+FFFD.
+char32_t decodeUtf8At(std::string_view bytes, std::size_t& position);
 
 void appendUtf8(std::string& out, char32_t codePoint);
 std::string encodeUtf8(std::u32string_view codePoints);

@@ -1,0 +1,63 @@
+#include "support/number_text.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+namespace vantu::support {
+
+ShortestDigits shortestDigits(double finiteValue) {
+  if (!std::isfinite(finiteValue)) throw std::invalid_argument("shortestDigits: value is not finite");
+  ShortestDigits result;
+  result.negative = std::signbit(finiteValue);
+  const double magnitude = std::fabs(finiteValue);
+  if (magnitude == 0.0) {
+    result.digits = "0";
+    return result;
+  }
+  // Shortest round-trip scientific form: "d.ddde+XX" or "de-XX".
+  std::array<char, 64> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                          std::chars_format::scientific);
+  if (error != std::errc()) throw std::logic_error("shortestDigits: to_chars failed");
+  const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  const std::size_t e = text.find('e');
+  for (char c : text.substr(0, e)) {
+    if (c != '.') result.digits.push_back(c);
+  }
+  std::string_view exponentText = text.substr(e + 1);
+  if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), result.exponent);
+  return result;
+}
+
+std::string showDouble(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
+  const ShortestDigits shortest = shortestDigits(x);
+  std::string out = shortest.negative ? "-" : "";
+  if (shortest.digits == "0") return out + "0.0";
+  const std::string& digits = shortest.digits;
+  // Number of digits before the decimal point when |x| = 0.d1d2...dn × 10^pointPosition.
+  const int pointPosition = shortest.exponent + 1;
+  if (pointPosition >= 0 && pointPosition <= 7) {
+    const std::size_t integerDigits = static_cast<std::size_t>(pointPosition);
+    if (integerDigits == 0) return out + "0." + digits;
+    if (digits.size() <= integerDigits) {
+      out += digits;
+      out.append(integerDigits - digits.size(), '0');
+      return out + ".0";
+    }
+    return out + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+  }
+  out += digits[0];
+  out += '.';
+  out += digits.size() > 1 ? digits.substr(1) : "0";
+  out += 'e';
+  out += std::to_string(shortest.exponent);
+  return out;
+}
+
+}  // namespace vantu::support

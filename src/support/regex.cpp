@@ -1,0 +1,189 @@
+#include "support/regex.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <array>
+
+namespace vantu::support {
+
+namespace {
+
+std::string pcre2ErrorMessage(int errorCode) {
+  std::array<PCRE2_UCHAR, 256> buffer{};
+  const int length = pcre2_get_error_message(errorCode, buffer.data(), buffer.size());
+  if (length < 0) return "PCRE2 error " + std::to_string(errorCode);
+  return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
+}
+
+// PCRE2 wants a non-null subject pointer even for an empty subject.
+const char kEmptySubject[1] = {'\0'};
+
+// PCRE2 10.42's JIT, with PCRE2_MATCH_INVALID_UTF, lets a bare \S, \D or \W outside a
+// character class stop at the first non-ASCII character. The same class written inside
+// brackets ([\S]) is matched correctly, so such escapes are bracketed before JIT
+// compilation. Quoted \Q...\E runs and character classes are copied unchanged.
+std::string bracketNegatedShorthands(std::string_view pattern) {
+  std::string out;
+  out.reserve(pattern.size() + 8);
+  bool inClass = false;
+  std::size_t classStart = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      const char next = pattern[i + 1];
+      if (next == 'Q') {
+        const std::size_t end = pattern.find("\\E", i + 2);
+        const std::size_t stop = end == std::string_view::npos ? pattern.size() : end + 2;
+        out.append(pattern.substr(i, stop - i));
+        i = stop - 1;
+        continue;
+      }
+      if (!inClass && (next == 'S' || next == 'D' || next == 'W')) {
+        out += '[';
+        out += c;
+        out += next;
+        out += ']';
+      } else {
+        out += c;
+        out += next;
+      }
+      ++i;
+      continue;
+    }
+    out += c;
+    if (!inClass && c == '[') {
+      inClass = true;
+      classStart = out.size();
+      if (i + 1 < pattern.size() && pattern[i + 1] == '^') {
+        out += '^';
+        ++i;
+        classStart = out.size();
+      }
+      // A ']' right after the opening bracket is a literal member of the class.
+      if (i + 1 < pattern.size() && pattern[i + 1] == ']') {
+        out += ']';
+        ++i;
+      }
+    } else if (inClass && c == '[' && i + 1 < pattern.size() && pattern[i + 1] == ':') {
+      const std::size_t end = pattern.find(":]", i + 2);
+      if (end != std::string_view::npos) {
+        out.append(pattern.substr(i + 1, end + 2 - (i + 1)));
+        i = end + 1;
+      }
+    } else if (inClass && c == ']' && out.size() > classStart) {
+      inClass = false;
+    }
+  }
+  return out;
+}
+
+bool hasNegatedShorthand(std::string_view pattern) {
+  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] == '\\') {
+      const char next = pattern[i + 1];
+      if (next == 'S' || next == 'D' || next == 'W') return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+RegexCompileError::RegexCompileError(std::string message, std::size_t offset)
+    : std::runtime_error(std::move(message)), offset_(offset) {}
+
+std::string_view RegexMatch::group(std::string_view subject, std::size_t i) const {
+  if (i >= groups.size() || !groups[i]) return {};
+  const auto [begin, end] = *groups[i];
+  return subject.substr(begin, end - begin);
+}
+
+struct Regex::Impl {
+  std::string pattern;
+  Mode mode;
+  pcre2_code* code = nullptr;
+  pcre2_match_data* matchData = nullptr;
+  std::size_t captureCount = 0;
+
+  Impl(std::string pattern, Mode mode) : pattern(std::move(pattern)), mode(mode) {}
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    pcre2_match_data_free(matchData);
+    pcre2_code_free(code);
+  }
+};
+
+Regex::Regex(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Regex Regex::compile(std::string_view pattern, Mode mode, bool jit) {
+  auto impl = std::make_shared<Impl>(std::string(pattern), mode);
+  std::uint32_t options = 0;
+  switch (mode) {
+    case Mode::Bytes:
+      break;
+    case Mode::Utf:
+      // Invalid UTF-8 in a subject is then never matched by a character, instead of
+      // making the whole search fail.
+      options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+      break;
+  }
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  impl->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(impl->pattern.data()),
+                             impl->pattern.size(), options, &errorCode, &errorOffset, nullptr);
+  if (impl->code == nullptr) throw RegexCompileError(pcre2ErrorMessage(errorCode), errorOffset);
+  if (jit && mode == Mode::Utf && hasNegatedShorthand(impl->pattern)) {
+    // The original compiled, so errors were reported against the user's own text; the
+    // bracketed form means the same and avoids the JIT fault described above.
+    const std::string bracketed = bracketNegatedShorthands(impl->pattern);
+    pcre2_code* replacement =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(bracketed.data()), bracketed.size(), options,
+                      &errorCode, &errorOffset, nullptr);
+    if (replacement != nullptr) {
+      pcre2_code_free(impl->code);
+      impl->code = replacement;
+    } else {
+      jit = false;
+    }
+  }
+  // Without JIT support the interpreter runs the pattern: nothing to report.
+  if (jit) pcre2_jit_compile(impl->code, PCRE2_JIT_COMPLETE);
+  std::uint32_t captures = 0;
+  pcre2_pattern_info(impl->code, PCRE2_INFO_CAPTURECOUNT, &captures);
+  impl->captureCount = captures;
+  impl->matchData = pcre2_match_data_create_from_pattern(impl->code, nullptr);
+  if (impl->matchData == nullptr) throw std::bad_alloc();
+  return Regex(std::move(impl));
+}
+
+std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t startOffset,
+                                        std::uint32_t options) const {
+  // A start past the end finds nothing (PCRE2 would report a bad offset).
+  if (startOffset > subject.size()) return std::nullopt;
+  const char* data = subject.data() != nullptr ? subject.data() : kEmptySubject;
+  const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(),
+                             startOffset, options, impl_->matchData, nullptr);
+  if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+  if (rc < 0) throw RegexMatchError(pcre2ErrorMessage(rc));
+  // rc is one more than the highest group that was set; the match data is sized for
+  // every group of the pattern, so rc is never 0.
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->matchData);
+  RegexMatch match;
+  match.groups.resize(impl_->captureCount + 1);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(rc) && i < match.groups.size(); ++i) {
+    const PCRE2_SIZE begin = ovector[2 * i];
+    const PCRE2_SIZE end = ovector[2 * i + 1];
+    if (begin == PCRE2_UNSET) continue;
+    match.groups[i] = std::make_pair(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+  }
+  return match;
+}
+
+const std::string& Regex::pattern() const { return impl_->pattern; }
+Regex::Mode Regex::mode() const { return impl_->mode; }
+std::size_t Regex::captureCount() const { return impl_->captureCount; }
+
+}  // namespace vantu::support

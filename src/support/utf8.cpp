@@ -1,0 +1,161 @@
+#include "support/utf8.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vantu::support {
+
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The length of the run of ASCII bytes that starts at `position`.
+std::size_t asciiRunLength(std::string_view bytes, std::size_t position) {
+  const std::size_t start = position;
+  while (position + 8 <= bytes.size()) {
+    std::uint64_t block;
+    std::memcpy(&block, bytes.data() + position, sizeof block);
+    if (block & kHighBits) break;
+    position += 8;
+  }
+  while (position < bytes.size() && static_cast<unsigned char>(bytes[position]) < 0x80) ++position;
+  return position - start;
+}
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
+
+char32_t decodeUtf8At(std::string_view bytes, std::size_t& position) {
+  const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byteAt(position);
+  if (lead < 0x80) {
+    ++position;
+    return lead;
+  }
+  // The valid ranges of the byte after the lead (Unicode's well-formed sequences): they
+  // exclude overlong forms, surrogates and code points above U+10FFFF.
+  std::size_t length = 0;
+  unsigned char secondLow = 0x80, secondHigh = 0xBF;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) secondLow = 0xA0;
+    if (lead == 0xED) secondHigh = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) secondLow = 0x90;
+    if (lead == 0xF4) secondHigh = 0x8F;
+  }
+  if (length == 0 || position + length > bytes.size()) {
+    ++position;
+    return kReplacementCharacter;
+  }
+  const unsigned char second = byteAt(position + 1);
+  if (second < secondLow || second > secondHigh) {
+    ++position;
+    return kReplacementCharacter;
+  }
+  value = (value << 6) | (second & 0x3F);
+  for (std::size_t i = 2; i < length; ++i) {
+    const unsigned char next = byteAt(position + i);
+    if (!isContinuation(next)) {
+      ++position;
+      return kReplacementCharacter;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  position += length;
+  return value;
+}
+
+std::u32string decodeUtf8Lenient(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    const std::size_t ascii = asciiRunLength(bytes, position);
+    for (std::size_t i = 0; i < ascii; ++i) out.push_back(static_cast<unsigned char>(bytes[position + i]));
+    position += ascii;
+    if (position < bytes.size()) out.push_back(decodeUtf8At(bytes, position));
+  }
+  return out;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    if (c >= 0xD800 && c <= 0xDFFF) c = kReplacementCharacter;  // not encodable in UTF-8
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c <= 0x10FFFF) {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    appendUtf8(out, kReplacementCharacter);
+  }
+}
+
+std::string encodeUtf8(std::u32string_view codePoints) {
+  std::string out;
+  out.reserve(codePoints.size());
+  for (char32_t c : codePoints) appendUtf8(out, c);
+  return out;
+}
+
+std::string sanitizeUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    const std::size_t ascii = asciiRunLength(bytes, position);
+    out.append(bytes.substr(position, ascii));
+    position += ascii;
+    if (position >= bytes.size()) break;
+    const std::size_t start = position;
+    decodeUtf8At(bytes, position);
+    // A non-ASCII code point takes at least two bytes: one byte consumed is a bad byte.
+    if (position - start == 1) {
+      appendUtf8(out, kReplacementCharacter);
+    } else {
+      out.append(bytes.substr(start, position - start));
+    }
+  }
+  return out;
+}
+
+std::size_t codePointCount(std::string_view bytes) {
+  std::size_t count = 0;
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    const std::size_t ascii = asciiRunLength(bytes, position);
+    count += ascii;
+    position += ascii;
+    if (position < bytes.size()) {
+      decodeUtf8At(bytes, position);
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool isWordSeparatorSpace(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0xA0) return false;
+  return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+}  // namespace vantu::support
