@@ -1,0 +1,286 @@
+#include "text/tokenizer.hpp"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <span>
+
+#include "support/utf8.hpp"
+#include "text/regex_rewrite.hpp"
+
+namespace vantu {
+
+namespace {
+
+struct TokenizerName {
+  std::string_view name;
+  Tokenizer tokenizer;
+};
+
+constexpr std::array<TokenizerName, 4> kTokenizerNames{{
+    {"minimalistic", Tokenizer::Minimalistic},
+    {"13a", Tokenizer::V13a},
+    {"v14", Tokenizer::V14International},
+    {"character-by-character", Tokenizer::CharacterByCharacter},
+}};
+
+[[noreturn]] void fatal(const char* message) {
+  std::fprintf(stderr, "internal error: %s\n", message);
+  std::abort();
+}
+
+// ---- replacements built from the two groups of a two-character match ----
+
+// group 1, a space, group 2, a space: the second character is split off from the first.
+void spaceAfterEachGroup(std::span<const std::string_view> groups, std::string& out) {
+  out.append(groups[0]);
+  out.push_back(' ');
+  out.append(groups[1]);
+  out.push_back(' ');
+}
+
+// a space, group 1, a space, group 2: the first character is split off from the second.
+void spaceBeforeEachGroup(std::span<const std::string_view> groups, std::string& out) {
+  out.push_back(' ');
+  out.append(groups[0]);
+  out.push_back(' ');
+  out.append(groups[1]);
+}
+
+RewriteRule wholeMatchRule(const char* pattern, void (*replace)(std::string_view, std::string&)) {
+  return RewriteRule{compilePattern(pattern), WholeMatch{replace}};
+}
+
+RewriteRule groupRule(const char* pattern,
+                      void (*replace)(std::span<const std::string_view>, std::string&)) {
+  return RewriteRule{compilePattern(pattern), CaptureGroups{replace}};
+}
+
+// ---- the rules, each compiled on first use ----
+
+// "[\w\d]+\S*[\w\d]+|[\w\d]|[^\w\s]+", with \S written as the same class [^\s]: the
+// JIT of PCRE2 10.42 lets a bare \S (like \D and \W) miss every non-ASCII character
+// when invalid UTF-8 is allowed in subjects, while the bracketed form matches them.
+const RewriteRule& minimalisticTokenRule() {
+  static const RewriteRule rule =
+      wholeMatchRule(R"re([\w\d]+[^\s]*[\w\d]+|[\w\d]|[^\w\s]+)re", padWithSpaces);
+  return rule;
+}
+
+// The ASCII punctuation of 13a, SPACE and LOW LINE included, but not the apostrophe, the
+// comma, the hyphen-minus or the period.
+const RewriteRule& v13aPunctuationRule() {
+  static const RewriteRule rule =
+      wholeMatchRule(R"re([\{-\~\[-\` -\&\(-\+\:-\@\/])re", padWithSpaces);
+  return rule;
+}
+
+const RewriteRule& v13aNonDigitPeriodRule() {
+  static const RewriteRule rule = groupRule(R"re(([^0-9])([\.,]))re", spaceAfterEachGroup);
+  return rule;
+}
+
+const RewriteRule& v13aPeriodNonDigitRule() {
+  static const RewriteRule rule = groupRule(R"re(([\.,])([^0-9]))re", spaceBeforeEachGroup);
+  return rule;
+}
+
+const RewriteRule& v13aDigitDashRule() {
+  static const RewriteRule rule = groupRule(R"re(([0-9])(-))re", spaceAfterEachGroup);
+  return rule;
+}
+
+const RewriteRule& v14NonDigitPunctuationRule() {
+  static const RewriteRule rule = groupRule(R"re(([^\d])(\p{P}))re", spaceAfterEachGroup);
+  return rule;
+}
+
+const RewriteRule& v14PunctuationNonDigitRule() {
+  static const RewriteRule rule = groupRule(R"re((\p{P})([^\d]))re", spaceBeforeEachGroup);
+  return rule;
+}
+
+const RewriteRule& v14SymbolRule() {
+  static const RewriteRule rule = wholeMatchRule(R"re(\p{S})re", padWithSpaces);
+  return rule;
+}
+
+// ---- plain steps ----
+
+struct LiteralReplacement {
+  std::string_view needle;
+  std::string_view replacement;
+};
+
+// Applied in this order: "&amp;lt;" becomes "<", while "&amp;quot;" stays "&quot;".
+constexpr std::array<LiteralReplacement, 7> kV13aEntityReplacements{{
+    {"<skipped>", ""},
+    {"-\n", ""},
+    {"\n", " "},
+    {"&quot;", "\""},
+    {"&amp;", "&"},
+    {"&lt;", "<"},
+    {"&gt;", ">"},
+}};
+
+// Every occurrence of the needle, leftmost first and without overlap, replaced; the
+// inserted text is not searched again.
+void replaceAllLiteral(std::string& text, const LiteralReplacement& step) {
+  std::size_t found = text.find(step.needle);
+  if (found == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copiedUpTo = 0;
+  while (found != std::string::npos) {
+    out.append(text, copiedUpTo, found - copiedUpTo);
+    out.append(step.replacement);
+    copiedUpTo = found + step.needle.size();
+    found = text.find(step.needle, copiedUpTo);
+  }
+  out.append(text, copiedUpTo);
+  text = std::move(out);
+}
+
+void applyRules(std::string& text, std::initializer_list<const RewriteRule*> rules) {
+  for (const RewriteRule* rule : rules) text = rewriteAll(*rule, text);
+}
+
+void trimInPlace(std::string& text) {
+  const std::string_view kept = trimTextWhiteSpace(text);
+  const std::size_t begin = static_cast<std::size_t>(kept.data() - text.data());
+  text.erase(begin + kept.size());
+  text.erase(0, begin);
+}
+
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::vector<std::pair<Tokenizer, std::string>> readTokenizerName(std::string_view text) {
+  for (const TokenizerName& entry : kTokenizerNames) {
+    if (text.starts_with(entry.name)) {
+      return {{entry.tokenizer, std::string(text.substr(entry.name.size()))}};
+    }
+  }
+  return {};
+}
+
+std::optional<Tokenizer> tokenizerFromOptionValue(std::string_view value) {
+  const auto readings = readTokenizerName(value);
+  if (readings.size() != 1 || !readings.front().second.empty()) return std::nullopt;
+  return readings.front().first;
+}
+
+std::string tokenize(std::optional<Tokenizer> tokenizer, std::string_view text) {
+  if (!tokenizer) return std::string(text);
+  switch (*tokenizer) {
+    case Tokenizer::Minimalistic:
+      return tokenizeMinimalistic(text);
+    case Tokenizer::V13a:
+      return tokenizeV13a(text);
+    case Tokenizer::V14International:
+      return tokenizeV14International(text);
+    case Tokenizer::CharacterByCharacter:
+      return tokenizeCharacterByCharacter(text);
+  }
+  fatal("unknown tokenizer");
+}
+
+std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::string_view text) {
+  const std::string tokenized = tokenize(tokenizer, text);
+  std::vector<std::string> words;
+  std::size_t wordStart = 0;
+  std::size_t position = 0;
+  while (position < tokenized.size()) {
+    const std::size_t characterStart = position;
+    if (support::isWordSeparatorSpace(support::decodeUtf8At(tokenized, position))) {
+      if (characterStart > wordStart) {
+        words.emplace_back(tokenized, wordStart, characterStart - wordStart);
+      }
+      wordStart = position;
+    }
+  }
+  if (tokenized.size() > wordStart) words.emplace_back(tokenized, wordStart);
+  return words;
+}
+
+std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string_view text) {
+  if (!tokenizer) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  std::size_t fieldStart = 0;
+  while (true) {
+    const std::size_t tab = text.find('\t', fieldStart);
+    out.append(tokenize(tokenizer, text.substr(fieldStart, tab - fieldStart)));
+    if (tab == std::string_view::npos) break;
+    out.push_back('\t');
+    fieldStart = tab + 1;
+  }
+  return out;
+}
+
+std::string tokenizeMinimalistic(std::string_view text) {
+  std::string result = support::sanitizeUtf8(text);
+  applyRules(result, {&minimalisticTokenRule(), &collapseMultiSpaceRuns()});
+  trimInPlace(result);
+  return result;
+}
+
+std::string tokenizeV13a(std::string_view text) {
+  std::string result = support::sanitizeUtf8(text);
+  for (const LiteralReplacement& step : kV13aEntityReplacements) replaceAllLiteral(result, step);
+  result.insert(result.begin(), ' ');
+  result.push_back(' ');
+  applyRules(result, {&v13aPunctuationRule(), &v13aNonDigitPeriodRule(), &v13aPeriodNonDigitRule(),
+                      &v13aDigitDashRule(), &collapseSpaceRuns()});
+  trimInPlace(result);
+  return result;
+}
+
+std::string tokenizeV14International(std::string_view text) {
+  std::string result = support::sanitizeUtf8(text);
+  applyRules(result, {&v14NonDigitPunctuationRule(), &v14PunctuationNonDigitRule(), &v14SymbolRule(),
+                      &collapseSpaceRuns()});
+  trimInPlace(result);
+  return result;
+}
+
+std::string tokenizeCharacterByCharacter(std::string_view text) {
+  std::string out;
+  out.reserve(2 * text.size());
+  std::size_t position = 0;
+  while (position < text.size()) {
+    if (position > 0) out.push_back(' ');
+    const char32_t c = support::decodeUtf8At(text, position);
+    if (c == U' ') {
+      out.push_back('_');
+    } else {
+      support::appendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string_view trimTextWhiteSpace(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    if (!support::isWordSeparatorSpace(support::decodeUtf8At(text, next))) break;
+    begin = next;
+  }
+  // Backwards: the last character starts at most three continuation bytes before the end;
+  // a byte that does not decode up to the end is a bad byte, which is no white space.
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t lead = end - 1;
+    while (lead > begin && end - lead < 4 && isContinuationByte(text[lead])) --lead;
+    std::size_t decodedEnd = lead;
+    const char32_t c = support::decodeUtf8At(text, decodedEnd);
+    if (decodedEnd != end || !support::isWordSeparatorSpace(c)) break;
+    end = lead;
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace vantu
