@@ -1,0 +1,360 @@
+#include "support/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "support/decompress.hpp"
+
+namespace vantu::support {
+
+namespace {
+
+void initialiseCurlOnce() {
+  static const bool initialised = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    return true;
+  }();
+  (void)initialised;
+}
+
+std::string lowerAscii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return result;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  const char* blanks = " \t\r\n";
+  std::size_t start = text.find_first_not_of(blanks);
+  if (start == std::string_view::npos) return {};
+  std::size_t end = text.find_last_not_of(blanks);
+  return text.substr(start, end - start + 1);
+}
+
+[[noreturn]] void failDownload(const std::string& shownUrl, const std::string& reason) {
+  throw InputError("Cannot download `" + shownUrl + "`: " + reason);
+}
+
+[[noreturn]] void failPost(const std::string& shownUrl, const std::string& reason) {
+  throw InputError("Cannot post to `" + shownUrl + "`: " + reason);
+}
+
+// Rejects texts that are no absolute http or https URL before any connection is made.
+void checkUrl(const std::string& url, const std::string& shownUrl,
+              void (*fail)(const std::string&, const std::string&) = failDownload) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+  char* scheme = nullptr;
+  bool valid = handle && curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+               curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  std::string schemeText = valid ? lowerAscii(scheme) : "";
+  curl_free(scheme);
+  if (schemeText != "http" && schemeText != "https") fail(shownUrl, "Invalid URL");
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+// The settings shared by GET and POST.
+EasyHandle makeEasyHandle(const std::string& url, const HttpClientSettings& settings,
+                          char* errorBuffer) {
+  initialiseCurlOnce();
+  EasyHandle easy(curl_easy_init());
+  if (!easy) throw InputError("Cannot start the HTTP client");
+  CURL* h = easy.get();
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
+  if (settings.caBundlePath) curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundlePath->c_str());
+  return easy;
+}
+
+std::string curlReason(CURLcode code, const char* errorBuffer) {
+  if (errorBuffer[0] != '\0') return errorBuffer;
+  return curl_easy_strerror(code);
+}
+
+bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
+
+// The raw body of one GET, pumped through the multi interface as the reader asks for
+// data. At most about one chunk is buffered: the transfer is paused while the buffer is
+// full and resumed when it has been handed out.
+class HttpBody final : public ByteSource {
+ public:
+  HttpBody(std::string url, std::string shownUrl, HttpClientSettings settings)
+      : url_(std::move(url)), shownUrl_(std::move(shownUrl)), settings_(std::move(settings)) {}
+
+  ~HttpBody() override { release(); }
+  HttpBody(const HttpBody&) = delete;
+  HttpBody& operator=(const HttpBody&) = delete;
+
+  bool readChunk(std::string& chunk) override {
+    if (ended_) return false;
+    if (!easy_) start();
+    while (buffer_.empty() && !finished_) pump();
+    if (!buffer_.empty()) {
+      chunk.swap(buffer_);
+      buffer_.clear();
+      resumeIfPaused();
+      return true;
+    }
+    finish();
+    return false;
+  }
+
+  std::string sourceName() const override { return shownUrl_; }
+
+  // Known once the first chunk has been read or the transfer has ended.
+  bool gzipEncoded() const { return gzipEncoded_ && !tarContent_; }
+
+ private:
+  void start() {
+    errorBuffer_[0] = '\0';
+    easy_ = makeEasyHandle(url_, settings_, errorBuffer_);
+    curl_easy_setopt(easy_.get(), CURLOPT_WRITEFUNCTION, &HttpBody::onBody);
+    curl_easy_setopt(easy_.get(), CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_.get(), CURLOPT_HEADERFUNCTION, &HttpBody::onHeader);
+    curl_easy_setopt(easy_.get(), CURLOPT_HEADERDATA, this);
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr || curl_multi_add_handle(multi_, easy_.get()) != CURLM_OK) {
+      release();
+      throw InputError("Cannot start the HTTP client");
+    }
+  }
+
+  void pump() {
+    int running = 0;
+    if (curl_multi_perform(multi_, &running) != CURLM_OK) fail("transfer failed");
+    int pending = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &pending)) {
+      if (message->msg == CURLMSG_DONE) {
+        finished_ = true;
+        result_ = message->data.result;
+      }
+    }
+    if (!buffer_.empty() || finished_ || running == 0) return;
+    if (curl_multi_poll(multi_, nullptr, 0, 1000, nullptr) != CURLM_OK) fail("transfer failed");
+  }
+
+  void resumeIfPaused() {
+    if (!paused_) return;
+    paused_ = false;
+    curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+  }
+
+  void finish() {
+    if (badStatus_ != 0) fail("HTTP status " + std::to_string(badStatus_));
+    if (result_ != CURLE_OK) fail(curlReason(result_, errorBuffer_));
+    long status = 0;
+    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (!isSuccessStatus(status)) fail("HTTP status " + std::to_string(status));
+    ended_ = true;
+    release();
+  }
+
+  [[noreturn]] void fail(const std::string& reason) {
+    ended_ = true;
+    release();
+    failDownload(shownUrl_, reason);
+  }
+
+  void release() {
+    if (multi_ != nullptr) {
+      if (easy_) curl_multi_remove_handle(multi_, easy_.get());
+      curl_multi_cleanup(multi_);
+      multi_ = nullptr;
+    }
+    easy_.reset();
+  }
+
+  // Body bytes of the final answer (curl drops the bodies of followed redirects).
+  static size_t onBody(char* data, size_t size, size_t count, void* self) {
+    auto* body = static_cast<HttpBody*>(self);
+    size_t length = size * count;
+    if (!body->statusChecked_) {
+      body->statusChecked_ = true;
+      long status = 0;
+      curl_easy_getinfo(body->easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+      if (!isSuccessStatus(status)) {
+        body->badStatus_ = status;
+        return 0;  // aborts the transfer
+      }
+    }
+    if (body->buffer_.size() >= kChunkSize) {
+      body->paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    body->buffer_.append(data, length);
+    return length;
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+    auto* body = static_cast<HttpBody*>(self);
+    size_t length = size * count;
+    std::string_view line(data, length);
+    if (line.substr(0, 5) == "HTTP/") {  // a new answer (after a redirect or a 100)
+      body->gzipEncoded_ = false;
+      body->tarContent_ = false;
+      return length;
+    }
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return length;
+    std::string name = lowerAscii(trimBlanks(line.substr(0, colon)));
+    std::string value = lowerAscii(trimBlanks(line.substr(colon + 1)));
+    if (name == "content-encoding") body->gzipEncoded_ = value == "gzip" || value == "x-gzip";
+    if (name == "content-type")
+      body->tarContent_ = trimBlanks(std::string_view(value).substr(0, value.find(';'))) == "application/x-tar";
+    return length;
+  }
+
+  std::string url_;
+  std::string shownUrl_;
+  HttpClientSettings settings_;
+  EasyHandle easy_;
+  CURLM* multi_ = nullptr;
+  char errorBuffer_[CURL_ERROR_SIZE] = {};
+  std::string buffer_;
+  bool paused_ = false;
+  bool finished_ = false;
+  bool ended_ = false;
+  bool statusChecked_ = false;
+  long badStatus_ = 0;
+  CURLcode result_ = CURLE_OK;
+  bool gzipEncoded_ = false;
+  bool tarContent_ = false;
+};
+
+// A GET: checks the address, then reads the body, inflating a gzip content encoding.
+class HttpGetSource final : public ByteSource {
+ public:
+  HttpGetSource(std::string url, HttpClientSettings settings)
+      : url_(percentEncodeUrl(url)), shownUrl_(redactUrlCredentials(url)), settings_(std::move(settings)) {}
+
+  bool readChunk(std::string& chunk) override {
+    if (!body_) open();
+    return body_->readChunk(chunk);
+  }
+
+  std::string sourceName() const override { return shownUrl_; }
+
+ private:
+  void open() {
+    checkUrl(url_, shownUrl_);
+    auto raw = std::make_unique<HttpBody>(url_, shownUrl_, settings_);
+    std::string first;
+    if (!raw->readChunk(first)) {
+      body_ = bytesFromString("", shownUrl_);
+      return;
+    }
+    bool gzip = raw->gzipEncoded();
+    ByteSourcePtr rest = prependChunk(std::move(first), std::move(raw));
+    body_ = gzip ? decompressAs(CompressionFormat::Gzip, std::move(rest)) : std::move(rest);
+  }
+
+  std::string url_;
+  std::string shownUrl_;
+  HttpClientSettings settings_;
+  ByteSourcePtr body_;
+};
+
+size_t appendToString(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+bool isUnreserved(unsigned char c) {
+  return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+void appendPercentEscape(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
+}  // namespace
+
+std::string redactUrlCredentials(std::string_view url) {
+  std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return std::string(url);
+  std::size_t authorityStart = schemeEnd + 3;
+  std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+  if (authorityEnd == std::string_view::npos) authorityEnd = url.size();
+  std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
+  std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  std::string result(url.substr(0, authorityStart));
+  result += "***";
+  result += url.substr(authorityStart + at);
+  return result;
+}
+
+std::string percentEncodeUrl(std::string_view url) {
+  static constexpr std::string_view kUnsafe = "\"<>\\^`{|} ";
+  std::string result;
+  result.reserve(url.size());
+  for (char c : url) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || kUnsafe.find(c) != std::string_view::npos)
+      appendPercentEscape(result, byte);
+    else
+      result += c;
+  }
+  return result;
+}
+
+ByteSourcePtr httpGet(std::string url, HttpClientSettings settings) {
+  return std::make_unique<HttpGetSource>(std::move(url), std::move(settings));
+}
+
+std::string urlEncodeForm(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string result;
+  auto appendEncoded = [&](std::string_view text) {
+    for (char c : text) {
+      auto byte = static_cast<unsigned char>(c);
+      if (isUnreserved(byte)) result += c;
+      else appendPercentEscape(result, byte);
+    }
+  };
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) result += '&';
+    appendEncoded(fields[i].first);
+    result += '=';
+    appendEncoded(fields[i].second);
+  }
+  return result;
+}
+
+HttpResponse postUrlEncodedForm(const std::string& url,
+                                const std::vector<std::pair<std::string, std::string>>& fields,
+                                const HttpClientSettings& settings) {
+  std::string shownUrl = redactUrlCredentials(url);
+  std::string encodedUrl = percentEncodeUrl(url);
+  checkUrl(encodedUrl, shownUrl, failPost);
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  EasyHandle easy = makeEasyHandle(encodedUrl, settings, errorBuffer);
+  std::string form = urlEncodeForm(fields);
+  HttpResponse response;
+  curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, form.c_str());
+  curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &appendToString);
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &response.body);
+  CURLcode code = curl_easy_perform(easy.get());
+  if (code != CURLE_OK) failPost(shownUrl, curlReason(code, errorBuffer));
+  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+  return response;
+}
+
+}  // namespace vantu::support

@@ -1,0 +1,58 @@
+#pragma once
+
+// HTTP(S) over libcurl: a streamed GET as a byte source and a small URL-encoded POST.
+// TLS trusts the system certificate store and proxies come from the environment
+// (http_proxy, https_proxy, no_proxy), as libcurl does by default. Redirects are followed
+// (at most 10) and only to http and https addresses.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/line_stream.hpp"
+
+namespace vantu::support {
+
+struct HttpClientSettings {
+  // An extra certificate bundle to trust instead of the system store. Only tests set it
+  // (to trust a certificate they made); the program never does.
+  std::optional<std::string> caBundlePath;
+  long connectTimeoutSeconds = 30;
+  // A transfer that moves less than one byte per second for this long is abandoned.
+  long stallTimeoutSeconds = 120;
+};
+
+// The address with any user name or password in it shown as "***"
+// (http://user:secret@host/x gives http://***@host/x); other texts unchanged.
+std::string redactUrlCredentials(std::string_view url);
+
+// The address with the characters that may not stand in a URL (controls, blanks,
+// non-ASCII bytes and "\"<>\\^`{|}") percent-encoded; '%' and the rest stay as they are.
+std::string percentEncodeUrl(std::string_view url);
+
+// The body of a GET of `url`, streamed in chunks as it arrives. Nothing happens before
+// the first readChunk. Failures raise InputError naming the address (credentials masked):
+// an address that is not a valid absolute http/https URL ("Invalid URL", no connection is
+// made), a failed lookup, connection, TLS handshake or transfer, and a final status other
+// than 2xx (the body of such an answer is never handed out as data). A body sent with the
+// gzip content encoding is inflated, unless its content type is application/x-tar.
+ByteSourcePtr httpGet(std::string url, HttpClientSettings settings = {});
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+};
+
+// application/x-www-form-urlencoded text of the fields (RFC 3986 unreserved characters
+// kept, every other byte as %XX).
+std::string urlEncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
+
+// POSTs the fields as a URL-encoded form and returns the final status and body, whatever
+// the status. Raises InputError when no answer is received.
+HttpResponse postUrlEncodedForm(const std::string& url,
+                                const std::vector<std::pair<std::string, std::string>>& fields,
+                                const HttpClientSettings& settings = {});
+
+}  // namespace vantu::support

@@ -1,0 +1,227 @@
+#include "support/line_stream.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vantu::support {
+
+namespace {
+
+std::string systemReason(int errorNumber) { return std::strerror(errorNumber); }
+
+// Reads up to kChunkSize bytes from `fd` into `chunk`, retrying on EINTR. Returns the
+// number of bytes read (0 at the end) or -1 with errno set.
+ssize_t readDescriptor(int fd, std::string& chunk) {
+  chunk.resize(kChunkSize);
+  ssize_t count;
+  do {
+    count = ::read(fd, chunk.data(), chunk.size());
+  } while (count < 0 && errno == EINTR);
+  chunk.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return count;
+}
+
+class FileBytes final : public ByteSource {
+ public:
+  explicit FileBytes(std::string path) : path_(std::move(path)) {}
+  ~FileBytes() override { closeFile(); }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  bool readChunk(std::string& chunk) override {
+    if (ended_) return false;
+    if (fd_ < 0) openFile();
+    ssize_t count = readDescriptor(fd_, chunk);
+    if (count < 0) {
+      int error = errno;
+      closeFile();
+      ended_ = true;
+      throw InputError("Cannot read file `" + path_ + "`: " + systemReason(error));
+    }
+    if (count == 0) {
+      closeFile();
+      ended_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  std::string sourceName() const override { return path_; }
+
+ private:
+  void openFile() {
+    do {
+      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+      ended_ = true;
+      throw InputError("Cannot open file `" + path_ + "`: " + systemReason(errno));
+    }
+  }
+
+  void closeFile() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  bool ended_ = false;
+};
+
+class StdinBytes final : public ByteSource {
+ public:
+  bool readChunk(std::string& chunk) override {
+    if (ended_) return false;
+    ssize_t count = readDescriptor(STDIN_FILENO, chunk);
+    if (count < 0) {
+      ended_ = true;
+      throw InputError("Cannot read standard input: " + systemReason(errno));
+    }
+    ended_ = count == 0;
+    return !ended_;
+  }
+  std::string sourceName() const override { return "-"; }
+
+ private:
+  bool ended_ = false;
+};
+
+class StringBytes final : public ByteSource {
+ public:
+  StringBytes(std::string data, std::string name, std::size_t chunkSize)
+      : data_(std::move(data)), name_(std::move(name)), chunkSize_(chunkSize > 0 ? chunkSize : 1) {}
+
+  bool readChunk(std::string& chunk) override {
+    if (position_ >= data_.size()) return false;
+    std::size_t length = std::min(chunkSize_, data_.size() - position_);
+    chunk.assign(data_, position_, length);
+    position_ += length;
+    return true;
+  }
+  std::string sourceName() const override { return name_; }
+
+ private:
+  std::string data_;
+  std::string name_;
+  std::size_t chunkSize_;
+  std::size_t position_ = 0;
+};
+
+class LazyBytes final : public ByteSource {
+ public:
+  LazyBytes(std::function<ByteSourcePtr()> open, std::string name)
+      : open_(std::move(open)), name_(std::move(name)) {}
+
+  bool readChunk(std::string& chunk) override {
+    if (!inner_) {
+      if (!open_) return false;
+      auto open = std::exchange(open_, nullptr);
+      inner_ = open();
+      if (!inner_) return false;
+    }
+    return inner_->readChunk(chunk);
+  }
+  std::string sourceName() const override { return name_; }
+
+ private:
+  std::function<ByteSourcePtr()> open_;
+  std::string name_;
+  ByteSourcePtr inner_;
+};
+
+class PrependedBytes final : public ByteSource {
+ public:
+  PrependedBytes(std::string first, ByteSourcePtr rest)
+      : first_(std::move(first)), rest_(std::move(rest)) {}
+
+  bool readChunk(std::string& chunk) override {
+    if (!first_.empty()) {
+      chunk = std::move(first_);
+      first_.clear();
+      return true;
+    }
+    return rest_->readChunk(chunk);
+  }
+  std::string sourceName() const override { return rest_->sourceName(); }
+
+ private:
+  std::string first_;
+  ByteSourcePtr rest_;
+};
+
+class VectorLines final : public LineStream {
+ public:
+  explicit VectorLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  std::optional<std::string> nextLine() override {
+    if (next_ >= lines_.size()) return std::nullopt;
+    return std::move(lines_[next_++]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+ByteSourcePtr openFileBytes(std::string path) { return std::make_unique<FileBytes>(std::move(path)); }
+
+ByteSourcePtr openStdinBytes() { return std::make_unique<StdinBytes>(); }
+
+ByteSourcePtr bytesFromString(std::string data, std::string name, std::size_t chunkSize) {
+  return std::make_unique<StringBytes>(std::move(data), std::move(name), chunkSize);
+}
+
+ByteSourcePtr lazyByteSource(std::function<ByteSourcePtr()> open, std::string name) {
+  return std::make_unique<LazyBytes>(std::move(open), std::move(name));
+}
+
+ByteSourcePtr prependChunk(std::string first, ByteSourcePtr rest) {
+  return std::make_unique<PrependedBytes>(std::move(first), std::move(rest));
+}
+
+LineStreamPtr linesFromVector(std::vector<std::string> lines) {
+  return std::make_unique<VectorLines>(std::move(lines));
+}
+
+LineReader::LineReader(ByteSourcePtr bytes) : bytes_(std::move(bytes)) {}
+
+bool LineReader::refill() {
+  if (ended_) return false;
+  position_ = 0;
+  if (!bytes_->readChunk(chunk_)) {
+    chunk_.clear();
+    ended_ = true;
+    bytes_.reset();  // release the file or connection as soon as the data ends
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> LineReader::nextLine() {
+  std::string line;
+  for (;;) {
+    if (position_ >= chunk_.size() && !refill()) {
+      if (line.empty()) return std::nullopt;
+      return line;
+    }
+    const char* start = chunk_.data() + position_;
+    std::size_t available = chunk_.size() - position_;
+    const void* found = std::memchr(start, '\n', available);
+    if (found != nullptr) {
+      std::size_t length = static_cast<const char*>(found) - start;
+      line.append(start, length);
+      position_ += length + 1;
+      return line;
+    }
+    line.append(start, available);
+    position_ = chunk_.size();
+  }
+}
+
+}  // namespace vantu::support
