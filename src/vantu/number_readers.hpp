@@ -1,0 +1,96 @@
+#pragma once
+
+// Readers shared by the item parsers of several metrics: a whole-text number reader and
+// a combinator that reads a list of blank-separated items.
+//
+// Result type: `ReadResult<T>` is `std::variant<T, ReadFailure>`; the failure carries the
+// reader's message. Use `std::get_if<T>(&result)` / `std::get_if<ReadFailure>(&result)`.
+//
+// Item readers: an item reader is any callable
+//   std::optional<T> reader(std::string_view text, std::size_t& position, std::string& error)
+// that reads one item starting at byte `position` of `text`. On success it returns the
+// item and moves `position` past the bytes it read; on failure it returns std::nullopt,
+// may set `error`, and leaves `position` where it was.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vantu {
+
+struct ReadFailure {
+  std::string message;
+  bool operator==(const ReadFailure&) const = default;
+};
+
+template <typename T>
+using ReadResult = std::variant<T, ReadFailure>;
+
+inline constexpr std::string_view kNotStartingWithDigit = "input does not start with a digit";
+inline constexpr std::string_view kTextAfterNumber = "number text found after a number";
+inline constexpr std::string_view kEndOfInput = "endOfInput";
+
+// Reads the whole text as one number: optional sign, digits, optional "." and digits,
+// optional "e"/"E", optional sign and digits. Nothing may stand before or after it.
+// The value is I + F / 10^k, times 10^E by repeated squaring, negated for "-".
+ReadResult<double> readWholeNumber(std::string_view text);
+
+namespace detail {
+
+inline bool isListBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline std::size_t skipListBlanks(std::string_view text, std::size_t position) {
+  while (position < text.size() && isListBlank(text[position])) ++position;
+  return position;
+}
+
+template <typename Reader>
+using ItemOf =
+    typename std::invoke_result_t<Reader&, std::string_view, std::size_t&, std::string&>::value_type;
+
+// Runs the item reader and puts the position back where it started when it fails,
+// whatever the reader did to it.
+template <typename Reader>
+std::optional<ItemOf<Reader>> tryItem(Reader& reader, std::string_view text, std::size_t& position) {
+  const std::size_t start = position;
+  std::string ignoredError;
+  auto item = reader(text, position, ignoredError);
+  if (!item) position = start;
+  return item;
+}
+
+}  // namespace detail
+
+// Turns an item reader into a reader of the whole text as a list of items separated by
+// blanks (a space or a TAB, nothing else). Blanks may lead and trail; any other text
+// left after the last item read makes it fail with "endOfInput". The item reader's own
+// error messages never reach the caller.
+template <typename Reader>
+auto whitespaceSeparated(Reader itemReader) {
+  using Item = detail::ItemOf<Reader>;
+  return [itemReader = std::move(itemReader)](std::string_view text) mutable -> ReadResult<std::vector<Item>> {
+    std::vector<Item> items;
+    std::size_t position = detail::skipListBlanks(text, 0);
+    if (auto first = detail::tryItem(itemReader, text, position)) {
+      items.push_back(std::move(*first));
+      while (true) {
+        std::size_t next = detail::skipListBlanks(text, position);
+        if (next == position) break;  // items must be separated by at least one blank
+        auto item = detail::tryItem(itemReader, text, next);
+        if (!item) break;
+        items.push_back(std::move(*item));
+        position = next;
+      }
+    }
+    position = detail::skipListBlanks(text, position);
+    if (position != text.size()) return ReadFailure{std::string(kEndOfInput)};
+    return items;
+  };
+}
+
+}  // namespace vantu

@@ -1,0 +1,63 @@
+#include "vantu/vantu_exception.hpp"
+
+#include <type_traits>
+#include <utility>
+
+namespace vantu {
+
+namespace {
+
+template <typename>
+inline constexpr bool kAlwaysFalse = false;
+
+// The fixed sentence of a case with a path or without fields.
+template <typename Case>
+constexpr std::string_view sentenceOf() {
+  using namespace failure;
+  if constexpr (std::is_same_v<Case, NoExpectedFile>) return "No file with the expected results";
+  else if constexpr (std::is_same_v<Case, NoOutFile>) return "No file with the test results";
+  else if constexpr (std::is_same_v<Case, NoExpectedDirectory>) return "No directory with the expected results";
+  else if constexpr (std::is_same_v<Case, NoOutDirectory>) return "No directory with the test results";
+  else if constexpr (std::is_same_v<Case, NoExpectedTestDirectory>) return "No test subdirectory with the expected results";
+  else if constexpr (std::is_same_v<Case, NoOutTestDirectory>) return "No test subdirectory with the results obtained";
+  else if constexpr (std::is_same_v<Case, NoInputFile>) return "No file with the input";
+  else if constexpr (std::is_same_v<Case, FileAlreadyThere>) return "File already there";
+  else if constexpr (std::is_same_v<Case, TooFewLines>) return "Too few lines in the output file";
+  else if constexpr (std::is_same_v<Case, TooManyLines>) return "Too many lines in the output file";
+  else if constexpr (std::is_same_v<Case, TooFewLinesInInput>) return "Too few lines in the input file";
+  else if constexpr (std::is_same_v<Case, TooManyLinesInInput>) return "Too many lines in the input file";
+  else if constexpr (std::is_same_v<Case, EmptyOutput>) return "The output file is empty";
+  else if constexpr (std::is_same_v<Case, UnexpectedMultipleOutputs>)
+    return "Multiple outputs are not possible in this mode, use -o option to select an output file";
+  else if constexpr (std::is_same_v<Case, NoHeaderFile>) return "No file with header specification";
+  else static_assert(kAlwaysFalse<Case>, "this case has no fixed sentence");
+}
+
+template <typename Case>
+concept HasPath = requires(const Case& c) { c.path; };
+
+}  // namespace
+
+std::string showVantuException(const VantuExceptionCase& exceptionCase) {
+  return std::visit(
+      [](const auto& c) -> std::string {
+        using Case = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<Case, failure::UnexpectedData>) {
+          return "Line " + std::to_string(c.lineNumber) + ": Unexpected data [" + c.message + "]";
+        } else if constexpr (std::is_same_v<Case, failure::OtherException>) {
+          return c.message;
+        } else if constexpr (HasPath<Case>) {
+          return std::string(sentenceOf<Case>()) + ": `" + c.path + std::string(backtickText);
+        } else {
+          return std::string(sentenceOf<Case>());
+        }
+      },
+      exceptionCase);
+}
+
+VantuException::VantuException(VantuExceptionCase exceptionCase)
+    : case_(std::move(exceptionCase)), text_(showVantuException(case_)) {}
+
+std::string showVantuException(const VantuException& exception) { return exception.what(); }
+
+}  // namespace vantu
