@@ -1,0 +1,200 @@
+#include "vantu/bio.hpp"
+
+#include "support/utf8.hpp"
+
+namespace vantu {
+
+namespace {
+
+template <typename... Fs>
+struct Overloaded : Fs... {
+  using Fs::operator()...;
+};
+
+bool isSpaceAt(std::string_view text, std::size_t position) {
+  return support::isWordSeparatorSpace(support::decodeUtf8At(text, position));
+}
+
+// The end of the run of characters from `position` that are not white space and, when
+// `stopAtSlash`, not '/'.
+std::size_t runEnd(std::string_view text, std::size_t position, bool stopAtSlash) {
+  while (position < text.size()) {
+    if (stopAtSlash && text[position] == '/') break;
+    std::size_t next = position;
+    if (support::isWordSeparatorSpace(support::decodeUtf8At(text, next))) break;
+    position = next;
+  }
+  return position;
+}
+
+const std::string& typeOf(const BIOLabel& label) {
+  return std::visit(
+      Overloaded{[](const Outside&) -> const std::string& {
+                   static const std::string none;
+                   return none;
+                 },
+                 [](const auto& entityLabel) -> const std::string& { return entityLabel.entityType; }},
+      label);
+}
+
+const std::optional<std::string>& valueOf(const BIOLabel& label) {
+  return std::visit(
+      Overloaded{[](const Outside&) -> const std::optional<std::string>& {
+                   static const std::optional<std::string> none;
+                   return none;
+                 },
+                 [](const auto& entityLabel) -> const std::optional<std::string>& {
+                   return entityLabel.normalizedValue;
+                 }},
+      label);
+}
+
+std::string inconsistencyMessage(const LabelGroup& group) {
+  std::string message = "inconsistent label sequence `";
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    if (i > 0) message += ' ';
+    message += formatBioLabel(group[i].first);
+  }
+  message += '`';
+  return message;
+}
+
+}  // namespace
+
+std::optional<BIOLabel> bioLabelParser(std::string_view text, std::size_t& position,
+                                       std::string& error) {
+  std::size_t at = position;
+  if (at >= text.size()) {
+    error = "not enough input";
+    return std::nullopt;
+  }
+  const char marker = text[at];
+  if (marker == 'O') {
+    position = at + 1;
+    return Outside{};
+  }
+  if (marker != 'B' && marker != 'I') {
+    error = "string";
+    return std::nullopt;
+  }
+  ++at;
+  if (at >= text.size()) {
+    error = "not enough input";
+    return std::nullopt;
+  }
+  if (text[at] != '-' && text[at] != '_') {
+    error = "string";
+    return std::nullopt;
+  }
+  ++at;
+  if (at >= text.size()) {
+    error = "not enough input";
+    return std::nullopt;
+  }
+  const std::size_t typeEnd = runEnd(text, at, true);
+  if (typeEnd == at) {
+    error = "Failed reading: takeWhile1";
+    return std::nullopt;
+  }
+  std::string entityType(text.substr(at, typeEnd - at));
+  at = typeEnd;
+  std::optional<std::string> value;
+  if (at + 1 < text.size() && text[at] == '/' && !isSpaceAt(text, at + 1)) {
+    const std::size_t valueEnd = runEnd(text, at + 1, false);
+    value = std::string(text.substr(at + 1, valueEnd - at - 1));
+    at = valueEnd;
+  }
+  position = at;
+  if (marker == 'B') return Beginning{std::move(entityType), std::move(value)};
+  return Inside{std::move(entityType), std::move(value)};
+}
+
+std::string formatBioLabel(const BIOLabel& label) {
+  const auto written = [](std::string prefix, const auto& entityLabel) {
+    std::string text = std::move(prefix) + entityLabel.entityType;
+    if (entityLabel.normalizedValue) text += "/" + *entityLabel.normalizedValue;
+    return text;
+  };
+  return std::visit(Overloaded{[](const Outside&) { return std::string("O"); },
+                               [&](const Beginning& b) { return written("B-", b); },
+                               [&](const Inside& i) { return written("I-", i); }},
+                    label);
+}
+
+std::vector<LabelGroup> splitLabelSequence(const std::vector<PositionedLabel>& labels) {
+  std::vector<LabelGroup> groups;
+  bool groupOpen = false;  // the label before this one is a Beginning or an Inside
+  for (const PositionedLabel& positioned : labels) {
+    std::visit(Overloaded{[&](const Outside&) { groupOpen = false; },
+                          [&](const Beginning&) {
+                            groups.push_back({positioned});
+                            groupOpen = true;
+                          },
+                          [&](const Inside&) {
+                            if (groupOpen) {
+                              groups.back().push_back(positioned);
+                            } else {
+                              groups.push_back({positioned});
+                              groupOpen = true;
+                            }
+                          }},
+               positioned.first);
+  }
+  return groups;
+}
+
+ReadResult<TaggedEntity> labelSplitToEntity(const LabelGroup& group) {
+  const BIOLabel& first = group.front().first;
+  if (!std::holds_alternative<Beginning>(first)) return ReadFailure{inconsistencyMessage(group)};
+  const std::string& entityType = typeOf(first);
+  std::optional<std::string> value;
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const BIOLabel& label = group[i].first;
+    if (i > 0 && !(std::holds_alternative<Inside>(label) && typeOf(label) == entityType)) {
+      return ReadFailure{inconsistencyMessage(group)};
+    }
+    if (const std::optional<std::string>& part = valueOf(label)) {
+      value = value ? *value + "_" + *part : *part;
+    }
+  }
+  return TaggedEntity{TaggedSpan{group.front().second, group.back().second}, entityType,
+                      std::move(value)};
+}
+
+ReadResult<std::vector<TaggedEntity>> entitiesFromLabels(const std::vector<BIOLabel>& labels) {
+  std::vector<PositionedLabel> positioned;
+  positioned.reserve(labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    positioned.emplace_back(labels[i], static_cast<std::int64_t>(i + 1));
+  }
+  std::vector<TaggedEntity> entities;
+  for (const LabelGroup& group : splitLabelSequence(positioned)) {
+    ReadResult<TaggedEntity> entity = labelSplitToEntity(group);
+    if (auto* failure = std::get_if<ReadFailure>(&entity)) return std::move(*failure);
+    entities.push_back(std::move(std::get<TaggedEntity>(entity)));
+  }
+  return entities;
+}
+
+ReadResult<std::vector<TaggedEntity>> parseBioEntities(std::string_view text) {
+  ReadResult<std::vector<BIOLabel>> labels = whitespaceSeparated(&bioLabelParser)(text);
+  if (auto* failure = std::get_if<ReadFailure>(&labels)) return std::move(*failure);
+  return entitiesFromLabels(std::get<std::vector<BIOLabel>>(labels));
+}
+
+ReadResult<std::vector<TaggedEntity>> parseBioEntitiesWithoutValues(std::string_view text) {
+  ReadResult<std::vector<TaggedEntity>> read = parseBioEntities(text);
+  if (auto* entities = std::get_if<std::vector<TaggedEntity>>(&read)) {
+    for (TaggedEntity& entity : *entities) entity.normalizedValue.reset();
+  }
+  return read;
+}
+
+TaggedEntity eraseNormalizedValue(TaggedEntity entity) {
+  entity.normalizedValue.reset();
+  return entity;
+}
+
+bool bioStartsAfter(const TaggedEntity& a, const TaggedEntity& b) { return a.span.start > b.span.start; }
+
+}  // namespace vantu
