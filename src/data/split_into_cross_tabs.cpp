@@ -23,22 +23,11 @@ std::vector<std::size_t> innerBoundaries(std::string_view text) {
 }
 
 std::string withoutLeadingSpace(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t next = start;
-    if (!support::isWordSeparatorSpace(support::decodeUtf8At(text, next))) break;
-    start = next;
-  }
-  return std::string(text.substr(start));
+  return std::string(support::trimLeadingSpace(text));
 }
 
 std::string withoutTrailingSpace(std::string_view text) {
-  std::size_t end = 0;  // the end of the last code point that is not white space
-  std::size_t position = 0;
-  while (position < text.size()) {
-    if (!support::isWordSeparatorSpace(support::decodeUtf8At(text, position))) end = position;
-  }
-  return std::string(text.substr(0, end));
+  return std::string(support::trimTrailingSpace(text));
 }
 
 // The index of each prefix to the suffixes that complete it, both in first-occurrence order

@@ -158,4 +158,51 @@ bool isWordSeparatorSpace(char32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
+std::vector<std::string_view> splitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t wordStart = std::string_view::npos;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t characterStart = position;
+    const bool space = isWordSeparatorSpace(decodeUtf8At(text, position));
+    if (space && wordStart != std::string_view::npos) {
+      words.push_back(text.substr(wordStart, characterStart - wordStart));
+      wordStart = std::string_view::npos;
+    } else if (!space && wordStart == std::string_view::npos) {
+      wordStart = characterStart;
+    }
+  }
+  if (wordStart != std::string_view::npos) words.push_back(text.substr(wordStart));
+  return words;
+}
+
+std::string_view trimLeadingSpace(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    if (!isWordSeparatorSpace(decodeUtf8At(text, next))) break;
+    begin = next;
+  }
+  return text.substr(begin);
+}
+
+std::string_view trimTrailingSpace(std::string_view text) {
+  // Backwards: the last character starts at most three continuation bytes before the end;
+  // a byte that does not decode up to the end is a bad byte, which is no white space.
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t lead = end - 1;
+    while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) {
+      --lead;
+    }
+    std::size_t decodedEnd = lead;
+    const char32_t c = decodeUtf8At(text, decodedEnd);
+    if (decodedEnd != end || !isWordSeparatorSpace(c)) break;
+    end = lead;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trimSpace(std::string_view text) { return trimTrailingSpace(trimLeadingSpace(text)); }
+
 }  // namespace vantu::support

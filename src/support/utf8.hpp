@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantu::support {
 
@@ -29,5 +30,13 @@ std::size_t codePointCount(std::string_view bytes);
 // The white space of word splitting: U+0009..U+000D, U+0020, U+00A0, U+1680,
 // U+2000..U+200A, U+202F, U+205F, U+3000 (not U+0085, U+2028, U+2029).
 bool isWordSeparatorSpace(char32_t c);
+
+// The maximal runs of characters that are not word-separator space, in order.
+std::vector<std::string_view> splitWords(std::string_view text);
+
+// The text without its leading / trailing / leading and trailing word-separator space.
+std::string_view trimLeadingSpace(std::string_view text);
+std::string_view trimTrailingSpace(std::string_view text);
+std::string_view trimSpace(std::string_view text);
 
 }  // namespace vantu::support

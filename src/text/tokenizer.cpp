@@ -153,8 +153,6 @@ void trimInPlace(std::string& text) {
   text.erase(0, begin);
 }
 
-bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::vector<std::pair<Tokenizer, std::string>> readTokenizerName(std::string_view text) {
@@ -262,25 +260,6 @@ std::string tokenizeCharacterByCharacter(std::string_view text) {
   return out;
 }
 
-std::string_view trimTextWhiteSpace(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!support::isWordSeparatorSpace(support::decodeUtf8At(text, next))) break;
-    begin = next;
-  }
-  // Backwards: the last character starts at most three continuation bytes before the end;
-  // a byte that does not decode up to the end is a bad byte, which is no white space.
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t lead = end - 1;
-    while (lead > begin && end - lead < 4 && isContinuationByte(text[lead])) --lead;
-    std::size_t decodedEnd = lead;
-    const char32_t c = support::decodeUtf8At(text, decodedEnd);
-    if (decodedEnd != end || !support::isWordSeparatorSpace(c)) break;
-    end = lead;
-  }
-  return text.substr(begin, end - begin);
-}
+std::string_view trimTextWhiteSpace(std::string_view text) { return support::trimSpace(text); }
 
 }  // namespace vantu

@@ -119,36 +119,6 @@ std::optional<double> readDecimalNumber(std::string_view text, std::size_t& posi
   return negative ? -value : value;
 }
 
-// The end of the label that starts at `position`: the first white-space character or
-// ":" after it, or the end of the text.
-std::size_t labelEnd(std::string_view text, std::size_t position) {
-  while (position < text.size()) {
-    std::size_t next = position;
-    const char32_t c = support::decodeUtf8At(text, next);
-    if (c == U':' || support::isWordSeparatorSpace(c)) break;
-    position = next;
-  }
-  return position;
-}
-
-// The words of a text: the maximal runs of characters that are not white space.
-std::vector<std::string_view> splitWords(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t wordStart = std::string_view::npos;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const std::size_t start = position;
-    const bool space = support::isWordSeparatorSpace(support::decodeUtf8At(text, position));
-    if (space && wordStart != std::string_view::npos) {
-      words.push_back(text.substr(wordStart, start - wordStart));
-      wordStart = std::string_view::npos;
-    } else if (!space && wordStart == std::string_view::npos) {
-      wordStart = start;
-    }
-  }
-  if (wordStart != std::string_view::npos) words.push_back(text.substr(wordStart));
-  return words;
-}
 
 }  // namespace
 
@@ -188,7 +158,7 @@ PositionSet positionSetParser(std::string_view text, std::size_t& position) {
 
 std::optional<Annotation> annotationParser(std::string_view text, std::size_t& position,
                                            std::string& error) {
-  const std::size_t end = labelEnd(text, position);
+  const std::size_t end = labelRunEnd(text, position);
   if (end == position) {
     error = "label expected";
     return std::nullopt;
@@ -241,7 +211,7 @@ ReadResult<Annotation> segmentParser(std::string_view word) {
 
 ReadResult<std::vector<Annotation>> segmentsParser(std::string_view text) {
   std::vector<Annotation> segments;
-  for (const std::string_view word : splitWords(text)) {
+  for (const std::string_view word : support::splitWords(text)) {
     ReadResult<Annotation> segment = segmentParser(word);
     if (auto* failure = std::get_if<ReadFailure>(&segment)) return std::move(*failure);
     segments.push_back(std::get<Annotation>(std::move(segment)));

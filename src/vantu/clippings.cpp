@@ -44,18 +44,6 @@ std::int64_t minusFlooredAtZero(std::int64_t value, std::int64_t margin) {
   return value < margin ? 0 : value - margin;
 }
 
-// The end of the longest run of label characters (neither ':' nor white space) from
-// `position`, in bytes.
-std::size_t labelRunEnd(std::string_view text, std::size_t position) {
-  while (position < text.size()) {
-    std::size_t next = position;
-    const char32_t c = support::decodeUtf8At(text, next);
-    if (c == U':' || support::isWordSeparatorSpace(c)) break;
-    position = next;
-  }
-  return position;
-}
-
 std::optional<LabeledClipping> labelledForm(std::string_view text, std::size_t& position) {
   return committed(position, [&](std::size_t& at) -> std::optional<LabeledClipping> {
     const std::size_t labelEnd = labelRunEnd(text, at);

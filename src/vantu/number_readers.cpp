@@ -1,10 +1,12 @@
 #include "vantu/number_readers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdint>
 #include <limits>
+
+#include "support/utf8.hpp"
 
 namespace vantu {
 
@@ -178,6 +180,16 @@ ReadResult<double> readWholeNumber(std::string_view text) {
   if (syntax->end != text.size()) return ReadFailure{std::string(kTextAfterNumber)};
   const double magnitude = valueOf(*syntax, text);
   return syntax->negative ? -magnitude : magnitude;
+}
+
+std::size_t labelRunEnd(std::string_view text, std::size_t position) {
+  while (position < text.size()) {
+    std::size_t next = position;
+    const char32_t c = support::decodeUtf8At(text, next);
+    if (c == U':' || support::isWordSeparatorSpace(c)) break;
+    position = next;
+  }
+  return position;
 }
 
 }  // namespace vantu

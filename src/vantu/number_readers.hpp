@@ -93,4 +93,8 @@ auto whitespaceSeparated(Reader itemReader) {
   };
 }
 
+// The end, in bytes, of the longest run of label characters (neither ':' nor word-separator
+// space) that starts at `position`.
+std::size_t labelRunEnd(std::string_view text, std::size_t position);
+
 }  // namespace vantu

@@ -22,19 +22,7 @@ const RewriteRule& decimalPointRule() {
   return rule;
 }
 
-std::string trimmed(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t next = start;
-    if (!support::isWordSeparatorSpace(support::decodeUtf8At(text, next))) break;
-    start = next;
-  }
-  std::size_t end = start;  // the end of the last code point that is not white space
-  for (std::size_t position = start; position < text.size();) {
-    if (!support::isWordSeparatorSpace(support::decodeUtf8At(text, position))) end = position;
-  }
-  return std::string(text.substr(start, end - start));
-}
+std::string trimmed(std::string_view text) { return std::string(support::trimSpace(text)); }
 
 std::string_view fileNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');

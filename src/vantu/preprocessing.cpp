@@ -102,25 +102,6 @@ const Regex& referenceRegex() {
   return regex;
 }
 
-// The words of a text: maximal runs of characters other than white space.
-std::vector<std::string_view> wordsOf(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t position = 0;
-  std::size_t wordStart = std::string_view::npos;
-  while (position < text.size()) {
-    const std::size_t characterStart = position;
-    const bool space = support::isWordSeparatorSpace(support::decodeUtf8At(text, position));
-    if (space && wordStart != std::string_view::npos) {
-      words.push_back(text.substr(wordStart, characterStart - wordStart));
-      wordStart = std::string_view::npos;
-    } else if (!space && wordStart == std::string_view::npos) {
-      wordStart = characterStart;
-    }
-  }
-  if (wordStart != std::string_view::npos) words.push_back(text.substr(wordStart));
-  return words;
-}
-
 std::string joinedWords(const std::vector<std::string_view>& words) {
   std::string out;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -132,14 +113,14 @@ std::string joinedWords(const std::vector<std::string_view>& words) {
 
 // Code-point order: for UTF-8 this is the order of the unsigned bytes.
 std::string sortedWords(std::string_view text) {
-  std::vector<std::string_view> words = wordsOf(text);
+  std::vector<std::string_view> words = support::splitWords(text);
   std::sort(words.begin(), words.end());
   return joinedWords(words);
 }
 
 std::string matchingWords(const CompiledRegex& expression, std::string_view text) {
   std::vector<std::string_view> kept;
-  for (std::string_view word : wordsOf(text)) {
+  for (std::string_view word : support::splitWords(text)) {
     if (searchOrNothing(expression.regex(), word, 0)) kept.push_back(word);
   }
   return joinedWords(kept);

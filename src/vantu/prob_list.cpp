@@ -44,19 +44,7 @@ WordWithProb parseWordWithProb(std::string_view token) {
 
 std::vector<WordWithProb> parseWordsWithProbs(std::string_view text) {
   std::vector<WordWithProb> entries;
-  std::size_t tokenStart = std::string_view::npos;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const std::size_t characterStart = position;
-    const bool space = support::isWordSeparatorSpace(support::decodeUtf8At(text, position));
-    if (space && tokenStart != std::string_view::npos) {
-      entries.push_back(parseWordWithProb(text.substr(tokenStart, characterStart - tokenStart)));
-      tokenStart = std::string_view::npos;
-    } else if (!space && tokenStart == std::string_view::npos) {
-      tokenStart = characterStart;
-    }
-  }
-  if (tokenStart != std::string_view::npos) entries.push_back(parseWordWithProb(text.substr(tokenStart)));
+  for (std::string_view token : support::splitWords(text)) entries.push_back(parseWordWithProb(token));
   return entries;
 }
 
