@@ -49,7 +49,7 @@ void showCrossTables(std::ostream& out, const ResultPrintingSpec& spec,
 }  // namespace
 
 int showTheResult(std::ostream& out, std::ostream& err, const ResultPrintingSpec& spec,
-                  const OutputResults& results) {
+                  const EvaluatedResults& results) {
   if (results.empty()) throw std::runtime_error("no output given");
   if (results.size() == 1) return showSingleOutput(out, err, spec, results.front().second);
   showOutputsTable(out, spec, results);
@@ -70,7 +70,7 @@ int showSingleOutput(std::ostream& out, std::ostream& err, const ResultPrintingS
   return 0;
 }
 
-void showOutputsTable(std::ostream& out, const ResultPrintingSpec& spec, const OutputResults& results) {
+void showOutputsTable(std::ostream& out, const ResultPrintingSpec& spec, const EvaluatedResults& results) {
   std::vector<OutputFileParsed> parsed;
   std::set<std::string> parameterNames;  // byte order of UTF-8 is code-point order
   for (const auto& [source, metricResults] : results) {

@@ -18,7 +18,7 @@ namespace vantu {
 
 // One entry per evaluated output, in the evaluation's order: the output's source and one
 // result per evaluation scheme, in the order of the schemes.
-using OutputResults = std::vector<std::pair<SmartSourceSpec, std::vector<MetricResult>>>;
+using EvaluatedResults = std::vector<std::pair<SmartSourceSpec, std::vector<MetricResult>>>;
 
 // What the printing needs of the specification: the names of its evaluation schemes
 // (evaluationSchemeName, in scheme order) and its formatting options.
@@ -32,14 +32,14 @@ struct ResultPrintingSpec {
 // Throws std::runtime_error "no output given" for no outputs, and "no metric given" for
 // several outputs with neither parameters nor schemes (before printing anything).
 int showTheResult(std::ostream& out, std::ostream& err, const ResultPrintingSpec& spec,
-                  const OutputResults& results);
+                  const EvaluatedResults& results);
 
 // The layouts of exactly one output; returns the exit code as showTheResult does.
 int showSingleOutput(std::ostream& out, std::ostream& err, const ResultPrintingSpec& spec,
                      const std::vector<MetricResult>& results);
 
 // The table of two or more outputs.
-void showOutputsTable(std::ostream& out, const ResultPrintingSpec& spec, const OutputResults& results);
+void showOutputsTable(std::ostream& out, const ResultPrintingSpec& spec, const EvaluatedResults& results);
 
 // The lines of one table: the header joined by tabs (none for a two-entry header), then
 // each row's label and its values.

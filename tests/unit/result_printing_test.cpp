@@ -16,7 +16,7 @@ struct Printed {
   std::string err;
 };
 
-Printed print(const ResultPrintingSpec& spec, const OutputResults& results) {
+Printed print(const ResultPrintingSpec& spec, const EvaluatedResults& results) {
   std::ostringstream out;
   std::ostringstream err;
   const int exitCode = showTheResult(out, err, spec, results);
@@ -39,7 +39,7 @@ TEST(ShowTheResult, OneOutput) {
   struct Case {
     std::string name;
     ResultPrintingSpec spec;
-    OutputResults results;
+    EvaluatedResults results;
     std::string expected;
   } cases[] = {
       {"one value", {{"Accuracy"}, precision(3)}, {{FilePathSpec{"out.tsv"}, simple({0.45678})}},
@@ -69,7 +69,7 @@ TEST(ShowTheResult, SeveralOutputs) {
   struct Case {
     std::string name;
     std::vector<std::string> schemes;
-    OutputResults results;
+    EvaluatedResults results;
     std::string expected;
   } cases[] = {
       {"one metric, no header", {"Accuracy"},
@@ -117,7 +117,7 @@ TEST(ShowTheResult, NothingToPrint) {
 
   std::ostringstream out;
   std::ostringstream err;
-  const OutputResults twoPlain = {{FilePathSpec{"a.tsv"}, {}}, {FilePathSpec{"b.tsv"}, {}}};
+  const EvaluatedResults twoPlain = {{FilePathSpec{"a.tsv"}, {}}, {FilePathSpec{"b.tsv"}, {}}};
   try {
     showTheResult(out, err, {{}, {}}, twoPlain);
     FAIL() << "no failure";
