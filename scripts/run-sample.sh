@@ -6,4 +6,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-./build/vantu --version
+echo "Evaluating the sample challenge in examples/sample-challenge (test-A):"
+./build/vantu --expected-directory examples/sample-challenge --out-directory examples/sample-challenge

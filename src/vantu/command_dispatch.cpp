@@ -4,7 +4,11 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "vantu/calibration_plot.hpp"
+#include "vantu/evaluation.hpp"
+#include "vantu/evaluation_scheme.hpp"
 #include "vantu/options_parser.hpp"
+#include "vantu/result_printing.hpp"
 
 namespace vantu {
 
@@ -72,7 +76,32 @@ void runSpecialCommand(const SpecialCommand& command, const VantuOptions& option
       command);
 }
 
-void runPlainEvaluation(const VantuOptions&) { notAvailableYet("evaluation"); }
+// The results without their graphs, as the printing takes them.
+EvaluatedResults resultsOnly(const std::vector<OutputResults>& outputs) {
+  EvaluatedResults results;
+  results.reserve(outputs.size());
+  for (const auto& [source, metricOutputs] : outputs) {
+    std::vector<MetricResult> values;
+    values.reserve(metricOutputs.size());
+    for (const MetricOutput& output : metricOutputs) values.push_back(metricOutputResult(output));
+    results.emplace_back(source, std::move(values));
+  }
+  return results;
+}
+
+void runPlainEvaluation(const VantuOptions& options) {
+  const VantuSpecification& specification = options.specification;
+  const std::vector<OutputResults> outputs = evaluateSpecification(specification);
+  // The graph files are written before anything is printed.
+  if (options.plotGraph) plotCalibrationGraphs(*options.plotGraph, specification.metrics.all(), outputs);
+  ResultPrintingSpec printing;
+  printing.formatting = specification.formattingOptions;
+  for (const EvaluationScheme& scheme : specification.metrics.all()) {
+    printing.schemeNames.push_back(evaluationSchemeName(scheme));
+  }
+  const int exitCode = showTheResult(std::cout, std::cerr, printing, resultsOnly(outputs));
+  if (exitCode != 0) throw ExitRequest{exitCode};
+}
 
 }  // namespace
 

@@ -1,0 +1,208 @@
+#include "vantu/item_parsers.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "support/utf8.hpp"
+#include "vantu/log_loss_hashed.hpp"
+
+namespace vantu {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skipDigits(std::string_view text, std::size_t position) {
+  while (position < text.size() && isDigit(text[position])) ++position;
+  return position;
+}
+
+// The end of a complete optional part: one of `markers`, an optional sign when
+// `withSign`, then at least one digit; `position` itself when the part is absent or
+// incomplete (an incomplete part stays unread).
+std::size_t optionalPart(std::string_view text, std::size_t position, std::string_view markers,
+                         bool withSign) {
+  if (position >= text.size() || markers.find(text[position]) == std::string_view::npos) return position;
+  std::size_t next = position + 1;
+  if (withSign && next < text.size() && (text[next] == '+' || text[next] == '-')) ++next;
+  const std::size_t end = skipDigits(text, next);
+  return end == next ? position : end;
+}
+
+bool endsItem(std::string_view text, std::size_t position) {
+  return position == text.size() || text[position] == '\t';
+}
+
+// Converts text that is known to be a decimal number, independently of the process locale.
+double decimalToDouble(const std::string& number) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return strtod_l(number.c_str(), nullptr, cLocale);
+}
+
+float decimalToFloat(const std::string& number) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return strtof_l(number.c_str(), nullptr, cLocale);
+}
+
+ReadFailure failure(std::string_view message) { return ReadFailure{std::string(message)}; }
+
+// Calls `onToken` with every maximal run of non-white-space characters, in order.
+template <typename OnToken>
+void forEachToken(std::string_view text, OnToken onToken) {
+  std::size_t position = 0;
+  std::size_t tokenStart = std::string_view::npos;
+  while (position < text.size()) {
+    const std::size_t start = position;
+    const char32_t c = support::decodeUtf8At(text, position);
+    if (support::isWordSeparatorSpace(c)) {
+      if (tokenStart != std::string_view::npos) onToken(text.substr(tokenStart, start - tokenStart));
+      tokenStart = std::string_view::npos;
+    } else if (tokenStart == std::string_view::npos) {
+      tokenStart = start;
+    }
+  }
+  if (tokenStart != std::string_view::npos) onToken(text.substr(tokenStart));
+}
+
+std::vector<std::string_view> splitAtTabs(std::string_view text) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = text.find('\t', start);
+    if (tab == std::string_view::npos) break;
+    fields.push_back(text.substr(start, tab - start));
+    start = tab + 1;
+  }
+  fields.push_back(text.substr(start));
+  return fields;
+}
+
+}  // namespace
+
+ReadResult<double> parseNumberItem(std::string_view text) {
+  std::size_t position = 0;
+  if (position < text.size() && (text[position] == '+' || text[position] == '-')) ++position;
+  const std::size_t digitsEnd = skipDigits(text, position);
+  if (digitsEnd == position) return failure(kNotStartingWithDigit);
+  position = optionalPart(text, digitsEnd, ".", false);
+  position = optionalPart(text, position, "eE", true);
+  if (!endsItem(text, position)) return failure(kNumberExpected);
+  return decimalToDouble(std::string(text.substr(0, position)));
+}
+
+ReadResult<bool> parseZeroOneItem(std::string_view text) {
+  const std::size_t digitsEnd = skipDigits(text, 0);
+  if (digitsEnd == 0) return failure(kNotStartingWithDigit);
+  if (!endsItem(text, digitsEnd)) return failure(kNumberExpected);
+  std::string_view digits = text.substr(0, digitsEnd);
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  if (digits == "1") return true;
+  if (digits == "0") return false;
+  return failure(kExpectedZeroOrOne);
+}
+
+ReadResult<bool> probabilityToFlag(double value) {
+  if (!(value >= 0.0 && value <= 1.0)) return failure(kExpectedProbability);
+  return value >= 0.5;
+}
+
+ReadResult<bool> parseProbabilityItem(std::string_view text) {
+  ReadResult<double> number = parseNumberItem(text);
+  if (auto* bad = std::get_if<ReadFailure>(&number)) return *bad;
+  return probabilityToFlag(std::get<double>(number));
+}
+
+std::string trimWhiteSpace(std::string_view text) {
+  std::size_t first = text.size();
+  std::size_t end = 0;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t start = position;
+    if (!support::isWordSeparatorSpace(support::decodeUtf8At(text, position))) {
+      if (first == text.size()) first = start;
+      end = position;
+    }
+  }
+  if (first == text.size()) return std::string();
+  return std::string(text.substr(first, end - first));
+}
+
+TokenList parseTokens(std::string_view text) {
+  TokenList tokens;
+  forEachToken(text, [&tokens](std::string_view token) { tokens.emplace_back(token); });
+  return tokens;
+}
+
+ReferenceList parseReferences(std::string_view text) {
+  ReferenceList references;
+  for (std::string_view field : splitAtTabs(text)) references.push_back(parseTokens(field));
+  return references;
+}
+
+FieldList parseTabFields(std::string_view text) {
+  FieldList fields;
+  for (std::string_view field : splitAtTabs(text)) fields.emplace_back(field);
+  return fields;
+}
+
+CharacterList parseCharacters(std::string_view text) { return support::decodeUtf8Lenient(text); }
+
+ClassLabel parseExpectedClass(std::string_view text) { return trimWhiteSpace(text); }
+
+std::string bestSpecificWord(const LogProbWord& first, const std::vector<LogProbWord>& rest) {
+  const LogProbWord* best = &first;
+  for (const LogProbWord& candidate : rest) {
+    const bool worse = candidate.first < best->first ||
+                       (candidate.first == best->first && candidate.second < best->second);
+    if (!worse) best = &candidate;
+  }
+  return best->second;
+}
+
+std::optional<std::optional<std::string>> bestWordOfDistribution(std::string_view text) {
+  auto distribution = parseWordDistribution(text);
+  const auto* entries = std::get_if<std::vector<WordSpecWithLogProb>>(&distribution);
+  if (entries == nullptr) return std::nullopt;
+  std::vector<LogProbWord> words;
+  for (const WordSpecWithLogProb& entry : *entries) {
+    if (auto word = specificWordEntry(entry)) words.push_back(std::move(*word));
+  }
+  if (words.empty()) return std::optional<std::string>();
+  const LogProbWord first = words.front();
+  words.erase(words.begin());
+  return std::optional<std::string>(bestSpecificWord(first, words));
+}
+
+ClassLabel parsePredictedClass(std::string_view text) {
+  std::string trimmed = trimWhiteSpace(text);
+  if (auto best = bestWordOfDistribution(trimmed)) return *best;
+  return trimmed;
+}
+
+ReadResult<std::vector<ClippingSpec>> parseClippingSpecsItem(std::string_view text) {
+  return parseWholeLine(clippingSpecsParser, text);
+}
+
+ReadResult<std::vector<Clipping>> parseClippingsItem(std::string_view text) {
+  return parseWholeLine(clippingsParser, text);
+}
+
+ReadResult<std::vector<LabeledClipping>> parseLabeledClippingsItem(std::string_view text) {
+  return parseWholeLine(labeledClippingsParser, text);
+}
+
+// Used by the Accuracy step: the whole (trimmed) text as one single-precision decimal
+// number, "-"? digits ("." digits)? ([eE] [+-]? digits)?, nothing else.
+std::optional<float> readSinglePrecisionNumber(std::string_view text) {
+  std::size_t position = 0;
+  if (position < text.size() && text[position] == '-') ++position;
+  const std::size_t digitsEnd = skipDigits(text, position);
+  if (digitsEnd == position) return std::nullopt;
+  position = optionalPart(text, digitsEnd, ".", false);
+  position = optionalPart(text, position, "eE", true);
+  if (position != text.size()) return std::nullopt;
+  return decimalToFloat(std::string(text));
+}
+
+}  // namespace vantu
