@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include "support/utf8.hpp"
+#include "vantu/annotation_readers.hpp"
 #include "vantu/log_loss_hashed.hpp"
 
 namespace vantu {
@@ -203,6 +204,18 @@ std::optional<float> readSinglePrecisionNumber(std::string_view text) {
   position = optionalPart(text, position, "eE", true);
   if (position != text.size()) return std::nullopt;
   return decimalToFloat(std::string(text));
+}
+
+ReadResult<std::vector<Annotation>> parseAnnotationsItem(std::string_view text) {
+  return annotationsParser(text);
+}
+
+ReadResult<std::vector<ObtainedAnnotation>> parseObtainedAnnotationsItem(std::string_view text) {
+  return obtainedAnnotationsParser(text);
+}
+
+ReadResult<std::vector<Annotation>> parseSegmentsItem(std::string_view text) {
+  return segmentsParser(text);
 }
 
 }  // namespace vantu

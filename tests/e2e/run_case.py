@@ -7,12 +7,17 @@ A case directory holds:
   expected_stdout  optional: standard output must match it exactly
   expected_stderr  optional: standard error must match it exactly
   expected_exit    optional: the exit code (default 0)
-The binary runs with the case directory as its working directory.
+  check.py         optional: run with python3 after the binary, in the same directory;
+                   it checks the files the run wrote and must exit with 0
+The binary runs in a fresh copy of the case directory, so a run that writes files
+never touches the source tree.
 """
 import difflib
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 
 def read_optional(path, default=None):
@@ -31,7 +36,14 @@ def show_diff(what, expected, actual):
 
 
 def main():
-    binary, case_dir = sys.argv[1], sys.argv[2]
+    binary, case_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
+    with tempfile.TemporaryDirectory(prefix="vantu-e2e-") as scratch:
+        work_dir = os.path.join(scratch, "case")
+        shutil.copytree(case_dir, work_dir, symlinks=True)
+        return run_case(binary, work_dir)
+
+
+def run_case(binary, case_dir):
     with open(os.path.join(case_dir, "cmd"), encoding="utf-8") as f:
         args = [line.rstrip("\n") for line in f if line.rstrip("\n") != ""]
     stdin = read_optional(os.path.join(case_dir, "stdin"), b"")
@@ -47,6 +59,12 @@ def main():
         expected = read_optional(os.path.join(case_dir, f"expected_{name}"))
         if expected is not None and expected != actual:
             show_diff(name, expected, actual)
+            ok = False
+    check = os.path.join(case_dir, "check.py")
+    if os.path.exists(check):
+        checked = subprocess.run([sys.executable, check], cwd=case_dir, timeout=120)
+        if checked.returncode != 0:
+            sys.stderr.write("check.py failed\n")
             ok = False
     if not ok:
         sys.stderr.write("stderr was:\n" + proc.stderr.decode("utf-8", "replace"))
