@@ -245,16 +245,7 @@ class AutoDecompress final : public ByteSource {
   explicit AutoDecompress(ByteSourcePtr input) : input_(std::move(input)) {}
 
   bool readChunk(std::string& chunk) override {
-    if (!chosen_) {
-      std::string first;
-      std::string name = input_->sourceName();
-      if (!input_->readChunk(first)) {
-        chosen_ = bytesFromString("", name);
-      } else {
-        CompressionFormat format = detectCompression(first);
-        chosen_ = decompressAs(format, prependChunk(std::move(first), std::move(input_)));
-      }
-    }
+    if (!chosen_) choose();
     return chosen_->readChunk(chunk);
   }
 
@@ -263,20 +254,49 @@ class AutoDecompress final : public ByteSource {
   }
 
  private:
+  // Gathers the first bytes until the signature is decided, then hands them back, in
+  // front of the rest of the input, to the decoder of the format they announce.
+  // A source that has ended keeps saying so, so the rest may be an ended input.
+  void choose() {
+    std::string start;
+    std::string chunk;
+    while (start.empty() || compressionUndecided(start)) {
+      if (!input_->readChunk(chunk)) break;
+      if (start.empty()) start.swap(chunk);
+      else start += chunk;
+    }
+    CompressionFormat format = detectCompression(start);
+    chosen_ = decompressAs(format, prependChunk(std::move(start), std::move(input_)));
+  }
+
   ByteSourcePtr input_;
   ByteSourcePtr chosen_;
 };
 
+constexpr std::string_view kGzipMagic{"\x1F\x8B", 2};
+constexpr std::string_view kBzip2Magic{"BZh", 3};  // then the block size, a digit 1-9
+constexpr std::string_view kXzMagic{"\xFD" "7zXZ\0", 6};
+
+bool isBzip2BlockSize(char c) { return c >= '1' && c <= '9'; }
+
 }  // namespace
 
-CompressionFormat detectCompression(std::string_view firstChunk) {
-  if (firstChunk.size() < 2) return CompressionFormat::Plain;
-  auto first = static_cast<unsigned char>(firstChunk[0]);
-  auto second = static_cast<unsigned char>(firstChunk[1]);
-  if (first == 0x1F && second == 0x8B) return CompressionFormat::Gzip;
-  if (first == 'B' && second == 'Z') return CompressionFormat::Bzip2;
-  if (first == 0xFD && second == '7') return CompressionFormat::Xz;
+CompressionFormat detectCompression(std::string_view prefix) {
+  if (prefix.starts_with(kGzipMagic)) return CompressionFormat::Gzip;
+  if (prefix.starts_with(kBzip2Magic) && prefix.size() > kBzip2Magic.size() &&
+      isBzip2BlockSize(prefix[kBzip2Magic.size()]))
+    return CompressionFormat::Bzip2;
+  if (prefix.starts_with(kXzMagic)) return CompressionFormat::Xz;
   return CompressionFormat::Plain;
+}
+
+bool compressionUndecided(std::string_view prefix) {
+  auto beginsSignature = [prefix](std::string_view magic, std::size_t fullLength) {
+    return prefix.size() < fullLength && magic.starts_with(prefix.substr(0, magic.size()));
+  };
+  return beginsSignature(kGzipMagic, kGzipMagic.size()) ||
+         beginsSignature(kBzip2Magic, kBzip2Magic.size() + 1) ||
+         beginsSignature(kXzMagic, kXzMagic.size());
 }
 
 ByteSourcePtr decompressAs(CompressionFormat format, ByteSourcePtr input) {

@@ -9,6 +9,7 @@
 #include "data/conduit/header.hpp"
 #include "text/tokenizer.hpp"
 #include "vantu/core.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
@@ -128,6 +129,27 @@ std::optional<TabularHeader> headerOf(const std::string& expectedDirectory,
   return header;
 }
 
+// Standard input is one stream: two sources reading it would each get an arbitrary share
+// of its lines. So at most one source of an evaluation may be "-"; the input counts only
+// when it is needed (otherwise it is NoSource).
+void checkStandardInputUsedOnce(const SmartSourceSpec& expected, const SmartSourceSpec& input,
+                                const std::vector<SmartSourceSpec>& outputs) {
+  std::vector<std::string> readers;
+  if (std::holds_alternative<Stdin>(expected)) readers.emplace_back("the expected data");
+  if (std::holds_alternative<Stdin>(input)) readers.emplace_back("the input");
+  if (std::any_of(outputs.begin(), outputs.end(),
+                  [](const SmartSourceSpec& output) { return std::holds_alternative<Stdin>(output); }))
+    readers.emplace_back("the output");
+  if (readers.size() < 2) return;
+  std::string named = readers[0];
+  for (std::size_t i = 1; i < readers.size(); ++i) {
+    named += i + 1 == readers.size() ? " and " : ", ";
+    named += readers[i];
+  }
+  throw VantuException(failure::OtherException{
+      "Standard input (-) can be read by only one source, but it is given for " + named});
+}
+
 TextPreprocessing tokenizerPreprocessing(std::optional<Tokenizer> tokenizer) {
   return [tokenizer](const std::string& text) { return tokenizeTabSeparated(tokenizer, text); };
 }
@@ -219,6 +241,7 @@ std::vector<DataSource> collectDataSources(bool forceInput, const VantuSpecifica
           : SmartSourceSpec{NoSource{}};
   const std::vector<SmartSourceSpec> outputs =
       outputSources(specification.outDirectory, specification.testName, specification.outFile);
+  checkStandardInputUsedOnce(challenge.challengeDataSourceExpected, challenge.challengeDataSourceInput, outputs);
   challenge.challengeDataSourceInHeader = headerOf(expectedDirectory, specification.inHeader);
   challenge.challengeDataSourceOutHeader = headerOf(expectedDirectory, specification.outHeader);
   challenge.challengeDataSourceSelector = specification.selector;

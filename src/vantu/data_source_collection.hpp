@@ -48,7 +48,9 @@ std::vector<SmartSourceSpec> outputSources(const std::string& outDirectory, cons
 // resolved first, then the input (only when `forceInput` is on, or a scheme has the metric
 // CharMatch or a feature filter), then the outputs, then the input and output headers
 // (read from the expected directory itself). The first missing path raises its
-// VantuException; no data file is opened.
+// VantuException; no data file is opened. Standard input named by more than one of the
+// expected, input (when needed) and output sources is refused (OtherException) before
+// the headers are read.
 std::vector<DataSource> collectDataSources(bool forceInput, const VantuSpecification& specification);
 
 }  // namespace vantu

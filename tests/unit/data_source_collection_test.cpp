@@ -246,6 +246,36 @@ TEST_F(OutputDiscoveryTest, ResolvesTheExpectedSourceLikeAnyOther) {
             SmartSourceSpec(Stdin{}));
 }
 
+TEST_F(OutputDiscoveryTest, StandardInputFeedsAtMostOneSource) {
+  createFiles({"expected.tsv", "in.tsv", "out.tsv"});
+  const std::string refused = "Standard input (-) can be read by only one source, but it is given for ";
+  struct Case {
+    std::string expectedFile, inputFile, outFile;
+    bool forceInput;
+    std::string message;  // empty: accepted
+  } cases[] = {
+      {"-", "in.tsv", "-", false, refused + "the expected data and the output"},
+      {"expected.tsv", "-", "-", true, refused + "the input and the output"},
+      {"-", "-", "out.tsv", true, refused + "the expected data and the input"},
+      {"-", "-", "-", true, refused + "the expected data, the input and the output"},
+      // The input is not read, so its "-" takes nothing from standard input.
+      {"expected.tsv", "-", "-", false, ""},
+      {"-", "in.tsv", "out.tsv", true, ""},
+      {"expected.tsv", "in.tsv", "-", true, ""},
+  };
+  for (const Case& c : cases) {
+    VantuSpecification specification = specificationFor(root_);
+    specification.expectedFile = c.expectedFile;
+    specification.inputFile = c.inputFile;
+    specification.outFile = c.outFile;
+    // A missing header would fail later: the refusal comes first.
+    if (!c.message.empty()) specification.inHeader = "no-such-header.tsv";
+    std::string message = messageOf([&] { collectDataSources(c.forceInput, specification); });
+    EXPECT_EQ(message, c.message.empty() ? "<nothing thrown>" : c.message)
+        << c.expectedFile << " " << c.inputFile << " " << c.outFile;
+  }
+}
+
 TEST(GlobMatches, StarCoversAnyRunButNoSlash) {
   struct Case {
     std::string pattern, name;

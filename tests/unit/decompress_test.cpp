@@ -35,24 +35,40 @@ struct Format {
 };
 const Format kFormats[] = {{"gzip", gzipCompress}, {"xz", xzCompress}, {"bzip2", bzip2Compress}};
 
-TEST(DetectCompression, LooksAtTheFirstTwoBytesOnly) {
+TEST(DetectCompression, NeedsTheWholeSignature) {
   struct Case {
-    std::string firstChunk;
+    std::string prefix;
     CompressionFormat format;
+    bool undecided;
   } cases[] = {
-      {"", CompressionFormat::Plain},
-      {"\x1F", CompressionFormat::Plain},
-      {"\x1F\x8B", CompressionFormat::Gzip},
-      {"BZ", CompressionFormat::Bzip2},
-      {"BZh9", CompressionFormat::Bzip2},
-      {"BZ text", CompressionFormat::Bzip2},
-      {"\xFD" "7", CompressionFormat::Xz},
-      {"\xFD" "7zXZ", CompressionFormat::Xz},
-      {"bz", CompressionFormat::Plain},
-      {"\x8B\x1F", CompressionFormat::Plain},
-      {"plain text", CompressionFormat::Plain},
+      {"", CompressionFormat::Plain, true},
+      {"\x1F", CompressionFormat::Plain, true},
+      {"\x1F\x8B", CompressionFormat::Gzip, false},
+      {"\x1F\x8B\x08\x00", CompressionFormat::Gzip, false},
+      {"\x1Fx", CompressionFormat::Plain, false},
+      {"B", CompressionFormat::Plain, true},
+      {"BZ", CompressionFormat::Plain, true},
+      {"BZh", CompressionFormat::Plain, true},
+      {"BZh1", CompressionFormat::Bzip2, false},
+      {"BZh9\x31\x41", CompressionFormat::Bzip2, false},
+      {"BZh0", CompressionFormat::Plain, false},
+      {"BZha", CompressionFormat::Plain, false},
+      {"BZ text", CompressionFormat::Plain, false},
+      {"BZIP", CompressionFormat::Plain, false},
+      {"\xFD" "7", CompressionFormat::Plain, true},
+      {"\xFD" "7zXZ", CompressionFormat::Plain, true},
+      {std::string("\xFD" "7zXZ\0", 6), CompressionFormat::Xz, false},
+      {std::string("\xFD" "7zXZ\0\0\x04", 8), CompressionFormat::Xz, false},
+      {"\xFD" "7zXY!", CompressionFormat::Plain, false},
+      {"\xFD" "7 is plain", CompressionFormat::Plain, false},
+      {"bzh9", CompressionFormat::Plain, false},
+      {"\x8B\x1F", CompressionFormat::Plain, false},
+      {"plain text", CompressionFormat::Plain, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(detectCompression(c.firstChunk), c.format) << c.firstChunk;
+  for (const Case& c : cases) {
+    EXPECT_EQ(detectCompression(c.prefix), c.format) << ::testing::PrintToString(c.prefix);
+    EXPECT_EQ(compressionUndecided(c.prefix), c.undecided) << ::testing::PrintToString(c.prefix);
+  }
 }
 
 TEST(AutoDecompress, DecodesEveryFormatLargerThanAChunkWhateverTheInputChunks) {
@@ -67,20 +83,31 @@ TEST(AutoDecompress, DecodesEveryFormatLargerThanAChunkWhateverTheInputChunks) {
 }
 
 TEST(AutoDecompress, ReadsConcatenatedStreamsAsOne) {
+  std::string big = manyLines(30000);
   for (const Format& format : kFormats) {
-    std::string compressed = format.compress("first\n") + format.compress("second\n");
-    EXPECT_EQ(decompressInChunks(compressed, 5), "first\nsecond\n") << format.name;
+    // An empty member in the middle and a member larger than a chunk at the end.
+    std::string compressed =
+        format.compress("first\n") + format.compress("") + format.compress("second\n") + format.compress(big);
+    for (std::size_t chunkSize : {std::size_t{1}, std::size_t{5}, kChunkSize}) {
+      EXPECT_EQ(decompressInChunks(compressed, chunkSize), "first\nsecond\n" + big)
+          << format.name << " in chunks of " << chunkSize;
+    }
   }
 }
 
-TEST(AutoDecompress, PassesPlainDataAndShortFirstChunksThrough) {
+TEST(AutoDecompress, ChoosesTheSameFormatHoweverTheFirstBytesArrive) {
   EXPECT_EQ(decompressInChunks("", kChunkSize), "");
-  EXPECT_EQ(decompressInChunks("\x1F", kChunkSize), "\x1F");
-  EXPECT_EQ(decompressInChunks("plain\ttext\n", kChunkSize), "plain\ttext\n");
-  // Only the first chunk decides: a one-byte first chunk makes the whole stream plain.
-  std::string gzipped = gzipCompress("x\n");
-  EXPECT_EQ(decompressInChunks(gzipped, 1), gzipped);
-  EXPECT_EQ(decompressInChunks(gzipped, 2), "x\n");
+  for (std::size_t chunkSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kChunkSize}) {
+    SCOPED_TRACE("chunks of " + std::to_string(chunkSize));
+    for (const Format& format : kFormats) {
+      EXPECT_EQ(decompressInChunks(format.compress("x\n"), chunkSize), "x\n") << format.name;
+    }
+    // Plain data, also data that begins like a signature or ends inside one.
+    for (std::string plain : {"plain\ttext\n", "\x1F", "B", "BZ\n", "BZ is not bzip2\n", "BZh\n",
+                              "\xFD" "7zXZ"}) {
+      EXPECT_EQ(decompressInChunks(plain, chunkSize), plain) << ::testing::PrintToString(plain);
+    }
+  }
 }
 
 TEST(AutoDecompress, CorruptOrTruncatedDataIsAnErrorNamingTheInput) {
@@ -89,14 +116,16 @@ TEST(AutoDecompress, CorruptOrTruncatedDataIsAnErrorNamingTheInput) {
     std::string description;
     std::string data;
   };
-  std::vector<Case> cases = {{"text starting with BZ", "BZ is not bzip2\n"}};
+  std::vector<Case> cases = {{"text starting with a bzip2 signature", "BZh9 is not bzip2\n"}};
   for (const Format& format : kFormats) {
     std::string compressed = format.compress(text);
     std::string corrupt = compressed;
     for (std::size_t i = compressed.size() / 2; i < compressed.size() / 2 + 16; ++i) corrupt[i] ^= 0x55;
     cases.push_back({std::string(format.name) + " corrupt", corrupt});
-    cases.push_back({std::string(format.name) + " truncated", compressed.substr(0, compressed.size() - 9)});
-    cases.push_back({std::string(format.name) + " header only", compressed.substr(0, 3)});
+    for (std::size_t cut : {std::size_t{1}, std::size_t{9}, compressed.size() / 2})
+      cases.push_back({std::string(format.name) + " without its last " + std::to_string(cut) + " bytes",
+                       compressed.substr(0, compressed.size() - cut)});
+    cases.push_back({std::string(format.name) + " signature only", compressed.substr(0, kLongestSignature)});
     cases.push_back({std::string(format.name) + " with trailing garbage", compressed + "garbage"});
   }
   for (const Case& c : cases) {

@@ -57,6 +57,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                      (("Content-Encoding", "gzip"), ("Content-Type", "application/x-tar"))),
             "/a%20b%C5%82": (200, b"encoded\n", ()),
         }
+        if self.path.startswith("/chain/"):  # /chain/N takes N redirects to its end
+            left = int(self.path[len("/chain/"):])
+            routes[self.path] = ((302, b"", (("Location", "/chain/%d" % (left - 1)),)) if left > 0
+                                 else (200, b"end of chain\n", ()))
         status, body, headers = routes.get(self.path, (404, b"unknown\n", ()))
         self.answer(status, body, headers)
 
@@ -203,6 +207,12 @@ TEST_F(HttpClientTest, StreamsBodiesFollowingRedirectsAndInflatingGzip) {
   for (const Case& c : cases) EXPECT_EQ(get(http_->url("http", c.path)), c.body) << c.path;
   // A tar archive keeps its gzip encoding: it is handed out as sent.
   EXPECT_EQ(get(http_->url("http", "/tar")).substr(0, 2), "\x1F\x8B");
+}
+
+TEST_F(HttpClientTest, FollowsAtMostTenRedirects) {
+  EXPECT_EQ(get(http_->url("http", "/chain/10")), "end of chain\n");
+  EXPECT_EQ(errorOf(http_->url("http", "/chain/11")),
+            "Cannot download `" + http_->url("http", "/chain/11") + "`: Maximum (10) redirects followed");
 }
 
 TEST_F(HttpClientTest, LargeBodyArrivesInBoundedChunks) {

@@ -167,14 +167,26 @@ std::vector<std::string> readLines(const SmartSourceSpec& spec) {
 }
 
 TEST_F(SmartSourceTest, OpensFilesByContentNotByName) {
-  touch("out.tsv", vantu::testing::gzipCompress("gz\n"));
-  touch("out.tsv.bz2", vantu::testing::xzCompress("xz\n"));
-  touch("in.tsv.gz", "plain\n");
+  const std::string text = "first\tline\n\nBZ third\r\n" + vantu::testing::manyLines(20000);
+  touch("plain.tsv", text);
+  const std::vector<std::string> lines = readLines(FilePathSpec{"plain.tsv"});
+  ASSERT_EQ(lines.size(), 20003u);
+  struct Case {
+    std::string name, contents;
+  } cases[] = {
+      {"out.tsv", vantu::testing::gzipCompress(text)},
+      {"out.tsv.gz", vantu::testing::bzip2Compress(text)},
+      {"out.tsv.bz2", vantu::testing::xzCompress(text)},
+      {"out.tsv.xz", text},
+  };
+  for (const Case& c : cases) {
+    touch(c.name, c.contents);
+    EXPECT_EQ(readLines(FilePathSpec{c.name}), lines) << c.name;
+  }
+  touch("bz.tsv.bz2", "BZ is text\n");
   touch("one", "\x1F");
   touch("empty", "");
-  EXPECT_EQ(readLines(FilePathSpec{"out.tsv"}), std::vector<std::string>{"gz"});
-  EXPECT_EQ(readLines(FilePathSpec{"out.tsv.bz2"}), std::vector<std::string>{"xz"});
-  EXPECT_EQ(readLines(FilePathSpec{"in.tsv.gz"}), std::vector<std::string>{"plain"});
+  EXPECT_EQ(readLines(FilePathSpec{"bz.tsv.bz2"}), std::vector<std::string>{"BZ is text"});
   EXPECT_EQ(readLines(FilePathSpec{"one"}), std::vector<std::string>{"\x1F"});
   EXPECT_EQ(readLines(FilePathSpec{"empty"}), std::vector<std::string>{});
 }
