@@ -173,6 +173,7 @@ class Matcher {
   ParseOutcome run() {
     bool onlyArguments = false;
     for (next_ = 0; next_ < words_.size();) {
+      currentWord_ = next_;
       const std::string& word = words_[next_++];
       std::optional<ParseFailure> failure;
       if (onlyArguments || !word.starts_with("-") || word == "-") {
@@ -188,6 +189,9 @@ class Matcher {
     }
     return ParseSuccess{};
   }
+
+  // The options accepted by run(), in order.
+  const std::vector<OptionMatch>& matches() const { return matches_; }
 
  private:
   ParseFailure error(std::string message) const {
@@ -270,6 +274,7 @@ class Matcher {
       }
     }
     close(index);
+    matches_.push_back({index, currentWord_, written});
     return std::nullopt;
   }
 
@@ -286,7 +291,9 @@ class Matcher {
   const ParserDescription& description_;
   const std::vector<std::string>& words_;
   std::vector<bool> closed_;
+  std::vector<OptionMatch> matches_;
   std::size_t next_ = 0;
+  std::size_t currentWord_ = 0;  // the word being matched
 };
 
 }  // namespace
@@ -334,6 +341,13 @@ std::string ParseFailure::render(std::string_view programName) const {
 ParseOutcome parseArguments(const ParserDescription& description,
                             const std::vector<std::string>& words) {
   return Matcher(description, words).run();
+}
+
+std::vector<OptionMatch> acceptedOptions(const ParserDescription& description,
+                                         const std::vector<std::string>& words) {
+  Matcher matcher(description, words);
+  matcher.run();
+  return matcher.matches();
 }
 
 }  // namespace vantu::support

@@ -47,6 +47,16 @@ struct ParserDescription {
   std::size_t width = 80;
 };
 
+// One option that the parse accepted: its place in ParserDescription::options, the
+// position of the word that named it (for a clustered short flag, the cluster's word) and
+// the name as written ("--name" or "-x").
+struct OptionMatch {
+  std::size_t option;
+  std::size_t word;
+  std::string written;
+  bool operator==(const OptionMatch&) const = default;
+};
+
 struct ParseSuccess {};
 
 // A request for the help text, or a parse error. Both are rendered with the name under
@@ -87,5 +97,11 @@ using ParseOutcome = std::variant<ParseSuccess, ParseFailure>;
 // of the words. The help option "-h"/"--help" is always recognised and answered at once.
 ParseOutcome parseArguments(const ParserDescription& description,
                             const std::vector<std::string>& words);
+
+// The options that parseArguments accepts from the words, in their order, up to the end of
+// the words or the first problem (an error or a help request), calling the readers as it
+// does.
+std::vector<OptionMatch> acceptedOptions(const ParserDescription& description,
+                                         const std::vector<std::string>& words);
 
 }  // namespace vantu::support

@@ -14,12 +14,14 @@
 #include <utility>
 
 #include "support/utf8.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
 namespace {
 
 using support::OptionDeclaration;
+using support::OptionMatch;
 using support::OptionReader;
 
 constexpr int kCommandGroup = 0;
@@ -448,6 +450,41 @@ std::string readConfigText(const std::string& path) {
   return text;
 }
 
+// A challenge's config.txt comes with the challenge, from whoever published it, so it may
+// set evaluation options only: no command, none of the settings of a submission to the
+// platform, and no file to be written.
+bool mayStandInConfig(const OptionDeclaration& option) {
+  static constexpr std::string_view commandLineOnly[] = {"brinoc-host", "token",
+                                                         "brinoc-git-annex-remote", "plot-graph"};
+  return option.group != kCommandGroup &&
+         std::find(std::begin(commandLineOnly), std::end(commandLineOnly), option.longName) ==
+             std::end(commandLineOnly);
+}
+
+std::string configRefusal(const OptionMatch& match, const OptionDeclaration& option,
+                          const std::string& path) {
+  std::string named = match.written;
+  if (named != "--" + option.longName) named += " (--" + option.longName + ")";
+  return "config.txt may set evaluation options only, but it gives " + named + ": `" + path +
+         std::string(backtickText);
+}
+
+// Refuses the words when an option that config.txt may not give is taken from one of its
+// first `configWordCount` words (the words of config.txt at `path`).
+void refuseCommandLineOnlyOptions(const std::vector<std::string>& words, std::size_t configWordCount,
+                                  const std::string& path) {
+  VantuOptions scratch;
+  MetricOptionValues scratchMetrics;
+  const support::ParserDescription description = optionsParserInfo(scratch, scratchMetrics);
+  for (const OptionMatch& match : support::acceptedOptions(description, words)) {
+    if (match.word >= configWordCount) break;
+    const OptionDeclaration& option = description.options[match.option];
+    if (!mayStandInConfig(option)) {
+      throw VantuException(failure::OtherException{configRefusal(match, option, path)});
+    }
+  }
+}
+
 }  // namespace
 
 OptionsParseResult parseOptions(const std::vector<std::string>& words) {
@@ -466,7 +503,9 @@ OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std
   const std::string path = configFilePath(std::get<VantuOptions>(first));
   if (!isRegularEntry(path)) return first;
   std::vector<std::string> combined = configWords(readConfigText(path));
+  const std::size_t configWordCount = combined.size();
   combined.insert(combined.end(), arguments.begin(), arguments.end());
+  refuseCommandLineOnlyOptions(combined, configWordCount, path);
   return parseOptionsWithConfig(false, combined);
 }
 

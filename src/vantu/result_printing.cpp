@@ -77,8 +77,9 @@ void showOutputsTable(std::ostream& out, const ResultPrintingSpec& spec, const E
     parsed.push_back(parseParamsFromSourceSpec(source));
     for (const auto& [name, value] : parsed.back().outputParams) parameterNames.insert(name);
   }
+  // Without a metric there is no value to show, parameters or not.
+  if (spec.schemeNames.empty()) throw std::runtime_error("no metric given");
   const bool byParameters = !parameterNames.empty();
-  if (!byParameters && spec.schemeNames.empty()) throw std::runtime_error("no metric given");
 
   if (byParameters || spec.schemeNames.size() >= 2) {
     std::vector<std::string> header;

@@ -30,7 +30,7 @@ struct ResultPrintingSpec {
 // Prints the results on `out` and returns the exit code: 0, or 1 after writing
 // "no metric given, use --metric option" on `err` for one output without results.
 // Throws std::runtime_error "no output given" for no outputs, and "no metric given" for
-// several outputs with neither parameters nor schemes (before printing anything).
+// several outputs without schemes (before printing anything).
 int showTheResult(std::ostream& out, std::ostream& err, const ResultPrintingSpec& spec,
                   const EvaluatedResults& results);
 

@@ -149,6 +149,24 @@ TEST(FormatMetricValue, BootstrapWithoutAWidthShowsTheValueExactly) {
   });
 }
 
+// Intervals with an infinite or undefined end have no finite width; they still print, as
+// the words of their values, whatever the digits and the percentage flag.
+TEST(FormatMetricValue, BootstrapWithNonFiniteEndsNeverFails) {
+  const BootstrapResampling unbounded{{kInf, -kInf}};
+  const BootstrapResampling infinite{{kInf, kInf}};
+  const BootstrapResampling withNaN{{std::nan(""), 0.5}};
+  expectAll({
+      {unbounded, std::nullopt, false, "NaN±Infinity"},
+      {unbounded, 2, true, "NaN±Infinity"},
+      {infinite, std::nullopt, false, "Infinity±NaN"},
+      {infinite, 3, true, "Infinity±NaN"},
+      {BootstrapResampling{{-kInf, -kInf}}, std::nullopt, false, "-Infinity±NaN"},
+      {withNaN, std::nullopt, false, "NaN±NaN"},
+      {withNaN, kMinDigits, true, "NaN±NaN"},
+      {BootstrapResampling{}, std::nullopt, true, "NaN±NaN"},
+  });
+}
+
 TEST(FormatMetricValue, ReadsTheFormattingOptions) {
   FormattingOptions options;
   options.decimalPlaces = 4;

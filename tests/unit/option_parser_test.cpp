@@ -151,6 +151,26 @@ TEST(OptionParser, AnswersTheHelpOptionWhenItIsReached) {
   EXPECT_EQ(std::get<ParseFailure>(errorFirst).kind(), ParseFailure::Kind::Error);
 }
 
+TEST(OptionParser, TellsWhichWordsNamedTheAcceptedOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<OptionMatch> accepted;
+  } cases[] = {
+      {{"--beta", "3", "-ax", "--gamma=g"},
+       {{1, 0, "--beta"}, {0, 2, "-a"}, {3, 2, "-x"}, {2, 3, "--gamma"}}},
+      {{"-b3", "--gamma", "--one"}, {{1, 0, "-b"}, {2, 1, "--gamma"}}},
+      // Up to the first problem only: an error or a help request.
+      {{"--alpha", "--beta", "x", "--one"}, {{0, 0, "--alpha"}}},
+      {{"-a", "-h", "--one"}, {{0, 0, "-a"}}},
+      {{"--one", "--two"}, {{3, 0, "--one"}}},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    EXPECT_EQ(acceptedOptions(recorder.description(), c.words), c.accepted)
+        << ::testing::PrintToString(c.words);
+  }
+}
+
 TEST(OptionParser, RendersTheHelpText) {
   Recorder recorder;
   const ParseOutcome outcome = parseArguments(recorder.description(), {"--help"});

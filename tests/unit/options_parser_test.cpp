@@ -2,6 +2,7 @@
 
 #include "data/cartesian_strings.hpp"
 #include "vantu/evaluation_scheme.hpp"
+#include "vantu/vantu_exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -614,6 +615,73 @@ TEST_F(WithConfig, AConfigThatIsNotUtf8IsAnErrorNamingIt) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find(broken + "/config.txt"), std::string::npos) << e.what();
   }
+}
+
+}  // namespace
+}  // namespace vantu
+
+namespace vantu {
+namespace {
+
+TEST_F(WithConfig, ConfigMayNotGiveCommandsOrPlatformSettings) {
+  struct Case {
+    std::string config;
+    Words arguments;
+    std::string refused;  // the option as named in the error
+  } cases[] = {
+      {"--submit", {}, "--submit"},
+      {"--metric RMSE -S", {}, "-S (--submit)"},
+      {"-p 3 -l", {}, "-l (--line-by-line)"},
+      {"-%v", {}, "-v (--version)"},
+      {"--init", {}, "--init"},
+      {"--validate", {}, "--validate"},
+      {"--train SimpleMixEnsemble", {}, "--train"},
+      {"--infer model.yaml", {}, "--infer"},
+      {"--diff other.tsv", {}, "--diff"},
+      {"-w", {}, "-w (--worst-features)"},
+      {"--most-worsening-features o.tsv", {}, "--most-worsening-features"},
+      {"-j", {}, "-j (--just-tokenize)"},
+      {"--list-metrics", {}, "--list-metrics"},
+      {"--oracle-item-based", {}, "--oracle-item-based"},
+      {"--brinoc-host=http://127.0.0.1:1", {}, "--brinoc-host"},
+      {"--token secret", {}, "--token"},
+      {"--brinoc-git-annex-remote r", {}, "--brinoc-git-annex-remote"},
+      {"--plot-graph /tmp/elsewhere.png", {}, "--plot-graph"},
+      // The option's value may come from the command line; the option is still refused.
+      {"--metric MAE --diff", {"--version"}, "--diff"},
+      // Refused before the combined words are parsed, so a later conflict does not hide it.
+      {"--submit", {"--version"}, "--submit"},
+  };
+  const std::string challenge = dir("challenge");
+  for (const Case& c : cases) {
+    writeConfig(challenge, c.config);
+    Words words{"--out-directory", challenge};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    try {
+      parseOptionsWithConfig(true, words);
+      ADD_FAILURE() << c.config << ": accepted";
+    } catch (const VantuException& e) {
+      EXPECT_EQ(std::string(e.what()), "config.txt may set evaluation options only, but it gives " +
+                                           c.refused + ": `" + challenge + "/config.txt`")
+          << c.config;
+    }
+  }
+}
+
+TEST_F(WithConfig, CommandWordsThatAreNotConfigOptionsAreAccepted) {
+  const std::string challenge = dir("challenge");
+  // A value that looks like a command option is no option.
+  writeConfig(challenge, "--out-file --submit --metric");
+  VantuOptions o = parsedWithConfig({"--version", "--out-directory", challenge});
+  EXPECT_EQ(o.specification.outFile, "--submit");
+  EXPECT_EQ(describe(o.specialCommand), "none");  // --version is the value of --metric
+
+  // Commands and platform settings on the command line stay allowed beside a config.
+  writeConfig(challenge, "--metric MAE -p 2");
+  o = parsedWithConfig({"--out-directory", challenge, "--submit", "--token", "t", "--plot-graph", "g.png"});
+  EXPECT_EQ(describe(o.specialCommand), "Submit");
+  EXPECT_EQ(o.specification.token, "t");
+  EXPECT_EQ(o.plotGraph, "g.png");
 }
 
 }  // namespace

@@ -83,8 +83,9 @@ TEST(ShowTheResult, SeveralOutputs) {
         {FilePathSpec{"out-p=1,Z=0.5.tsv"}, simple({0.25})},
         {FilePathSpec{"out.tsv"}, simple({1})}},
        "Z\tp\tq\tAccuracy\n\t\t2\t0.5\n0.5\t1\t\t0.25\n\t\t\t1.0\n"},
-      {"parameters without schemes", {},
-       {{FilePathSpec{"out-p=1.tsv"}, {}}, {FilePathSpec{"out-p=2.tsv"}, {}}}, "p\n1\n2\n"},
+      {"parameter columns with one scheme keep their header", {"MAE"},
+       {{FilePathSpec{"out-b=1,a=x.tsv"}, simple({0.5})}, {FilePathSpec{"out-a=y.tsv"}, simple({2})}},
+       "a\tb\tMAE\nx\t1\t0.5\ny\t\t2.0\n"},
       {"names of other sources", {"Accuracy"},
        {{Stdin{}, simple({1})},
         {FilePathSpec{"runs/run.old.tsv.gz"}, simple({2})},
@@ -115,16 +116,23 @@ TEST(ShowTheResult, NothingToPrint) {
   EXPECT_EQ(noMetric.out, "");
   EXPECT_EQ(noMetric.err, "no metric given, use --metric option\n");
 
-  std::ostringstream out;
-  std::ostringstream err;
+  // Several outputs without a metric fail alike, whether their names carry parameters
+  // or not, and print nothing.
   const EvaluatedResults twoPlain = {{FilePathSpec{"a.tsv"}, {}}, {FilePathSpec{"b.tsv"}, {}}};
-  try {
-    showTheResult(out, err, {{}, {}}, twoPlain);
-    FAIL() << "no failure";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "no metric given");
+  const EvaluatedResults twoWithParameters = {{FilePathSpec{"out-p=1.tsv"}, {}},
+                                              {FilePathSpec{"out-p=2.tsv"}, {}}};
+  for (const EvaluatedResults& results : {twoPlain, twoWithParameters}) {
+    std::ostringstream out;
+    std::ostringstream err;
+    try {
+      showTheResult(out, err, {{}, {}}, results);
+      FAIL() << "no failure";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "no metric given");
+    }
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
   }
-  EXPECT_EQ(out.str(), "");
 }
 
 TEST(FormatOutputName, QuotesAddresses) {
