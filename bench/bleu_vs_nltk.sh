@@ -5,30 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pairs=${1:-1000000}
-vantu=${2:-build-release/vantu}
-if [ ! -x "$vantu" ]; then
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build build-release --target vantu >/dev/null
-  vantu=build-release/vantu
-fi
+source bench/lib.sh
+vantu=$(release_vantu "${2:-}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/test-A"
-python3 - "$pairs" "$work/test-A" <<'PY'
-import random, sys
-n, out = int(sys.argv[1]), sys.argv[2]
-rng = random.Random(7)
-words = [f"w{i}" for i in range(2000)] + ["the", "a", "of", "to", ",", ".", "is", "and"]
-with open(f"{out}/expected.tsv", "w") as e, open(f"{out}/out.tsv", "w") as o:
-    for _ in range(n):
-        ref = [rng.choice(words) for _ in range(rng.randint(8, 25))]
-        hyp = [w if rng.random() < 0.7 else rng.choice(words) for w in ref]
-        e.write(" ".join(ref) + "\n")
-        o.write(" ".join(hyp) + "\n")
-PY
-
-now() { date +%s.%N; }
+make_bleu_challenge "$pairs" "$work"
 start=$(now)
 value=$("$vantu" --out-directory "$work" -m BLEU -T 13a)
 vantu_seconds=$(echo "$(now) - $start" | bc)

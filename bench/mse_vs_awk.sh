@@ -3,38 +3,18 @@
 # computed by `paste expected out | awk`, first on plain files, then on their gzipped
 # versions (for awk through `zcat` of both files, pasted the same way), and prints the
 # values, the times and the ratios vantu/awk.
-# Usage: bench/mse_vs_awk.sh [path/to/vantu] [N]   (default: build/vantu, a Release build,
-# configured and built when missing)
+# Usage: bench/mse_vs_awk.sh [path/to/vantu] [N]   (default: build-release/vantu, built
+# when missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-vantu=${1:-build/vantu}
+source bench/lib.sh
 lines=${2:-1000000}
-if [ ! -x "$vantu" ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build --target vantu >/dev/null
-  vantu=build/vantu
-fi
-vantu=$(realpath "$vantu")
+vantu=$(release_vantu "${1:-}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Expected values in [-1000, 1000) with three decimals; outputs off by less than 2.
-make_challenge() {  # directory
-  mkdir -p "$1/test-A"
-  awk -v n="$lines" 'BEGIN {
-    srand(11)
-    for (i = 0; i < n; i++) {
-      e = int(rand() * 2000000) / 1000 - 1000
-      printf "%.3f\n", e > "/dev/stderr"
-      printf "%.4f\n", e + rand() * 4 - 2
-    }
-  }' 2>"$1/test-A/expected.tsv" >"$1/test-A/out.tsv"
-}
-
 mse_awk='{ d = $1 - $2; s += d * d } END { printf "%.17g\n", s / NR }'
-
-now() { date +%s.%N; }
 
 # Runs the command, keeps its output in $value and its wall time in $seconds.
 timed() {
@@ -52,7 +32,7 @@ report() {  # label vantu-value vantu-seconds awk-value awk-seconds
 }
 
 plain="$work/plain"
-make_challenge "$plain"
+make_mse_challenge "$lines" "$plain"
 timed "$vantu" --out-directory "$plain" -m MSE
 vantu_value=$value vantu_seconds=$seconds
 timed sh -c "paste '$plain/test-A/expected.tsv' '$plain/test-A/out.tsv' | awk -F '\t' '$mse_awk'"

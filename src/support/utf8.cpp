@@ -26,7 +26,7 @@ bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-char32_t decodeUtf8At(std::string_view bytes, std::size_t& position) {
+char32_t decodeUtf8MultiByteAt(std::string_view bytes, std::size_t& position) {
   const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byteAt(position);
   if (lead < 0x80) {
@@ -136,6 +136,23 @@ std::string sanitizeUtf8(std::string_view bytes) {
   return out;
 }
 
+bool isValidUtf8(std::string_view bytes) {
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    position += asciiRunLength(bytes, position);
+    if (position >= bytes.size()) break;
+    const std::size_t start = position;
+    // A non-ASCII code point takes at least two bytes: one byte consumed is a bad byte.
+    decodeUtf8At(bytes, position);
+    if (position - start == 1) return false;
+  }
+  return true;
+}
+
+void sanitizeUtf8InPlace(std::string& text) {
+  if (!isValidUtf8(text)) text = sanitizeUtf8(text);
+}
+
 std::size_t codePointCount(std::string_view bytes) {
   std::size_t count = 0;
   std::size_t position = 0;
@@ -149,13 +166,6 @@ std::size_t codePointCount(std::string_view bytes) {
     }
   }
   return count;
-}
-
-bool isWordSeparatorSpace(char32_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  if (c < 0xA0) return false;
-  return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
 }
 
 std::vector<std::string_view> splitWords(std::string_view text) {

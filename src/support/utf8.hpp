@@ -13,10 +13,21 @@ inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 // sequence becomes one U+FFFD (a truncated sequence gives one U+FFFD per byte).
 std::u32string decodeUtf8Lenient(std::string_view bytes);
 
+// The non-ASCII case of decodeUtf8At (the lead byte at `position` is 0x80 or above).
+char32_t decodeUtf8MultiByteAt(std::string_view bytes, std::size_t& position);
+
 // Decodes the code point that starts at byte `position` (which must be before the end)
 // and moves `position` past it: past the whole sequence when it is valid, else past
-// the one bad byte, which yields U+FFFD.
-char32_t decodeUtf8At(std::string_view bytes, std::size_t& position);
+// the one bad byte, which yields U+FFFD. Inline so that the ASCII case, by far the most
+// common in word splitting, costs no call.
+inline char32_t decodeUtf8At(std::string_view bytes, std::size_t& position) {
+  const auto lead = static_cast<unsigned char>(bytes[position]);
+  if (lead < 0x80) {
+    ++position;
+    return lead;
+  }
+  return decodeUtf8MultiByteAt(bytes, position);
+}
 
 void appendUtf8(std::string& out, char32_t codePoint);
 std::string encodeUtf8(std::u32string_view codePoints);
@@ -24,12 +35,25 @@ std::string encodeUtf8(std::u32string_view codePoints);
 // Lenient decode followed by encode: the text with every bad byte replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view bytes);
 
+// Whether every byte begins or continues a valid UTF-8 sequence (sanitizeUtf8 would
+// return the text unchanged).
+bool isValidUtf8(std::string_view bytes);
+
+// sanitizeUtf8 applied to `text` in place; valid text (the usual case) is left as it is,
+// without a copy.
+void sanitizeUtf8InPlace(std::string& text);
+
 // Number of code points of a leniently decoded text.
 std::size_t codePointCount(std::string_view bytes);
 
 // The white space of word splitting: U+0009..U+000D, U+0020, U+00A0, U+1680,
 // U+2000..U+200A, U+202F, U+205F, U+3000 (not U+0085, U+2028, U+2029).
-bool isWordSeparatorSpace(char32_t c);
+inline bool isWordSeparatorSpace(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0xA0) return false;
+  return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
 
 // The maximal runs of characters that are not word-separator space, in order.
 std::vector<std::string_view> splitWords(std::string_view text);

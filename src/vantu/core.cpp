@@ -194,11 +194,14 @@ Filter filterForScheme(const std::optional<TabularHeader>& inHeader, const Evalu
 DataSource applySchemeToDataSource(const EvaluationScheme& scheme, const DataSource& dataSource) {
   DataSource result = dataSource;
   ChallengeDataSource& challenge = result.dataSourceChallengeData;
-  challenge.challengeDataSourcePreprocess = [scheme, previous = challenge.challengeDataSourcePreprocess](
-                                                const std::string& text) {
-    std::string schemeText = applyEvaluationScheme(scheme, text);
-    return previous ? previous(schemeText) : schemeText;
-  };
+  // A scheme without operations adds no step: that would copy every line read.
+  if (!scheme.operations().empty()) {
+    challenge.challengeDataSourcePreprocess = [scheme, previous = challenge.challengeDataSourcePreprocess](
+                                                  const std::string& text) {
+      std::string schemeText = applyEvaluationScheme(scheme, text);
+      return previous ? previous(schemeText) : schemeText;
+    };
+  }
   challenge.challengeDataSourceFilter = filterForScheme(challenge.challengeDataSourceInHeader, scheme);
   return result;
 }

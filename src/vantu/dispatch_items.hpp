@@ -65,8 +65,8 @@ CharMatchCounts addCharMatchCounts(const CharMatchCounts& a, const CharMatchCoun
 double charMatchFMeasure(const CharMatchCounts& counts);
 
 // --- Failures ------------------------------------------------------------------------
-// (logLossToLikelihood and unexpectedDataError live beside their user, the hashed
-// log-loss runner, in vantu/runners.hpp.)
+// (logLossToLikelihood lives beside its user, the hashed log-loss runner, in
+// vantu/runners.hpp.)
 
 // Mean of a metric other than WER, CER and MultiLabel-F (std::runtime_error).
 [[noreturn]] void meanMetricError();

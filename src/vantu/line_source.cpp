@@ -16,7 +16,7 @@ class LenientUtf8Lines final : public support::LineStream {
 
   std::optional<std::string> nextLine() override {
     std::optional<std::string> line = lines_->nextLine();
-    if (line) *line = support::sanitizeUtf8(*line);
+    if (line) support::sanitizeUtf8InPlace(*line);
     return line;
   }
 
@@ -73,6 +73,11 @@ ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemT
         }
       },
       target);
+}
+
+ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, ItemTarget&& target) {
+  if (!preprocess) return std::move(target);
+  return preprocessItemTarget(preprocess, static_cast<const ItemTarget&>(target));
 }
 
 ItemTarget lineItemTarget(const LineSource& source, const std::string& line) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -95,8 +96,9 @@ LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource);
 support::LineStreamPtr decodeLinesLeniently(support::LineStreamPtr lines);
 
 // The target with `preprocess` applied to its text, or to each of its texts (an empty
-// function leaves the target unchanged).
+// function leaves the target unchanged; the overload for a temporary then moves it).
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemTarget& target);
+ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, ItemTarget&& target);
 
 // The item target of one line as the item streams compute it: selected, then preprocessed.
 ItemTarget lineItemTarget(const LineSource& source, const std::string& line);
@@ -119,14 +121,19 @@ template <typename T>
 class LazySourceItem {
  public:
   static LazySourceItem ready(SourceItem<T> item) {
-    auto state = std::make_shared<State>();
+    auto state = std::make_shared<ReadyState>();
     state->item.emplace(std::move(item));
     return LazySourceItem(std::move(state));
   }
   static LazySourceItem deferred(std::function<SourceItem<T>()> compute) {
-    auto state = std::make_shared<State>();
-    state->compute = std::move(compute);
-    return LazySourceItem(std::move(state));
+    return LazySourceItem(std::make_shared<FunctionState>(std::move(compute)));
+  }
+  // The item (*itemOfLine)(line). The element keeps the function alive, so it can be
+  // examined after its stream is gone. One allocation per element: the line is moved
+  // into the element's shared state.
+  template <typename ItemOfLine>
+  static LazySourceItem ofLine(std::shared_ptr<const ItemOfLine> itemOfLine, std::string line) {
+    return LazySourceItem(std::make_shared<LineState<ItemOfLine>>(std::move(itemOfLine), std::move(line)));
   }
 
   // The item; computes it at the first call (a failure of the computation is thrown
@@ -134,7 +141,7 @@ class LazySourceItem {
   const SourceItem<T>& get() const {
     if (!state_->item) {
       state_->item.emplace(state_->compute());
-      state_->compute = nullptr;
+      state_->dropInputs();
     }
     return *state_->item;
   }
@@ -142,9 +149,35 @@ class LazySourceItem {
 
  private:
   struct State {
+    virtual ~State() = default;
+    virtual SourceItem<T> compute() = 0;
+    // Frees what only the computation needed.
+    virtual void dropInputs() = 0;
     std::optional<SourceItem<T>> item;
-    std::function<SourceItem<T>()> compute;
   };
+  struct ReadyState final : State {
+    SourceItem<T> compute() override { throw std::logic_error("internal error: a ready item recomputed"); }
+    void dropInputs() override {}
+  };
+  struct FunctionState final : State {
+    explicit FunctionState(std::function<SourceItem<T>()> f) : function(std::move(f)) {}
+    SourceItem<T> compute() override { return function(); }
+    void dropInputs() override { function = nullptr; }
+    std::function<SourceItem<T>()> function;
+  };
+  template <typename ItemOfLine>
+  struct LineState final : State {
+    LineState(std::shared_ptr<const ItemOfLine> f, std::string text)
+        : itemOfLine(std::move(f)), line(std::move(text)) {}
+    SourceItem<T> compute() override { return (*itemOfLine)(line); }
+    void dropInputs() override {
+      itemOfLine.reset();
+      std::string().swap(line);
+    }
+    std::shared_ptr<const ItemOfLine> itemOfLine;
+    std::string line;
+  };
+
   explicit LazySourceItem(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;
 };
@@ -181,8 +214,7 @@ class LineItemStream final : public ItemStream<T> {
       lines_.reset();
       return LazySourceItem<T>::ready(Done{});
     }
-    return LazySourceItem<T>::deferred(
-        [itemOfLine = itemOfLine_, text = std::move(*line)] { return (*itemOfLine)(text); });
+    return LazySourceItem<T>::ofLine(itemOfLine_, std::move(*line));
   }
 
  private:

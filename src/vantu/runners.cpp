@@ -65,7 +65,7 @@ double expectedWordLogProb(std::uint32_t bits, RecordNumber number, const std::s
                            const std::string& output) {
   const auto seed = static_cast<std::uint32_t>(number);
   ReadResult<HashedDistribution> distribution = buildHashedDistribution(bits, seed, output);
-  if (auto* failure = std::get_if<ReadFailure>(&distribution)) unexpectedDataError(failure->message);
+  if (auto* failure = std::get_if<ReadFailure>(&distribution)) throwUnexpectedData(number, failure->message);
   return lookupHashedLogProb(bits, seed, expected, std::get<HashedDistribution>(distribution));
 }
 
@@ -84,20 +84,8 @@ MetricOutput runHashedLogLoss(std::uint32_t bits, const std::function<double(dou
     return expectedWordLogProb(bits, number, record.expected, record.output);
   };
   MeanOfPresentValuesSink mean = meanOfPresentValuesSink();
-  {
-    const WithoutInputContextOps& ops = withoutInputContextOps;
-    auto numbered = zipStreams(recordNumbersFrom(ops.firstLineNumber(context)),
-                               ops.recordSource(context, parsers));
-    auto checked = mapStream(std::move(numbered), [&ops, &step](const auto& numberedRecord) {
-      return ops.checkStep(step, numberedRecord);
-    });
-    while (auto result = checked->next()) mean.consume(*result);
-  }
+  detail::runPass(withoutInputContextOps, parsers, step, mean, context);
   return MetricOutput{SimpleRun{postProcess(-mean.finish())}, std::nullopt};
-}
-
-void unexpectedDataError(const std::string& message) {
-  throw VantuException(failure::UnexpectedData{0, message});
 }
 
 }  // namespace vantu

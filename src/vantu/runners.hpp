@@ -45,14 +45,12 @@ bool feedSink(Sink& sink, V&& value) {
 template <typename Ops, typename Context, typename E, typename O, typename Step, typename Sink>
 void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& step, Sink& sink,
              const Context& context) {
-  auto numbered = zipStreams(recordNumbersFrom(ops.firstLineNumber(context)),
-                             ops.recordSource(context, parsers));
-  auto checked = mapStream(std::move(numbered), [&ops, &step](const auto& numberedRecord) {
-    return ops.checkStep(step, numberedRecord);
-  });
-  auto values = keepPresentValues(std::move(checked));
-  while (auto value = values->next()) {
-    if (!feedSink(sink, std::move(*value))) return;
+  auto records = ops.recordSource(context, parsers);
+  RecordNumber number = ops.firstLineNumber(context);
+  while (auto record = records->next()) {
+    const std::pair<RecordNumber, std::decay_t<decltype(*record)>> numbered(number++, std::move(*record));
+    auto value = ops.checkStep(step, numbered);
+    if (value && !feedSink(sink, std::move(*value))) return;
   }
 }
 
@@ -125,12 +123,20 @@ AggregatedMetricOutput runAggregatedMetric(const Ops& ops, const ParserSpecWitho
       })};
 }
 
+// parse(text of the target): a raw target's text is read in place, not copied.
+template <typename Parse>
+auto parseTargetText(const ItemTarget& target, Parse parse) {
+  if (const auto* raw = std::get_if<RawItemTarget>(&target)) return parse(std::string_view(raw->text));
+  const std::string text = itemTargetText(target);
+  return parse(std::string_view(text));
+}
+
 // The expected and output parsers of a kind, applied to the text of the item target.
 template <typename Tag>
 ParserSpecWithoutInput<typename KindTraits<Tag>::Expected, typename KindTraits<Tag>::Output>
 kindParserSpec(const Tag&) {
-  return {[](const ItemTarget& target) { return KindTraits<Tag>::parseExpected(itemTargetText(target)); },
-          [](const ItemTarget& target) { return KindTraits<Tag>::parseOutput(itemTargetText(target)); }};
+  return {[](const ItemTarget& target) { return parseTargetText(target, KindTraits<Tag>::parseExpected); },
+          [](const ItemTarget& target) { return parseTargetText(target, KindTraits<Tag>::parseOutput); }};
 }
 
 // Runs a kind's parsers and per-item step through the aggregating runner, over the
@@ -191,8 +197,5 @@ double expectedWordLogProb(std::uint32_t bits, RecordNumber number, const std::s
                            const std::string& output);
 
 inline double logLossToLikelihood(double logLoss) { return std::exp(-logLoss); }
-
-// Raises UnexpectedData with line number 0.
-[[noreturn]] void unexpectedDataError(const std::string& message);
 
 }  // namespace vantu

@@ -8,7 +8,8 @@ A case directory holds:
   expected_stderr  optional: standard error must match it exactly
   expected_exit    optional: the exit code (default 0)
   check.py         optional: run with python3 after the binary, in the same directory;
-                   it checks the files the run wrote and must exit with 0
+                   it checks the files the run wrote and must exit with 0; it can
+                   import the helper modules beside this runner (png_check.py)
 The binary runs in a fresh copy of the case directory, so a run that writes files
 never touches the source tree.
 """
@@ -62,7 +63,9 @@ def run_case(binary, case_dir):
             ok = False
     check = os.path.join(case_dir, "check.py")
     if os.path.exists(check):
-        checked = subprocess.run([sys.executable, check], cwd=case_dir, timeout=120)
+        # The checks may import the helpers that sit beside this runner (png_check.py).
+        env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
+        checked = subprocess.run([sys.executable, check], cwd=case_dir, env=env, timeout=120)
         if checked.returncode != 0:
             sys.stderr.write("check.py failed\n")
             ok = False

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -95,6 +98,108 @@ TEST(NGramStatistics, RefuseAnEmptyListOfReferences) {
   const std::vector<TokenSequence> none;
   EXPECT_THROW(bleuItemCounts(none, words("a")), std::invalid_argument);
   EXPECT_THROW(gleuItemCounts(none, words("a")), std::invalid_argument);
+}
+
+// Plain counting over token vectors: the definitions of the header, written as directly as
+// possible, to check the statistics on many random items.
+std::map<TokenSequence, std::int64_t> plainNGramCounts(const TokenSequence& tokens, std::size_t order) {
+  std::map<TokenSequence, std::int64_t> counts;
+  for (std::size_t start = 0; start + order <= tokens.size(); ++start) {
+    ++counts[TokenSequence(tokens.begin() + start, tokens.begin() + start + order)];
+  }
+  return counts;
+}
+
+std::int64_t plainCount(const std::map<TokenSequence, std::int64_t>& counts, const TokenSequence& nGram) {
+  const auto found = counts.find(nGram);
+  return found == counts.end() ? 0 : found->second;
+}
+
+std::int64_t plainTotal(std::size_t length, std::size_t order) {
+  return length >= order ? static_cast<std::int64_t>(length - order + 1) : 0;
+}
+
+BleuItemCounts plainBleu(const std::vector<TokenSequence>& refs, const TokenSequence& output) {
+  BleuItemCounts counts{};
+  for (std::size_t order = 1; order <= 4; ++order) {
+    std::vector<std::map<TokenSequence, std::int64_t>> refCounts;
+    for (const TokenSequence& ref : refs) refCounts.push_back(plainNGramCounts(ref, order));
+    for (const auto& [nGram, k] : plainNGramCounts(output, order)) {
+      std::int64_t bound = 0;
+      for (const auto& counts : refCounts) {
+        const std::int64_t v = std::min(k, plainCount(counts, nGram));
+        if (v > 0 && (bound == 0 || v < bound)) bound = v;
+      }
+      counts[order - 1] += bound;
+    }
+  }
+  const auto c = static_cast<std::int64_t>(output.size());
+  std::int64_t best = static_cast<std::int64_t>(refs.front().size());
+  for (const TokenSequence& ref : refs) {
+    const auto length = static_cast<std::int64_t>(ref.size());
+    if (std::llabs(length - c) < std::llabs(best - c) || (std::llabs(length - c) == std::llabs(best - c) && length < best)) {
+      best = length;
+    }
+  }
+  counts[4] = best;
+  counts[5] = c;
+  counts[6] = std::max<std::int64_t>(0, c - 1);
+  counts[7] = std::max<std::int64_t>(0, c - 2);
+  counts[8] = std::max<std::int64_t>(0, c - 3);
+  return counts;
+}
+
+GleuItemCounts plainGleu(const std::vector<TokenSequence>& refs, const TokenSequence& output) {
+  std::int64_t outputTotal = 0;
+  for (std::size_t order = 1; order <= 4; ++order) outputTotal += plainTotal(output.size(), order);
+  const auto ratio = [](const GleuItemCounts& p) { return p[1] == 0 ? 1.0 : double(p[0]) / double(p[1]); };
+  GleuItemCounts best{};
+  for (std::size_t r = 0; r < refs.size(); ++r) {
+    std::int64_t matches = 0;
+    std::int64_t referenceTotal = 0;
+    for (std::size_t order = 1; order <= 4; ++order) {
+      const auto refCounts = plainNGramCounts(refs[r], order);
+      for (const auto& [nGram, k] : plainNGramCounts(output, order)) matches += std::min(k, plainCount(refCounts, nGram));
+      referenceTotal += plainTotal(refs[r].size(), order);
+    }
+    const GleuItemCounts candidate{matches, std::max(referenceTotal, outputTotal)};
+    if (r == 0 || ratio(best) <= ratio(candidate)) best = candidate;
+  }
+  return best;
+}
+
+// Random items over a few words, so that n-grams repeat within and across sequences, with
+// empty sequences and words that differ only in length or case among them.
+TEST(NGramStatistics, AgreeWithPlainCountingOnRandomItems) {
+  const std::vector<std::string> vocabulary = {"a", "b", "c", "aa", "A", "the", "cat", "\xC3\xA9", ""};
+  std::mt19937 generator(5);
+  const auto sequence = [&] {
+    TokenSequence tokens(std::uniform_int_distribution<std::size_t>(0, 12)(generator));
+    for (std::string& token : tokens) {
+      token = vocabulary[std::uniform_int_distribution<std::size_t>(0, vocabulary.size() - 1)(generator)];
+    }
+    return tokens;
+  };
+  for (int item = 0; item < 500; ++item) {
+    std::vector<TokenSequence> refs(std::uniform_int_distribution<std::size_t>(1, 3)(generator));
+    for (TokenSequence& ref : refs) ref = sequence();
+    const TokenSequence output = sequence();
+    ASSERT_EQ(bleuItemCounts(refs, output), plainBleu(refs, output)) << "item " << item;
+    ASSERT_EQ(gleuItemCounts(refs, output), plainGleu(refs, output)) << "item " << item;
+  }
+}
+
+TEST(NGramStatistics, LongItemsWithManyDistinctTokens) {
+  // More distinct tokens than the smallest table holds, and repeated long n-grams.
+  TokenSequence reference;
+  TokenSequence output;
+  for (int i = 0; i < 3000; ++i) {
+    reference.push_back("w" + std::to_string(i % 1000));
+    output.push_back("w" + std::to_string((i * 7) % 1100));
+  }
+  const std::vector<TokenSequence> refs = {reference, TokenSequence(reference.begin(), reference.begin() + 50)};
+  EXPECT_EQ(bleuItemCounts(refs, output), plainBleu(refs, output));
+  EXPECT_EQ(gleuItemCounts(refs, output), plainGleu(refs, output));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -57,6 +61,43 @@ TEST(ParseNumberItem, ReadsTheNumberBeforeTheEndOrATab) {
     } else {
       EXPECT_EQ(messageOf(result), c.error) << c.text;
     }
+  }
+}
+
+// The bits of the value read, so that -0.0 and 0.0 differ; or of NaN when it is refused.
+std::uint64_t bitsRead(const std::string& text) {
+  const ReadResult<double> result = parseNumberItem(text);
+  const auto* value = std::get_if<double>(&result);
+  return std::bit_cast<std::uint64_t>(value ? *value : std::nan(""));
+}
+
+std::uint64_t strtodBits(const std::string& text) { return std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)); }
+
+TEST(ParseNumberItem, GivesExactlyTheValueOfStrtod) {
+  // Each road of the conversion: short decimals, many digits, large and small powers of
+  // ten, halfway cases, overflow to ±infinity, underflow to ±0 and subnormals.
+  const char* const texts[] = {
+      "0", "-0", "-0.000", "+0e10", "-0e999999", "1", "-1", "0.1", "0.3", "123456789012345",
+      "1234567890123456", "12345678901234567890", "9007199254740993", "0.30000000000000004",
+      "1e22", "1e23", "-1e-22", "1e-23", "4.35e21", "2.2250738585072011e-308",
+      "2.2250738585072014e-308", "4.9e-324", "2e-324", "3e-324", "-1e-400", "1e-99999",
+      "1.7976931348623157e308", "1.7976931348623159e308", "1e309", "-1e99999",
+      "000000000000000000000012.5", "0.000000000000000000000000000001",
+      "1.00000000000000000000000000000000000001", "9.999999999999999e22", "1e+0300",
+  };
+  for (const char* text : texts) EXPECT_EQ(bitsRead(text), strtodBits(text)) << text;
+
+  std::mt19937_64 generator(3);
+  const auto digitsOf = [&](int count) {
+    std::string digits;
+    for (int i = 0; i < count; ++i) digits.push_back(static_cast<char>('0' + generator() % 10));
+    return digits;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = (generator() % 3 == 0 ? "-" : "") + digitsOf(1 + static_cast<int>(generator() % 20));
+    if (generator() % 2 == 0) text += "." + digitsOf(1 + static_cast<int>(generator() % 20));
+    if (generator() % 2 == 0) text += "e" + std::to_string(static_cast<int>(generator() % 700) - 350);
+    ASSERT_EQ(bitsRead(text), strtodBits(text)) << text;
   }
 }
 

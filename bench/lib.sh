@@ -1,0 +1,49 @@
+# Shared pieces of the benchmark scripts; source it after `cd` to the repository root.
+
+# Prints the path of a Release vantu: $1 when it is an executable, else the one of the
+# build directory $2 (default build-release), configured and built when missing.
+release_vantu() {  # [path] [build directory]
+  local vantu=${1:-} build=${2:-build-release}
+  if [ -z "$vantu" ] || [ ! -x "$vantu" ]; then
+    vantu=$build/vantu
+    if [ ! -x "$vantu" ]; then
+      cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+      cmake --build "$build" --target vantu >/dev/null
+    fi
+  fi
+  realpath "$vantu"
+}
+
+now() { date +%s.%N; }
+
+# An MSE challenge of N lines in the directory: expected values in [-1000, 1000) with
+# three decimals, outputs off by less than 2.
+make_mse_challenge() {  # lines directory
+  mkdir -p "$2/test-A"
+  awk -v n="$1" 'BEGIN {
+    srand(11)
+    for (i = 0; i < n; i++) {
+      e = int(rand() * 2000000) / 1000 - 1000
+      printf "%.3f\n", e > "/dev/stderr"
+      printf "%.4f\n", e + rand() * 4 - 2
+    }
+  }' 2>"$2/test-A/expected.tsv" >"$2/test-A/out.tsv"
+}
+
+# A translation challenge of N sentence pairs in the directory: references of 8 to 25
+# words, outputs keeping about 70% of the reference words.
+make_bleu_challenge() {  # pairs directory
+  mkdir -p "$2/test-A"
+  python3 - "$1" "$2/test-A" <<'PY'
+import random, sys
+n, out = int(sys.argv[1]), sys.argv[2]
+rng = random.Random(7)
+words = [f"w{i}" for i in range(2000)] + ["the", "a", "of", "to", ",", ".", "is", "and"]
+with open(f"{out}/expected.tsv", "w") as e, open(f"{out}/out.tsv", "w") as o:
+    for _ in range(n):
+        ref = [rng.choice(words) for _ in range(rng.randint(8, 25))]
+        hyp = [w if rng.random() < 0.7 else rng.choice(words) for w in ref]
+        e.write(" ".join(ref) + "\n")
+        o.write(" ".join(hyp) + "\n")
+PY
+}
