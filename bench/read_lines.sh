@@ -6,6 +6,7 @@
 # Usage: bench/read_lines.sh [build directory, default build-release]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 build=${1:-build-release}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVANTU_BENCHMARKS=ON >/dev/null
@@ -26,7 +27,6 @@ make_lines() {
   }' >"$2"
 }
 
-now() { date +%s.%N; }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
 
 # Lines per second of a command run on a file with a known number of lines.

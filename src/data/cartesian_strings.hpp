@@ -50,12 +50,6 @@ class CartesianStrings {
     return *element;
   }
 
-  std::vector<T> elements() const {
-    std::vector<T> all;
-    for (std::size_t i = 0; i < size(); ++i) all.push_back(at(i));
-    return all;
-  }
-
  private:
   struct State {
     std::string text;

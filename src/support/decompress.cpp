@@ -60,15 +60,14 @@ class Decoder final : public ByteSource {
   }
 
  private:
-  bool pullInput() {
-    if (inputEnded_) return false;
+  void pullInput() {
+    if (inputEnded_) return;
     if (!input_->readChunk(inputChunk_)) {
       inputEnded_ = true;
-      return false;
+      return;
     }
     inputData_ = inputChunk_.data();
     inputLeft_ = inputChunk_.size();
-    return true;
   }
 
   ByteSourcePtr input_;

@@ -1,9 +1,9 @@
 #include "support/json.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
+#include "support/number_text.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu::support {
@@ -249,9 +249,7 @@ class Reader {
     }
     if (fractionDigits > kMaxExponentMagnitude) return std::nullopt;
     std::size_t firstNonZero = digits.find_first_not_of('0');
-    if (firstNonZero == std::string::npos) {
-      number.coefficient = "0";
-    } else {
+    if (firstNonZero != std::string::npos) {  // else zero: the coefficient stays "0"
       number.coefficient = digits.substr(firstNonZero);
       number.negative = negative;
     }
@@ -322,16 +320,6 @@ struct ValueWriter {
 
 void appendValue(std::string& out, const JsonValue& value) { std::visit(ValueWriter{out}, value.value); }
 
-// d1 "." d2...dn (or "0") "e" exponent.
-std::string scientificForm(const std::string& digits, std::int64_t decimalExponent) {
-  std::string text(1, digits[0]);
-  text += '.';
-  text += digits.size() > 1 ? digits.substr(1) : "0";
-  text += 'e';
-  text += std::to_string(decimalExponent);
-  return text;
-}
-
 }  // namespace
 
 std::optional<JsonValue> parseJson(std::string_view text) { return Reader(text).readDocument(); }
@@ -351,7 +339,7 @@ std::string renderJsonCompact(const JsonValue& value) {
 std::string renderJsonNumber(const JsonNumber& number) {
   const std::string& coefficient = number.coefficient;
   bool isZero = coefficient == "0";
-  std::string sign = number.negative && !isZero ? "-" : "";
+  const bool negative = number.negative && !isZero;
 
   // Significant digits without trailing zeros and the exponent E with |x| = 0.d1...dn × 10^E.
   std::string digits = coefficient;
@@ -363,20 +351,16 @@ std::string renderJsonNumber(const JsonNumber& number) {
   }
   std::int64_t pointPosition = isZero ? 0 : static_cast<std::int64_t>(digits.size()) + exponent;
 
+  // Beyond 10^19 the point stands far past the seventh digit: scientific form.
   bool aboveTenToNineteen = !isZero && (pointPosition > 20 || (pointPosition == 20 && digits != "1"));
-  if (aboveTenToNineteen) return sign + scientificForm(digits, pointPosition - 1);
-
-  if (number.exponent >= 0) {
+  if (number.exponent >= 0 && !aboveTenToNineteen) {
     if (isZero) return "0";
-    return sign + coefficient + std::string(static_cast<std::size_t>(number.exponent), '0');
+    std::string text = negative ? "-" : "";
+    text += coefficient;
+    text.append(static_cast<std::size_t>(number.exponent), '0');
+    return text;
   }
-
-  if (pointPosition < 0 || pointPosition > 7) return sign + scientificForm(digits, pointPosition - 1);
-  if (pointPosition == 0) return sign + "0." + digits;
-  auto integerLength = static_cast<std::size_t>(pointPosition);
-  if (digits.size() <= integerLength)
-    return sign + digits + std::string(integerLength - digits.size(), '0') + ".0";
-  return sign + digits.substr(0, integerLength) + "." + digits.substr(integerLength);
+  return decimalText(negative, digits, pointPosition);
 }
 
 }  // namespace vantu::support

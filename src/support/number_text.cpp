@@ -13,11 +13,7 @@ ShortestDigits shortestDigits(double finiteValue) {
   ShortestDigits result;
   result.negative = std::signbit(finiteValue);
   const double magnitude = std::fabs(finiteValue);
-  if (magnitude == 0.0) {
-    result.digits = "0";
-    return result;
-  }
-  // Shortest round-trip scientific form: "d.ddde+XX" or "de-XX".
+  // Shortest round-trip scientific form: "d.ddde+XX" or "de-XX" ("0e+00" for zero).
   std::array<char, 64> buffer{};
   const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                           std::chars_format::scientific);
@@ -37,26 +33,38 @@ std::string showDouble(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
   const ShortestDigits shortest = shortestDigits(x);
-  std::string out = shortest.negative ? "-" : "";
-  if (shortest.digits == "0") return out + "0.0";
-  const std::string& digits = shortest.digits;
-  // Number of digits before the decimal point when |x| = 0.d1d2...dn × 10^pointPosition.
-  const int pointPosition = shortest.exponent + 1;
-  if (pointPosition >= 0 && pointPosition <= 7) {
-    const std::size_t integerDigits = static_cast<std::size_t>(pointPosition);
-    if (integerDigits == 0) return out + "0." + digits;
-    if (digits.size() <= integerDigits) {
-      out += digits;
-      out.append(integerDigits - digits.size(), '0');
-      return out + ".0";
+  // |x| = 0.d1d2...dn × 10^(exponent + 1); zero (digits "0") gives "0.0" or "-0.0".
+  return decimalText(shortest.negative, shortest.digits, shortest.exponent + 1);
+}
+
+std::string decimalText(bool negative, std::string_view digits, std::int64_t pointPosition) {
+  std::string out = negative ? "-" : "";
+  if (pointPosition < 0 || pointPosition > 7) {
+    out += digits[0];
+    out += '.';
+    if (digits.size() > 1) {
+      out += digits.substr(1);
+    } else {
+      out += '0';
     }
-    return out + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+    out += 'e';
+    out += std::to_string(pointPosition - 1);
+    return out;
   }
-  out += digits[0];
-  out += '.';
-  out += digits.size() > 1 ? digits.substr(1) : "0";
-  out += 'e';
-  out += std::to_string(shortest.exponent);
+  // Number of digits before the decimal point.
+  const auto integerDigits = static_cast<std::size_t>(pointPosition);
+  if (integerDigits == 0) {
+    out += "0.";
+    out += digits;
+  } else if (digits.size() <= integerDigits) {
+    out += digits;
+    out.append(integerDigits - digits.size(), '0');
+    out += ".0";
+  } else {
+    out += digits.substr(0, integerDigits);
+    out += '.';
+    out += digits.substr(integerDigits);
+  }
   return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vantu::support {
 
@@ -17,5 +19,11 @@ ShortestDigits shortestDigits(double finiteValue);
 // least one fractional digit for 0.1 <= |x| < 10^7 ("1.0", "0.25", "1234567.0"), otherwise
 // scientific ("5.0e-2", "1.0e7", "1.23456789e7"); "0.0", "-0.0", "NaN", "Infinity", "-Infinity".
 std::string showDouble(double x);
+
+// The text of (negative ? -1 : 1) × 0.d1d2...dn × 10^pointPosition for significant digits
+// d1...dn without trailing zeros ("0" for zero): fixed notation with at least one fractional
+// digit when 0 <= pointPosition <= 7, otherwise scientific "d1.d2...dn" (".0" for one digit),
+// "e" and pointPosition - 1.
+std::string decimalText(bool negative, std::string_view digits, std::int64_t pointPosition);
 
 }  // namespace vantu::support

@@ -202,7 +202,7 @@ std::string_view trimTrailingSpace(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
     std::size_t lead = end - 1;
-    while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) {
+    while (lead > 0 && end - lead < 4 && isContinuation(static_cast<unsigned char>(text[lead]))) {
       --lead;
     }
     std::size_t decodedEnd = lead;

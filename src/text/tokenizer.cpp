@@ -59,12 +59,9 @@ RewriteRule groupRule(const char* pattern,
 
 // ---- the rules, each compiled on first use ----
 
-// "[\w\d]+\S*[\w\d]+|[\w\d]|[^\w\s]+", with \S written as the same class [^\s]: the
-// JIT of PCRE2 10.42 lets a bare \S (like \D and \W) miss every non-ASCII character
-// when invalid UTF-8 is allowed in subjects, while the bracketed form matches them.
 const RewriteRule& minimalisticTokenRule() {
   static const RewriteRule rule =
-      wholeMatchRule(R"re([\w\d]+[^\s]*[\w\d]+|[\w\d]|[^\w\s]+)re", padWithSpaces);
+      wholeMatchRule(R"re([\w\d]+\S*[\w\d]+|[\w\d]|[^\w\s]+)re", padWithSpaces);
   return rule;
 }
 
@@ -187,20 +184,8 @@ std::string tokenize(std::optional<Tokenizer> tokenizer, std::string_view text) 
 
 std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::string_view text) {
   const std::string tokenized = tokenize(tokenizer, text);
-  std::vector<std::string> words;
-  std::size_t wordStart = 0;
-  std::size_t position = 0;
-  while (position < tokenized.size()) {
-    const std::size_t characterStart = position;
-    if (support::isWordSeparatorSpace(support::decodeUtf8At(tokenized, position))) {
-      if (characterStart > wordStart) {
-        words.emplace_back(tokenized, wordStart, characterStart - wordStart);
-      }
-      wordStart = position;
-    }
-  }
-  if (tokenized.size() > wordStart) words.emplace_back(tokenized, wordStart);
-  return words;
+  const std::vector<std::string_view> words = support::splitWords(tokenized);
+  return {words.begin(), words.end()};
 }
 
 std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string_view text) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "support/utf8.hpp"
+#include "vantu/clippings.hpp"
 
 namespace vantu {
 namespace {
@@ -23,32 +23,6 @@ bool startsWith(std::string_view text, std::size_t position, char c) {
 std::size_t skipDigits(std::string_view text, std::size_t position) {
   while (position < text.size() && isAsciiDigit(text[position])) ++position;
   return position;
-}
-
-// A run of ASCII digits as a non-negative 64-bit number. A run whose value does not fit
-// is not read at all, so it stays in the text and the item around it fails.
-std::optional<std::int64_t> readPosition(std::string_view text, std::size_t& position, std::string& error) {
-  if (position >= text.size()) {
-    error = "not enough input";
-    return std::nullopt;
-  }
-  if (!isAsciiDigit(text[position])) {
-    error = "Failed reading: takeWhile1";
-    return std::nullopt;
-  }
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t value = 0;
-  std::size_t end = position;
-  for (; end < text.size() && isAsciiDigit(text[end]); ++end) {
-    const int digit = text[end] - '0';
-    if (value > (kMax - digit) / 10) {
-      error = "Failed reading: number too large";
-      return std::nullopt;
-    }
-    value = value * 10 + digit;
-  }
-  position = end;
-  return value;
 }
 
 // The end of a decimal number at `position`: optional sign, digits, optional "." and
@@ -119,39 +93,46 @@ std::optional<double> readDecimalNumber(std::string_view text, std::size_t& posi
   return negative ? -value : value;
 }
 
-
-}  // namespace
-
-std::optional<PositionSet> positionRangeParser(std::string_view text, std::size_t& position,
+// One element of a position list as written, BEG-END or BEG (as BEG-BEG); an interval
+// whose first exceeds its last stands for no position.
+std::optional<PositionSet::Interval> readRange(std::string_view text, std::size_t& position,
                                                std::string& error) {
   std::size_t cursor = position;
-  const std::optional<std::int64_t> first = readPosition(text, cursor, error);
+  const std::optional<std::int64_t> first = unsignedDecimalParser(text, cursor, error);
   if (!first) return std::nullopt;
   std::int64_t last = *first;
   if (startsWith(text, cursor, '-')) {
     std::size_t afterDash = cursor + 1;
     std::string ignored;
-    if (const std::optional<std::int64_t> end = readPosition(text, afterDash, ignored)) {
+    if (const std::optional<std::int64_t> end = unsignedDecimalParser(text, afterDash, ignored)) {
       last = *end;
       cursor = afterDash;
     }
   }
   position = cursor;
-  return PositionSet::range(*first, last);
+  return PositionSet::Interval{*first, last};
+}
+
+}  // namespace
+
+std::optional<PositionSet> positionRangeParser(std::string_view text, std::size_t& position,
+                                               std::string& error) {
+  const std::optional<PositionSet::Interval> range = readRange(text, position, error);
+  if (!range) return std::nullopt;
+  return PositionSet::range(range->first, range->last);
 }
 
 PositionSet positionSetParser(std::string_view text, std::size_t& position) {
   std::vector<PositionSet::Interval> ranges;
   std::string ignored;
   std::size_t cursor = position;
-  std::optional<PositionSet> element = positionRangeParser(text, cursor, ignored);
+  std::optional<PositionSet::Interval> element = readRange(text, cursor, ignored);
   while (element) {
-    const auto& intervals = element->intervals();
-    ranges.insert(ranges.end(), intervals.begin(), intervals.end());
+    ranges.push_back(*element);
     position = cursor;
     if (!startsWith(text, cursor, ',')) break;
     ++cursor;
-    element = positionRangeParser(text, cursor, ignored);
+    element = readRange(text, cursor, ignored);
   }
   return PositionSet::fromRanges(std::move(ranges));
 }

@@ -27,26 +27,17 @@ std::size_t runEnd(std::string_view text, std::size_t position, bool stopAtSlash
   return position;
 }
 
-const std::string& typeOf(const BIOLabel& label) {
-  return std::visit(
-      Overloaded{[](const Outside&) -> const std::string& {
-                   static const std::string none;
-                   return none;
-                 },
-                 [](const auto& entityLabel) -> const std::string& { return entityLabel.entityType; }},
-      label);
-}
-
-const std::optional<std::string>& valueOf(const BIOLabel& label) {
-  return std::visit(
-      Overloaded{[](const Outside&) -> const std::optional<std::string>& {
-                   static const std::optional<std::string> none;
-                   return none;
-                 },
-                 [](const auto& entityLabel) -> const std::optional<std::string>& {
-                   return entityLabel.normalizedValue;
-                 }},
-      label);
+// True when one of the `accepted` characters stands at `at`; otherwise false, with
+// "not enough input" at the end of the text and "string" before any other character.
+bool acceptedAt(std::string_view text, std::size_t at, std::string_view accepted, std::string& error) {
+  if (at >= text.size()) {
+    error = "not enough input";
+  } else if (accepted.find(text[at]) == std::string_view::npos) {
+    error = "string";
+  } else {
+    return true;
+  }
+  return false;
 }
 
 std::string inconsistencyMessage(const LabelGroup& group) {
@@ -64,28 +55,14 @@ std::string inconsistencyMessage(const LabelGroup& group) {
 std::optional<BIOLabel> bioLabelParser(std::string_view text, std::size_t& position,
                                        std::string& error) {
   std::size_t at = position;
-  if (at >= text.size()) {
-    error = "not enough input";
-    return std::nullopt;
-  }
+  if (!acceptedAt(text, at, "OBI", error)) return std::nullopt;
   const char marker = text[at];
   if (marker == 'O') {
     position = at + 1;
     return Outside{};
   }
-  if (marker != 'B' && marker != 'I') {
-    error = "string";
-    return std::nullopt;
-  }
   ++at;
-  if (at >= text.size()) {
-    error = "not enough input";
-    return std::nullopt;
-  }
-  if (text[at] != '-' && text[at] != '_') {
-    error = "string";
-    return std::nullopt;
-  }
+  if (!acceptedAt(text, at, "-_", error)) return std::nullopt;
   ++at;
   if (at >= text.size()) {
     error = "not enough input";
@@ -121,54 +98,46 @@ std::string formatBioLabel(const BIOLabel& label) {
                     label);
 }
 
-std::vector<LabelGroup> splitLabelSequence(const std::vector<PositionedLabel>& labels) {
+std::vector<LabelGroup> splitLabelSequence(std::vector<PositionedLabel> labels) {
   std::vector<LabelGroup> groups;
   bool groupOpen = false;  // the label before this one is a Beginning or an Inside
-  for (const PositionedLabel& positioned : labels) {
-    std::visit(Overloaded{[&](const Outside&) { groupOpen = false; },
-                          [&](const Beginning&) {
-                            groups.push_back({positioned});
-                            groupOpen = true;
-                          },
-                          [&](const Inside&) {
-                            if (groupOpen) {
-                              groups.back().push_back(positioned);
-                            } else {
-                              groups.push_back({positioned});
-                              groupOpen = true;
-                            }
-                          }},
-               positioned.first);
+  for (PositionedLabel& positioned : labels) {
+    if (std::holds_alternative<Outside>(positioned.first)) {
+      groupOpen = false;
+      continue;
+    }
+    if (!groupOpen || std::holds_alternative<Beginning>(positioned.first)) groups.emplace_back();
+    groups.back().push_back(std::move(positioned));
+    groupOpen = true;
   }
   return groups;
 }
 
 ReadResult<TaggedEntity> labelSplitToEntity(const LabelGroup& group) {
-  const BIOLabel& first = group.front().first;
-  if (!std::holds_alternative<Beginning>(first)) return ReadFailure{inconsistencyMessage(group)};
-  const std::string& entityType = typeOf(first);
-  std::optional<std::string> value;
-  for (std::size_t i = 0; i < group.size(); ++i) {
-    const BIOLabel& label = group[i].first;
-    if (i > 0 && !(std::holds_alternative<Inside>(label) && typeOf(label) == entityType)) {
+  const auto* beginning = std::get_if<Beginning>(&group.front().first);
+  if (!beginning) return ReadFailure{inconsistencyMessage(group)};
+  std::optional<std::string> value = beginning->normalizedValue;
+  for (std::size_t i = 1; i < group.size(); ++i) {
+    const auto* inside = std::get_if<Inside>(&group[i].first);
+    if (!inside || inside->entityType != beginning->entityType) {
       return ReadFailure{inconsistencyMessage(group)};
     }
-    if (const std::optional<std::string>& part = valueOf(label)) {
+    if (const std::optional<std::string>& part = inside->normalizedValue) {
       value = value ? *value + "_" + *part : *part;
     }
   }
-  return TaggedEntity{TaggedSpan{group.front().second, group.back().second}, entityType,
+  return TaggedEntity{TaggedSpan{group.front().second, group.back().second}, beginning->entityType,
                       std::move(value)};
 }
 
-ReadResult<std::vector<TaggedEntity>> entitiesFromLabels(const std::vector<BIOLabel>& labels) {
+ReadResult<std::vector<TaggedEntity>> entitiesFromLabels(std::vector<BIOLabel> labels) {
   std::vector<PositionedLabel> positioned;
   positioned.reserve(labels.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    positioned.emplace_back(labels[i], static_cast<std::int64_t>(i + 1));
+    positioned.emplace_back(std::move(labels[i]), static_cast<std::int64_t>(i + 1));
   }
   std::vector<TaggedEntity> entities;
-  for (const LabelGroup& group : splitLabelSequence(positioned)) {
+  for (const LabelGroup& group : splitLabelSequence(std::move(positioned))) {
     ReadResult<TaggedEntity> entity = labelSplitToEntity(group);
     if (auto* failure = std::get_if<ReadFailure>(&entity)) return std::move(*failure);
     entities.push_back(std::move(std::get<TaggedEntity>(entity)));
@@ -179,7 +148,7 @@ ReadResult<std::vector<TaggedEntity>> entitiesFromLabels(const std::vector<BIOLa
 ReadResult<std::vector<TaggedEntity>> parseBioEntities(std::string_view text) {
   ReadResult<std::vector<BIOLabel>> labels = whitespaceSeparated(&bioLabelParser)(text);
   if (auto* failure = std::get_if<ReadFailure>(&labels)) return std::move(*failure);
-  return entitiesFromLabels(std::get<std::vector<BIOLabel>>(labels));
+  return entitiesFromLabels(std::get<std::vector<BIOLabel>>(std::move(labels)));
 }
 
 ReadResult<std::vector<TaggedEntity>> parseBioEntitiesWithoutValues(std::string_view text) {

@@ -69,7 +69,7 @@ using LabelGroup = std::vector<PositionedLabel>;
 
 // Outside ends a group; Beginning starts one; Inside joins the group of the label right
 // before it, or starts one of its own at the start or after Outside.
-std::vector<LabelGroup> splitLabelSequence(const std::vector<PositionedLabel>& labels);
+std::vector<LabelGroup> splitLabelSequence(std::vector<PositionedLabel> labels);
 
 // A Beginning followed by Insides of the same type, its values joined with "_". Otherwise
 // fails with "inconsistent label sequence `" and the group's labels, then "`".
@@ -77,7 +77,7 @@ ReadResult<TaggedEntity> labelSplitToEntity(const LabelGroup& group);
 
 // The entities of a label sequence in label order, or the failure of its first
 // inconsistent group.
-ReadResult<std::vector<TaggedEntity>> entitiesFromLabels(const std::vector<BIOLabel>& labels);
+ReadResult<std::vector<TaggedEntity>> entitiesFromLabels(std::vector<BIOLabel> labels);
 
 // The item reader of BIO-F1: labels separated by blanks, then entities. A text that is not
 // a complete label line fails with "endOfInput".

@@ -285,8 +285,10 @@ std::vector<LegendEntry> layOutLegend(cairo_t* cr, const std::vector<ChartLine>&
   return entries;
 }
 
-std::size_t legendRows(const std::vector<LegendEntry>& entries) {
-  return entries.empty() ? 1 : entries.back().row + 1;
+// The height of the legend box: its rows (at least one) and the padding around them.
+double legendHeight(const std::vector<LegendEntry>& entries) {
+  const std::size_t rows = entries.empty() ? 1 : entries.back().row + 1;
+  return static_cast<double>(rows) * legendRowHeight + 2 * legendPadding;
 }
 
 // --- Drawing -----------------------------------------------------------------------------
@@ -411,10 +413,9 @@ void drawLines(cairo_t* cr, const Mapping& map, const std::vector<ChartLine>& li
 }
 
 void drawLegend(cairo_t* cr, const std::vector<LegendEntry>& entries, double left, double top, double width) {
-  const double height = static_cast<double>(legendRows(entries)) * legendRowHeight + 2 * legendPadding;
   cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
   cairo_set_line_width(cr, 1.0);
-  cairo_rectangle(cr, crisp(left), crisp(top), std::round(width), std::round(height));
+  cairo_rectangle(cr, crisp(left), crisp(top), std::round(width), std::round(legendHeight(entries)));
   cairo_stroke(cr);
   useFont(cr, CAIRO_FONT_WEIGHT_NORMAL, labelFontSize);
   for (const LegendEntry& entry : entries) {
@@ -452,8 +453,7 @@ void drawChart(cairo_t* cr, const LineChart& chart) {
   cairo_font_extents_t labelFont;
   cairo_font_extents(cr, &labelFont);
   const std::vector<LegendEntry> legend = layOutLegend(cr, chart.lines, contentWidth - 2 * legendPadding);
-  const double legendHeight = static_cast<double>(legendRows(legend)) * legendRowHeight + 2 * legendPadding;
-  const double legendTop = chartHeight - margin - legendHeight;
+  const double legendTop = chartHeight - margin - legendHeight(legend);
 
   const DataRange range = dataRange(chart.lines);
   Mapping map{{}, fittedAxis(range.lowX, range.highX), fittedAxis(range.lowY, range.highY)};

@@ -4,7 +4,6 @@
 #include <limits>
 #include <utility>
 
-#include "support/utf8.hpp"
 #include "vantu/precision_recall.hpp"
 
 namespace vantu {

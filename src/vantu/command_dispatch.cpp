@@ -92,11 +92,12 @@ EvaluatedResults resultsOnly(const std::vector<OutputResults>& outputs) {
 void runPlainEvaluation(const VantuOptions& options) {
   const VantuSpecification& specification = options.specification;
   const std::vector<OutputResults> outputs = evaluateSpecification(specification);
+  const std::vector<EvaluationScheme> schemes = specification.metrics.all();
   // The graph files are written before anything is printed.
-  if (options.plotGraph) plotCalibrationGraphs(*options.plotGraph, specification.metrics.all(), outputs);
+  if (options.plotGraph) plotCalibrationGraphs(*options.plotGraph, schemes, outputs);
   ResultPrintingSpec printing;
   printing.formatting = specification.formattingOptions;
-  for (const EvaluationScheme& scheme : specification.metrics.all()) {
+  for (const EvaluationScheme& scheme : schemes) {
     printing.schemeNames.push_back(evaluationSchemeName(scheme));
   }
   const int exitCode = showTheResult(std::cout, std::cerr, printing, resultsOnly(outputs));

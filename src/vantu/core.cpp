@@ -199,7 +199,8 @@ DataSource applySchemeToDataSource(const EvaluationScheme& scheme, const DataSou
     challenge.challengeDataSourcePreprocess = [scheme, previous = challenge.challengeDataSourcePreprocess](
                                                   const std::string& text) {
       std::string schemeText = applyEvaluationScheme(scheme, text);
-      return previous ? previous(schemeText) : schemeText;
+      if (!previous) return schemeText;
+      return previous(schemeText);
     };
   }
   challenge.challengeDataSourceFilter = filterForScheme(challenge.challengeDataSourceInHeader, scheme);

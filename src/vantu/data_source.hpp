@@ -47,13 +47,6 @@ struct DataSource {
   SmartSourceSpec dataSourceOut;
 };
 
-inline const std::optional<TabularHeader>& challengeDataSourceInHeader(const ChallengeDataSource& source) {
-  return source.challengeDataSourceInHeader;
-}
-inline const Filter& challengeDataSourceFilter(const ChallengeDataSource& source) {
-  return source.challengeDataSourceFilter;
-}
-
 // The feature text of a feature-filter operation's text: "[" becomes "<", "]" becomes ">"
 // (in[2]:foo gives in<2>:foo).
 std::string filterFeatureText(const std::string& operationText);

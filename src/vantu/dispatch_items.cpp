@@ -1,51 +1,22 @@
 #include "vantu/dispatch_items.hpp"
 
 #include <stdexcept>
-#include <type_traits>
 #include <variant>
 
 #include "support/utf8.hpp"
+#include "vantu/core.hpp"
+#include "vantu/item_parsers.hpp"
 #include "vantu/precision_recall.hpp"
-#include "vantu/prob_list.hpp"
 
 namespace vantu {
 
-namespace {
-
-// The words of a text between runs of white space; no empty words.
-std::vector<std::string> wordsOf(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const std::size_t start = position;
-    const char32_t c = support::decodeUtf8At(text, position);
-    if (support::isWordSeparatorSpace(c)) {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word.append(text, start, position - start);
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
-
-// A raw target through `ofText`, selected texts as they are.
-template <typename OfText>
-std::vector<std::string> labelsOf(const ItemTarget& target, OfText ofText) {
-  if (const auto* raw = std::get_if<RawItemTarget>(&target)) return ofText(raw->text);
+ReadResult<std::vector<std::string>> itemTargetAsWords(const ItemTarget& target) {
+  if (const auto* raw = std::get_if<RawItemTarget>(&target)) return parseTokens(raw->text);
   return std::get<PartiallyParsedItemTarget>(target).texts;
 }
 
-}  // namespace
-
-ReadResult<std::vector<std::string>> itemTargetAsWords(const ItemTarget& target) {
-  return labelsOf(target, wordsOf);
-}
-
 ReadResult<std::vector<std::string>> itemTargetAsLikelyWords(const ItemTarget& target) {
-  return labelsOf(target, [](const std::string& text) { return likelyWords(parseWordsWithProbs(text)); });
+  return outputItemLabels(target);
 }
 
 ReadResult<std::u32string> itemTargetAsString(const ItemTarget& target) {

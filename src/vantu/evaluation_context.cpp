@@ -6,15 +6,6 @@
 
 namespace vantu {
 
-namespace {
-
-template <typename Context>
-const LineSource& outSourceOf(const Context& context) {
-  return std::visit([](const auto& c) -> const LineSource& { return c.outSource; }, context);
-}
-
-}  // namespace
-
 WithoutInputContext makeWithoutInputContext(const LineSourcesSpecification& sources) {
   if (std::holds_alternative<NoFilter>(sources.filter)) {
     return WithoutInput{sources.expectedSource, sources.outSource};
@@ -91,16 +82,7 @@ void FilteredPositions::release() {
 }  // namespace detail
 
 std::uint32_t WithoutInputContextOps::firstLineNumber(const WithoutInputContext& context) const {
-  return outSourceOf(context).firstLineNo;
-}
-
-const SmartSourceSpec& WithoutInputContextOps::expectedSourceSpec(const WithoutInputContext& context) const {
-  return std::visit([](const auto& c) -> const SmartSourceSpec& { return c.expectedSource.sourceSpec; },
-                    context);
-}
-
-const SmartSourceSpec& WithoutInputContextOps::outSourceSpec(const WithoutInputContext& context) const {
-  return outSourceOf(context).sourceSpec;
+  return std::visit([](const auto& c) { return c.outSource.firstLineNo; }, context);
 }
 
 std::optional<bool> WithoutInputContextOps::inputEnded(InputPosition position) {

@@ -67,21 +67,6 @@ class CountingStream final : public Stream<RecordNumber> {
   RecordNumber next_;
 };
 
-template <typename In, typename F>
-class MapStream final : public Stream<std::invoke_result_t<F&, In>> {
- public:
-  MapStream(StreamPtr<In> upstream, F f) : upstream_(std::move(upstream)), f_(std::move(f)) {}
-  std::optional<std::invoke_result_t<F&, In>> next() override {
-    std::optional<In> element = upstream_->next();
-    if (!element) return std::nullopt;
-    return f_(std::move(*element));
-  }
-
- private:
-  StreamPtr<In> upstream_;
-  F f_;
-};
-
 template <typename T>
 class KeepPresentStream final : public Stream<T> {
  public:
@@ -95,30 +80,6 @@ class KeepPresentStream final : public Stream<T> {
 
  private:
   StreamPtr<std::optional<T>> upstream_;
-};
-
-// Pairs the elements of two streams position by position, pulling the first stream
-// before the second; ends as soon as either ends, and then pulls neither again.
-template <typename A, typename B>
-class ZipStream final : public Stream<std::pair<A, B>> {
- public:
-  ZipStream(StreamPtr<A> first, StreamPtr<B> second)
-      : first_(std::move(first)), second_(std::move(second)) {}
-  std::optional<std::pair<A, B>> next() override {
-    if (!first_) return std::nullopt;
-    std::optional<A> a = first_->next();
-    std::optional<B> b = a ? second_->next() : std::nullopt;
-    if (!b) {
-      first_.reset();
-      second_.reset();
-      return std::nullopt;
-    }
-    return std::pair<A, B>(std::move(*a), std::move(*b));
-  }
-
- private:
-  StreamPtr<A> first_;
-  StreamPtr<B> second_;
 };
 
 }  // namespace detail
@@ -142,16 +103,6 @@ inline StreamPtr<RecordNumber> recordNumbersFrom(RecordNumber first) {
 template <typename T>
 StreamPtr<T> keepPresentValues(StreamPtr<std::optional<T>> upstream) {
   return std::make_unique<detail::KeepPresentStream<T>>(std::move(upstream));
-}
-
-template <typename In, typename F>
-auto mapStream(StreamPtr<In> upstream, F f) -> StreamPtr<std::invoke_result_t<F&, In>> {
-  return std::make_unique<detail::MapStream<In, F>>(std::move(upstream), std::move(f));
-}
-
-template <typename A, typename B>
-StreamPtr<std::pair<A, B>> zipStreams(StreamPtr<A> first, StreamPtr<B> second) {
-  return std::make_unique<detail::ZipStream<A, B>>(std::move(first), std::move(second));
 }
 
 // ---- records ----
@@ -256,6 +207,12 @@ template <typename T>
 const SourceItem<T>& sourceItemOf(const LazySourceItem<T>& item) {
   return item.get();
 }
+// A temporary element gives its item away, so that the parsed values are moved into the
+// step's record rather than copied.
+template <typename T>
+SourceItem<T> sourceItemOf(LazySourceItem<T>&& item) {
+  return std::move(item).take();
+}
 
 template <typename T>
 const std::string* wrongMessage(const SourceItem<T>& item) {
@@ -269,20 +226,22 @@ bool isDone(const SourceItem<T>& item) {
 }
 
 // The check of two items; `inputEnded` tells whether the input line of the position was
-// missing, when the input was read at all.
+// missing, when the input was read at all. The parsed values of temporary elements are
+// moved into the step's record, those of the others copied.
 template <typename Step, typename EItem, typename OItem>
-auto checkTwoItems(Step& step, RecordNumber number, const EItem& expectedItem, const OItem& outItem,
+auto checkTwoItems(Step& step, RecordNumber number, EItem&& expectedItem, OItem&& outItem,
                    std::optional<bool> inputEnded)
     -> std::optional<std::invoke_result_t<
         Step&, RecordNumber, ParsedRecordWithoutInput<ItemValue<EItem>, ItemValue<OItem>>>> {
   using E = ItemValue<EItem>;
   using O = ItemValue<OItem>;
-  const SourceItem<E>& expected = sourceItemOf(expectedItem);
-  const SourceItem<O>& output = sourceItemOf(outItem);
-  const auto* gotExpected = std::get_if<Got<E>>(&expected);
-  const auto* gotOutput = std::get_if<Got<O>>(&output);
+  auto&& expected = sourceItemOf(std::forward<EItem>(expectedItem));
+  auto&& output = sourceItemOf(std::forward<OItem>(outItem));
+  auto* gotExpected = std::get_if<Got<E>>(&expected);
+  auto* gotOutput = std::get_if<Got<O>>(&output);
   if (gotExpected && gotOutput && inputEnded != true) {
-    return step(number, ParsedRecordWithoutInput<E, O>{gotExpected->item, gotOutput->item});
+    return step(number,
+                ParsedRecordWithoutInput<E, O>{std::move(gotExpected->item), std::move(gotOutput->item)});
   }
   if (const std::string* message = wrongMessage(output)) throwUnexpectedData(number, *message);
   if (const std::string* message = wrongMessage(expected)) throwUnexpectedData(number, *message);
@@ -312,10 +271,10 @@ auto checkStepMWithoutInput(StepAction&& stepAction, RecordNumber number, const 
 // The check of one position with input: present for three Got items; UnexpectedData for
 // a Wrong output, expected or input item, in that order; then the line-count errors of
 // the expected data against the output, then of the input against both; absent when all
-// three have ended.
+// three have ended. Temporary elements give their parsed values to the step's record.
 template <typename Step, typename IItem, typename EItem, typename OItem>
-auto checkStepWithInput(Step&& step, RecordNumber number, const IItem& inputItem,
-                        const EItem& expectedItem, const OItem& outItem)
+auto checkStepWithInput(Step&& step, RecordNumber number, IItem&& inputItem, EItem&& expectedItem,
+                        OItem&& outItem)
     -> std::optional<std::invoke_result_t<
         Step&, RecordNumber,
         ParsedRecordWithInput<detail::ItemValue<IItem>, detail::ItemValue<EItem>,
@@ -323,27 +282,22 @@ auto checkStepWithInput(Step&& step, RecordNumber number, const IItem& inputItem
   using I = detail::ItemValue<IItem>;
   using E = detail::ItemValue<EItem>;
   using O = detail::ItemValue<OItem>;
-  const SourceItem<I>& input = detail::sourceItemOf(inputItem);
-  const SourceItem<E>& expected = detail::sourceItemOf(expectedItem);
-  const SourceItem<O>& output = detail::sourceItemOf(outItem);
-  const auto* gotInput = std::get_if<Got<I>>(&input);
-  const auto* gotExpected = std::get_if<Got<E>>(&expected);
-  const auto* gotOutput = std::get_if<Got<O>>(&output);
+  auto&& input = detail::sourceItemOf(std::forward<IItem>(inputItem));
+  auto&& expected = detail::sourceItemOf(std::forward<EItem>(expectedItem));
+  auto&& output = detail::sourceItemOf(std::forward<OItem>(outItem));
+  auto* gotInput = std::get_if<Got<I>>(&input);
+  auto* gotExpected = std::get_if<Got<E>>(&expected);
+  auto* gotOutput = std::get_if<Got<O>>(&output);
   if (gotInput && gotExpected && gotOutput) {
-    return step(number,
-                ParsedRecordWithInput<I, E, O>{gotInput->item, gotExpected->item, gotOutput->item});
+    return step(number, ParsedRecordWithInput<I, E, O>{std::move(gotInput->item),
+                                                       std::move(gotExpected->item),
+                                                       std::move(gotOutput->item)});
   }
   if (const std::string* message = detail::wrongMessage(output)) throwUnexpectedData(number, *message);
   if (const std::string* message = detail::wrongMessage(expected)) throwUnexpectedData(number, *message);
   if (const std::string* message = detail::wrongMessage(input)) throwUnexpectedData(number, *message);
   allStreamsEnded(detail::isDone(input), detail::isDone(expected), detail::isDone(output));
   return std::nullopt;
-}
-
-template <typename StepAction, typename IItem, typename EItem, typename OItem>
-auto checkStepMWithInput(StepAction&& stepAction, RecordNumber number, const IItem& inputItem,
-                         const EItem& expectedItem, const OItem& outItem) {
-  return checkStepWithInput(stepAction, number, inputItem, expectedItem, outItem);
 }
 
 // ---- zipping ----
@@ -531,21 +485,14 @@ struct WithoutInputContextOps {
   }
   // The first line number of the output source.
   std::uint32_t firstLineNumber(const WithoutInputContext& context) const;
-  const SmartSourceSpec& expectedSourceSpec(const WithoutInputContext& context) const;
-  const SmartSourceSpec& outSourceSpec(const WithoutInputContext& context) const;
 
   // checkStepWithoutInput; a filtered record also checks the input's line count against
-  // the expected data and the output, after their own checks.
+  // the expected data and the output, after their own checks. The record is taken by
+  // value: a moved-in record hands its parsed values on to the step uncopied.
   template <typename Step, typename E, typename O>
-  auto checkStep(Step&& step,
-                 const std::pair<RecordNumber, WrappedParsedRecordWithoutInput<E, O>>& numbered) const {
-    return detail::checkTwoItems(step, numbered.first, numbered.second.expectedItem,
-                                 numbered.second.outItem, inputEnded(numbered.second.input));
-  }
-  template <typename StepAction, typename E, typename O>
-  auto checkStepM(StepAction&& stepAction,
-                  const std::pair<RecordNumber, WrappedParsedRecordWithoutInput<E, O>>& numbered) const {
-    return checkStep(stepAction, numbered);
+  auto checkStep(Step&& step, std::pair<RecordNumber, WrappedParsedRecordWithoutInput<E, O>> numbered) const {
+    return detail::checkTwoItems(step, numbered.first, std::move(numbered.second.expectedItem),
+                                 std::move(numbered.second.outItem), inputEnded(numbered.second.input));
   }
 
  private:

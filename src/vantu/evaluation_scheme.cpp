@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "support/option_parser.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -45,11 +46,7 @@ class CodePointCursor {
     return true;
   }
   void skipWhiteSpace() {
-    while (!atEnd()) {
-      std::size_t next = position_;
-      if (!support::isWordSeparatorSpace(support::decodeUtf8At(text_, next))) return;
-      position_ = next;
-    }
+    if (!atEnd()) position_ = text_.size() - support::trimLeadingSpace(text_.substr(position_)).size();
   }
 
  private:
@@ -279,16 +276,7 @@ struct EvaluationScheme::State {
 
 namespace {
 
-std::size_t skipWhiteSpace(std::string_view text, std::size_t position) {
-  while (position < text.size()) {
-    std::size_t next = position;
-    if (!support::isWordSeparatorSpace(support::decodeUtf8At(text, next))) break;
-    position = next;
-  }
-  return position;
-}
-
-bool isBlankText(std::string_view text) { return skipWhiteSpace(text, 0) == text.size(); }
+bool isBlankText(std::string_view text) { return support::trimLeadingSpace(text).empty(); }
 
 // The metric of a whole metric part: one metric, then nothing but white space.
 Metric readWholeMetric(std::string_view metricPart) {
@@ -391,7 +379,7 @@ std::optional<EvaluationScheme> readAltMetricScheme(std::string_view text) {
   return std::move(reading.scheme);
 }
 
-std::string cannotParseValueMessage(std::string_view text) { return "cannot parse value `" + std::string(text) + "'"; }
+std::string cannotParseValueMessage(std::string_view text) { return support::cannotParseValue(text); }
 
 std::vector<EvaluationScheme> selectSchemes(const std::vector<EvaluationScheme>& schemes,
                                             const std::vector<std::string>& names) {

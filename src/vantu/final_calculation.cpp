@@ -110,8 +110,4 @@ double metricBeta(const Metric& metric) {
 
 }  // namespace detail
 
-FinalStepPtr<double> continueMseCalculations() {
-  return continueVantuCalculations<double>(detail::kMSE, Metric{MSE{}});
-}
-
 }  // namespace vantu

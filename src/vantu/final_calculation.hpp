@@ -371,7 +371,4 @@ FinalStepPtr<Value> continueVantuCalculations(const SAMetric& kind, const Metric
   return continueVantuCalculations<Value>(kind.index(), metric);
 }
 
-// The plain mean of a stream of numbers: the final step of MSE.
-FinalStepPtr<double> continueMseCalculations();
-
 }  // namespace vantu

@@ -1,7 +1,6 @@
 #include "vantu/item_parsers.hpp"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <cstdlib>
@@ -23,27 +22,18 @@ std::size_t skipDigits(std::string_view text, std::size_t position) {
   return position;
 }
 
-// The end of a complete optional part: one of `markers`, an optional sign when
-// `withSign`, then at least one digit; `position` itself when the part is absent or
-// incomplete (an incomplete part stays unread).
-std::size_t optionalPart(std::string_view text, std::size_t position, std::string_view markers,
-                         bool withSign) {
-  if (position >= text.size() || markers.find(text[position]) == std::string_view::npos) return position;
-  std::size_t next = position + 1;
-  if (withSign && next < text.size() && (text[next] == '+' || text[next] == '-')) ++next;
-  const std::size_t end = skipDigits(text, next);
-  return end == next ? position : end;
-}
-
 bool endsItem(std::string_view text, std::size_t position) {
   return position == text.size() || text[position] == '\t';
 }
 
-// Converts text that is known to be a decimal number, independently of the process locale.
-double decimalToDouble(const std::string& number) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return strtod_l(number.c_str(), nullptr, cLocale);
+// The "C" locale, so that decimal texts convert independently of the process locale.
+locale_t cLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return locale;
 }
+
+// Converts text that is known to be a decimal number.
+double decimalToDouble(const std::string& number) { return strtod_l(number.c_str(), nullptr, cLocale()); }
 
 // The powers of ten that a double holds exactly: 10^k = 5^k · 2^k, and 5^k fits in the
 // 53-bit mantissa up to k = 22.
@@ -111,10 +101,7 @@ double decimalViewToDouble(std::string_view number) {
   return decimalToDouble(std::string(number));
 }
 
-float decimalToFloat(const std::string& number) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return strtof_l(number.c_str(), nullptr, cLocale);
-}
+float decimalToFloat(const std::string& number) { return strtof_l(number.c_str(), nullptr, cLocale()); }
 
 ReadFailure failure(std::string_view message) { return ReadFailure{std::string(message)}; }
 
@@ -152,14 +139,10 @@ std::vector<std::string_view> splitAtTabs(std::string_view text) {
 }  // namespace
 
 ReadResult<double> parseNumberItem(std::string_view text) {
-  std::size_t position = 0;
-  if (position < text.size() && (text[position] == '+' || text[position] == '-')) ++position;
-  const std::size_t digitsEnd = skipDigits(text, position);
-  if (digitsEnd == position) return failure(kNotStartingWithDigit);
-  position = optionalPart(text, digitsEnd, ".", false);
-  position = optionalPart(text, position, "eE", true);
-  if (!endsItem(text, position)) return failure(kNumberExpected);
-  return decimalViewToDouble(text.substr(0, position));
+  const std::optional<NumberSyntax> syntax = scanNumber(text);
+  if (!syntax) return failure(kNotStartingWithDigit);
+  if (!endsItem(text, syntax->end)) return failure(kNumberExpected);
+  return decimalViewToDouble(text.substr(0, syntax->end));
 }
 
 ReadResult<bool> parseZeroOneItem(std::string_view text) {
@@ -239,14 +222,19 @@ std::optional<std::optional<std::string>> bestWordOfDistribution(std::string_vie
   auto distribution = parseWordDistribution(text);
   const auto* entries = std::get_if<std::vector<WordSpecWithLogProb>>(&distribution);
   if (entries == nullptr) return std::nullopt;
-  std::vector<LogProbWord> words;
+  std::optional<LogProbWord> first;
+  std::vector<LogProbWord> rest;
   for (const WordSpecWithLogProb& entry : *entries) {
-    if (auto word = specificWordEntry(entry)) words.push_back(std::move(*word));
+    if (auto word = specificWordEntry(entry)) {
+      if (first) {
+        rest.push_back(std::move(*word));
+      } else {
+        first = std::move(*word);
+      }
+    }
   }
-  if (words.empty()) return std::optional<std::string>();
-  const LogProbWord first = words.front();
-  words.erase(words.begin());
-  return std::optional<std::string>(bestSpecificWord(first, words));
+  if (!first) return std::optional<std::string>();
+  return std::optional<std::string>(bestSpecificWord(*first, rest));
 }
 
 ClassLabel parsePredictedClass(std::string_view text) {
@@ -270,13 +258,9 @@ ReadResult<std::vector<LabeledClipping>> parseLabeledClippingsItem(std::string_v
 // Used by the Accuracy step: the whole (trimmed) text as one single-precision decimal
 // number, "-"? digits ("." digits)? ([eE] [+-]? digits)?, nothing else.
 std::optional<float> readSinglePrecisionNumber(std::string_view text) {
-  std::size_t position = 0;
-  if (position < text.size() && text[position] == '-') ++position;
-  const std::size_t digitsEnd = skipDigits(text, position);
-  if (digitsEnd == position) return std::nullopt;
-  position = optionalPart(text, digitsEnd, ".", false);
-  position = optionalPart(text, position, "eE", true);
-  if (position != text.size()) return std::nullopt;
+  if (text.starts_with('+')) return std::nullopt;
+  const std::optional<NumberSyntax> syntax = scanNumber(text);
+  if (!syntax || syntax->end != text.size()) return std::nullopt;
   return decimalToFloat(std::string(text));
 }
 

@@ -79,9 +79,6 @@ struct LineSourcesSpecification {
 // applySelector with the source's data format (getDataFormat, decided once) and the
 // options' selector; `firstLineNo` is 1.
 LineSource makeLineSource(const SmartSourceSpec& source, const FileProcessingOptions& options);
-inline LineSource lineSourceOf(const SmartSourceSpec& source, const FileProcessingOptions& options) {
-  return makeLineSource(source, options);
-}
 
 // The filter and the input, expected and output line sources of a data source: all three
 // share the selector and preprocessing of the challenge part; the input gets the input
@@ -143,6 +140,13 @@ class LazySourceItem {
       state_->item.emplace(state_->compute());
       state_->dropInputs();
     }
+    return *state_->item;
+  }
+  // The item as get() gives it, for an element that is not examined again: moved out when
+  // no other copy shares it, copied otherwise.
+  SourceItem<T> take() && {
+    get();
+    if (state_.use_count() == 1) return std::move(*state_->item);
     return *state_->item;
   }
   bool isComputed() const { return state_->item.has_value(); }

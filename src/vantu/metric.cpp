@@ -1,8 +1,6 @@
 #include "vantu/metric.hpp"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <concepts>
 #include <limits>
 #include <type_traits>
@@ -114,72 +112,10 @@ Reading readMetric(std::string_view text);
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t digitRunLength(std::string_view text, std::size_t from) {
-  std::size_t at = from;
-  while (at < text.size() && isAsciiDigit(text[at])) ++at;
-  return at - from;
-}
-
-// The lexical shape of a decimal number: digits, then optionally "." and digits, then
-// optionally "e" or "E", an optional sign and digits. A "." or exponent letter that no
-// digit follows is not part of the number.
-struct DecimalShape {
-  std::size_t integerDigits = 0;
-  std::size_t fractionStart = 0, fractionDigits = 0;
-  std::size_t exponentStart = 0, exponentLength = 0;  // the text after "e"/"E"
-  std::size_t length = 0;
-};
-
-std::optional<DecimalShape> scanDecimal(std::string_view text) {
-  DecimalShape shape;
-  shape.integerDigits = digitRunLength(text, 0);
-  if (shape.integerDigits == 0) return std::nullopt;
-  std::size_t at = shape.integerDigits;
-  if (at + 1 < text.size() && text[at] == '.' && isAsciiDigit(text[at + 1])) {
-    shape.fractionStart = at + 1;
-    shape.fractionDigits = digitRunLength(text, at + 1);
-    at = shape.fractionStart + shape.fractionDigits;
-  }
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    std::size_t digitsAt = at + 1;
-    if (digitsAt < text.size() && (text[digitsAt] == '+' || text[digitsAt] == '-')) ++digitsAt;
-    const std::size_t exponentDigits = digitRunLength(text, digitsAt);
-    if (exponentDigits > 0) {
-      shape.exponentStart = at + 1;
-      shape.exponentLength = digitsAt + exponentDigits - shape.exponentStart;
-      at = digitsAt + exponentDigits;
-    }
-  }
-  shape.length = at;
-  return shape;
-}
-
-// Whether a decimal whose conversion is out of the range of doubles is too large (as
-// opposed to too small). Written 0.d1d2... × 10^order with d1 != 0, an overflowing
-// number has order > 308 and an underflowing one order < -322: the sign decides.
-bool overflowsRatherThanUnderflows(std::string_view number, const DecimalShape& shape) {
-  std::int64_t order = 0;
-  const std::string_view integer = number.substr(0, shape.integerDigits);
-  const std::size_t firstSignificant = integer.find_first_not_of('0');
-  if (firstSignificant != std::string_view::npos) {
-    order = static_cast<std::int64_t>(integer.size() - firstSignificant);
-  } else {
-    const std::string_view fraction = number.substr(shape.fractionStart, shape.fractionDigits);
-    const std::size_t leadingZeros = fraction.find_first_not_of('0');
-    if (leadingZeros == std::string_view::npos) return false;  // zero is never out of range
-    order = -static_cast<std::int64_t>(leadingZeros);
-  }
-  if (shape.exponentLength > 0) {
-    std::string_view exponent = number.substr(shape.exponentStart, shape.exponentLength);
-    const bool negative = exponent.front() == '-';
-    if (exponent.front() == '+' || negative) exponent.remove_prefix(1);
-    // Saturate: any exponent beyond this bound is out of range either way.
-    constexpr std::int64_t kBound = std::int64_t{1} << 40;
-    std::int64_t value = 0;
-    for (const char c : exponent) value = std::min(kBound, value * 10 + (c - '0'));
-    order += negative ? -value : value;
-  }
-  return order > 0;
+// A number as scanNumber reads it, but without a sign of its own.
+std::optional<NumberSyntax> scanUnsignedNumber(std::string_view text) {
+  if (text.empty() || !isAsciiDigit(text.front())) return std::nullopt;
+  return scanNumber(text);
 }
 
 struct NumberReading {
@@ -199,18 +135,9 @@ std::optional<NumberReading> readRealNumber(std::string_view text) {
     if (magnitude.starts_with(word))
       return NumberReading{sign * value, magnitude.substr(word.size())};
   }
-  const std::optional<DecimalShape> shape = scanDecimal(magnitude);
-  if (!shape) return std::nullopt;
-  const std::string_view number = magnitude.substr(0, shape->length);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    value = overflowsRatherThanUnderflows(number, *shape) ? std::numeric_limits<double>::infinity()
-                                                          : 0.0;
-  } else if (error != std::errc() || end != number.data() + number.size()) {
-    return std::nullopt;
-  }
-  return NumberReading{sign * value, magnitude.substr(shape->length)};
+  const std::optional<NumberSyntax> syntax = scanUnsignedNumber(magnitude);
+  if (!syntax) return std::nullopt;
+  return NumberReading{sign * correctlyRoundedValue(*syntax, magnitude), magnitude.substr(syntax->end)};
 }
 
 struct BitsReading {
@@ -223,14 +150,12 @@ struct BitsReading {
 std::optional<BitsReading> readBitCount(std::string_view text) {
   const bool negative = text.starts_with('-');
   const std::string_view magnitude = negative ? text.substr(1) : text;
-  const std::optional<DecimalShape> shape = scanDecimal(magnitude);
-  if (!shape || shape->length != shape->integerDigits) return std::nullopt;
+  const std::optional<NumberSyntax> syntax = scanUnsignedNumber(magnitude);
+  if (!syntax || !syntax->fractionDigits.empty() || !syntax->exponentDigits.empty()) return std::nullopt;
   std::uint32_t bits = 0;  // unsigned arithmetic wraps modulo 2^32
-  for (const char c : magnitude.substr(0, shape->integerDigits)) {
-    bits = bits * 10u + static_cast<std::uint32_t>(c - '0');
-  }
+  for (const char c : syntax->integerDigits) bits = bits * 10u + static_cast<std::uint32_t>(c - '0');
   if (negative) bits = 0u - bits;
-  return BitsReading{bits, magnitude.substr(shape->length)};
+  return BitsReading{bits, magnitude.substr(syntax->end)};
 }
 
 template <typename M>

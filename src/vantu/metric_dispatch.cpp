@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "vantu/core.hpp"
+#include "vantu/dispatch_items.hpp"
 #include "vantu/evaluation.hpp"
 #include "vantu/final_calculation.hpp"
 #include "vantu/graph_series.hpp"
@@ -22,23 +23,11 @@ WithoutInputContext contextFromLineSources(const LineSourcesSpecification& sourc
 }
 
 ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers() {
-  const auto elementsOr = [](const ItemTarget& target, auto readText) -> std::vector<std::string> {
-    if (const auto* parts = std::get_if<PartiallyParsedItemTarget>(&target)) return parts->texts;
-    return readText(std::get<RawItemTarget>(target).text);
-  };
-  return {[elementsOr](const ItemTarget& target) -> ReadResult<std::vector<std::string>> {
-            return elementsOr(target, [](const std::string& text) { return parseTokens(text); });
-          },
-          [](const ItemTarget& target) -> ReadResult<std::vector<std::string>> {
-            return outputItemLabels(target);
-          }};
+  return {itemTargetAsWords, itemTargetAsLikelyWords};
 }
 
 ParserSpecWithoutInput<std::u32string, std::u32string> characterParsers() {
-  const auto characters = [](const ItemTarget& target) -> ReadResult<std::u32string> {
-    return parseCharacters(itemTargetText(target));
-  };
-  return {characters, characters};
+  return {itemTargetAsString, itemTargetAsString};
 }
 
 double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,

@@ -1,6 +1,5 @@
-// The character-match road and the refusal of an unsupported Mean/. They live apart from
-// metric_dispatch.cpp because they use the dispatch items (vantu/dispatch_items.hpp),
-// which define some of the names that the runners header defines too.
+// The character-match road and the refusal of an unsupported Mean/, built on the dispatch
+// items (vantu/dispatch_items.hpp).
 
 #include <optional>
 #include <string>

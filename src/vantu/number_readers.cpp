@@ -19,56 +19,6 @@ std::size_t digitRunEnd(std::string_view text, std::size_t position) {
   return position;
 }
 
-// The pieces of a number text; the digit runs are views into the text.
-struct NumberSyntax {
-  bool negative = false;
-  std::string_view integerDigits;
-  std::string_view fractionDigits;  // empty when there is no fraction
-  bool exponentNegative = false;
-  std::string_view exponentDigits;  // empty when there is no exponent
-  std::size_t end = 0;              // first byte after the number
-};
-
-// Reads the longest number at the start of the text; nullopt when it does not begin
-// with an optional sign and a digit.
-std::optional<NumberSyntax> scanNumber(std::string_view text) {
-  NumberSyntax syntax;
-  std::size_t position = 0;
-  if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-    syntax.negative = text[position] == '-';
-    ++position;
-  }
-  const std::size_t integerEnd = digitRunEnd(text, position);
-  if (integerEnd == position) return std::nullopt;
-  syntax.integerDigits = text.substr(position, integerEnd - position);
-  position = integerEnd;
-
-  if (position < text.size() && text[position] == '.') {
-    const std::size_t fractionEnd = digitRunEnd(text, position + 1);
-    if (fractionEnd > position + 1) {
-      syntax.fractionDigits = text.substr(position + 1, fractionEnd - position - 1);
-      position = fractionEnd;
-    }
-  }
-
-  if (position < text.size() && (text[position] == 'e' || text[position] == 'E')) {
-    std::size_t exponentStart = position + 1;
-    bool exponentNegative = false;
-    if (exponentStart < text.size() && (text[exponentStart] == '+' || text[exponentStart] == '-')) {
-      exponentNegative = text[exponentStart] == '-';
-      ++exponentStart;
-    }
-    const std::size_t exponentEnd = digitRunEnd(text, exponentStart);
-    if (exponentEnd > exponentStart) {
-      syntax.exponentNegative = exponentNegative;
-      syntax.exponentDigits = text.substr(exponentStart, exponentEnd - exponentStart);
-      position = exponentEnd;
-    }
-  }
-  syntax.end = position;
-  return syntax;
-}
-
 double parseDecimal(std::string_view literal, bool towardsInfinity) {
   double value = 0.0;
   const auto [ptr, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
@@ -131,8 +81,63 @@ bool allZeroDigits(std::string_view digits) {
   return digits.find_first_not_of('0') == std::string_view::npos;
 }
 
-// Correctly rounded value of the unsigned number; used only where the digit-wise
-// arithmetic meets infinity against zero and would give not-a-number.
+double valueOf(const NumberSyntax& syntax, std::string_view text) {
+  if (allZeroDigits(syntax.integerDigits) && allZeroDigits(syntax.fractionDigits)) return 0.0;
+  double base = digitsToDouble(syntax.integerDigits);
+  if (!syntax.fractionDigits.empty()) {
+    base = base + digitsToDouble(syntax.fractionDigits) / powerOfTenAsDouble(syntax.fractionDigits.size());
+  }
+  const std::int64_t exponent = saturatedExponent(syntax.exponentDigits, syntax.exponentNegative);
+  double value = base;
+  if (exponent > 0) {
+    value = base * powerBySquaring(10.0, exponent);
+  } else if (exponent < 0) {
+    value = base * (1.0 / powerBySquaring(10.0, -exponent));
+  }
+  if (std::isnan(value)) value = correctlyRoundedValue(syntax, text);
+  return value;
+}
+
+}  // namespace
+
+std::optional<NumberSyntax> scanNumber(std::string_view text) {
+  NumberSyntax syntax;
+  std::size_t position = 0;
+  if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+    syntax.negative = text[position] == '-';
+    ++position;
+  }
+  const std::size_t integerEnd = digitRunEnd(text, position);
+  if (integerEnd == position) return std::nullopt;
+  syntax.integerDigits = text.substr(position, integerEnd - position);
+  position = integerEnd;
+
+  if (position < text.size() && text[position] == '.') {
+    const std::size_t fractionEnd = digitRunEnd(text, position + 1);
+    if (fractionEnd > position + 1) {
+      syntax.fractionDigits = text.substr(position + 1, fractionEnd - position - 1);
+      position = fractionEnd;
+    }
+  }
+
+  if (position < text.size() && (text[position] == 'e' || text[position] == 'E')) {
+    std::size_t exponentStart = position + 1;
+    bool exponentNegative = false;
+    if (exponentStart < text.size() && (text[exponentStart] == '+' || text[exponentStart] == '-')) {
+      exponentNegative = text[exponentStart] == '-';
+      ++exponentStart;
+    }
+    const std::size_t exponentEnd = digitRunEnd(text, exponentStart);
+    if (exponentEnd > exponentStart) {
+      syntax.exponentNegative = exponentNegative;
+      syntax.exponentDigits = text.substr(exponentStart, exponentEnd - exponentStart);
+      position = exponentEnd;
+    }
+  }
+  syntax.end = position;
+  return syntax;
+}
+
 double correctlyRoundedValue(const NumberSyntax& syntax, std::string_view text) {
   const std::size_t unsignedStart = text[0] == '+' || text[0] == '-' ? 1 : 0;
   const std::string_view literal = text.substr(unsignedStart, syntax.end - unsignedStart);
@@ -154,25 +159,6 @@ double correctlyRoundedValue(const NumberSyntax& syntax, std::string_view text) 
   const bool large = magnitude >= 0;
   return parseDecimal(literal, large);
 }
-
-double valueOf(const NumberSyntax& syntax, std::string_view text) {
-  if (allZeroDigits(syntax.integerDigits) && allZeroDigits(syntax.fractionDigits)) return 0.0;
-  double base = digitsToDouble(syntax.integerDigits);
-  if (!syntax.fractionDigits.empty()) {
-    base = base + digitsToDouble(syntax.fractionDigits) / powerOfTenAsDouble(syntax.fractionDigits.size());
-  }
-  const std::int64_t exponent = saturatedExponent(syntax.exponentDigits, syntax.exponentNegative);
-  double value = base;
-  if (exponent > 0) {
-    value = base * powerBySquaring(10.0, exponent);
-  } else if (exponent < 0) {
-    value = base * (1.0 / powerBySquaring(10.0, -exponent));
-  }
-  if (std::isnan(value)) value = correctlyRoundedValue(syntax, text);
-  return value;
-}
-
-}  // namespace
 
 ReadResult<double> readWholeNumber(std::string_view text) {
   const std::optional<NumberSyntax> syntax = scanNumber(text);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Readers shared by the item parsers of several metrics: a whole-text number reader and
-// a combinator that reads a list of blank-separated items.
+// Readers shared by the item parsers of several metrics: the scanner of number texts, a
+// whole-text number reader and a combinator that reads a list of blank-separated items.
 //
 // Result type: `ReadResult<T>` is `std::variant<T, ReadFailure>`; the failure carries the
 // reader's message. Use `std::get_if<T>(&result)` / `std::get_if<ReadFailure>(&result)`.
@@ -39,6 +39,26 @@ inline constexpr std::string_view kEndOfInput = "endOfInput";
 // optional "e"/"E", optional sign and digits. Nothing may stand before or after it.
 // The value is I + F / 10^k, times 10^E by repeated squaring, negated for "-".
 ReadResult<double> readWholeNumber(std::string_view text);
+
+// The pieces of a number text; the digit runs are views into the text.
+struct NumberSyntax {
+  bool negative = false;
+  std::string_view integerDigits;
+  std::string_view fractionDigits;  // empty when there is no fraction
+  bool exponentNegative = false;
+  std::string_view exponentDigits;  // empty when there is no exponent
+  std::size_t end = 0;              // first byte after the number
+};
+
+// Reads the longest number at the start of the text: optional sign, digits, optional
+// "." and digits, optional "e"/"E", optional sign and digits. A "." or an exponent that
+// no digit follows is left unread. Nullopt when the text does not begin with an optional
+// sign and a digit.
+std::optional<NumberSyntax> scanNumber(std::string_view text);
+
+// The correctly rounded value of the unsigned number that scanNumber read from `text`:
+// +infinity beyond the range of doubles, 0.0 below it.
+double correctlyRoundedValue(const NumberSyntax& syntax, std::string_view text);
 
 namespace detail {
 

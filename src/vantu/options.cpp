@@ -62,12 +62,4 @@ std::vector<EvaluationScheme> EvaluationSchemes::all() const {
   return schemes;
 }
 
-BlackBoxDebuggingOptions makeBlackBoxDebuggingOptions(mpz_class minFrequency, bool wordShapes,
-                                                      bool bigrams, bool cartesian,
-                                                      std::optional<mpz_class> minCartesianFrequency,
-                                                      bool numericalFeatures) {
-  return BlackBoxDebuggingOptions{std::move(minFrequency), wordShapes, bigrams, cartesian,
-                                  std::move(minCartesianFrequency), numericalFeatures};
-}
-
 }  // namespace vantu

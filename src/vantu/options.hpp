@@ -147,11 +147,6 @@ struct BlackBoxDebuggingOptions {
   bool numericalFeatures = false;
 };
 
-BlackBoxDebuggingOptions makeBlackBoxDebuggingOptions(mpz_class minFrequency, bool wordShapes,
-                                                      bool bigrams, bool cartesian,
-                                                      std::optional<mpz_class> minCartesianFrequency,
-                                                      bool numericalFeatures);
-
 // Everything the command line yields.
 struct VantuOptions {
   std::optional<SpecialCommand> specialCommand;  // absent: plain evaluation

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "data/conduit/smart_source.hpp"
 #include "support/utf8.hpp"
 #include "vantu/vantu_exception.hpp"
 
@@ -420,25 +420,6 @@ support::ParserDescription optionsParserInfo(VantuOptions& target, MetricOptionV
 
 // --- config.txt ----------------------------------------------------------------------
 
-bool isRegularEntry(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) return false;
-  return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
-bool isValidUtf8(std::string_view text) {
-  constexpr std::string_view encodedReplacement = "\xEF\xBF\xBD";
-  for (std::size_t position = 0; position < text.size();) {
-    const std::size_t start = position;
-    if (support::decodeUtf8At(text, position) == support::kReplacementCharacter &&
-        text.substr(start, position - start) != encodedReplacement) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string readConfigText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot open `" + path + "'");
@@ -446,7 +427,7 @@ std::string readConfigText(const std::string& path) {
   contents << file.rdbuf();
   if (file.bad()) throw std::runtime_error("cannot read `" + path + "'");
   std::string text = std::move(contents).str();
-  if (!isValidUtf8(text)) throw std::runtime_error("not a UTF-8 text: `" + path + "'");
+  if (!support::isValidUtf8(text)) throw std::runtime_error("not a UTF-8 text: `" + path + "'");
   return text;
 }
 
@@ -501,20 +482,18 @@ OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std
   OptionsParseResult first = parseOptions(arguments);
   if (!readConfig || std::holds_alternative<support::ParseFailure>(first)) return first;
   const std::string path = configFilePath(std::get<VantuOptions>(first));
-  if (!isRegularEntry(path)) return first;
+  if (!fileExists(path)) return first;
   std::vector<std::string> combined = configWords(readConfigText(path));
   const std::size_t configWordCount = combined.size();
   combined.insert(combined.end(), arguments.begin(), arguments.end());
   refuseCommandLineOnlyOptions(combined, configWordCount, path);
-  return parseOptionsWithConfig(false, combined);
+  return parseOptions(combined);
 }
 
 std::string configFilePath(const VantuOptions& options) {
   const VantuSpecification& specification = options.specification;
-  const std::string& directory = specification.expectedDirectory.value_or(specification.outDirectory);
-  if (directory.empty()) return std::string(configFileName);
-  if (directory.ends_with('/')) return directory + std::string(configFileName);
-  return directory + "/" + std::string(configFileName);
+  return joinPath(specification.expectedDirectory.value_or(specification.outDirectory),
+                  std::string(configFileName));
 }
 
 std::vector<ConfigToken> tokenizeConfigText(std::string_view text) {

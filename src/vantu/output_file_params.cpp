@@ -24,11 +24,6 @@ const RewriteRule& decimalPointRule() {
 
 std::string trimmed(std::string_view text) { return std::string(support::trimSpace(text)); }
 
-std::string_view fileNameOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view beforeLast(std::string_view text, char c) {
   return text.substr(0, std::min(text.rfind(c), text.size()));
 }
@@ -56,7 +51,7 @@ OutputFileParsed parseParamsFromSourceSpec(const SmartSourceSpec& source) {
 }
 
 OutputFileParsed parseParamsFromFilePath(std::string_view path) {
-  const std::string_view withoutExtension = beforeLast(fileNameOf(path), '.');
+  const std::string_view withoutExtension = beforeLast(lastPathComponent(path), '.');
   const std::string guarded = protectDecimalPoints(withoutExtension);
   return parseOutputFileName(restoreDecimalPoints(beforeFirst(guarded, '.')));
 }

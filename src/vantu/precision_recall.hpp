@@ -116,9 +116,7 @@ ProbabilisticMatchCounts probabilisticMatchCounts(
   }
   for (const auto& entity : obtained) counts.probabilities.push_back(ops.getProbabilityValue(entity));
   for (const auto& [row, column] : assignment.pairs) {
-    const double product = score(expected[row - 1], obtained[column - 1]) *
-                           static_cast<double>(ops.getProbabilityValue(obtained[column - 1]));
-    counts.weightedMatchScore += product;
+    counts.weightedMatchScore += counts.matchScores[column - 1] * counts.probabilities[column - 1];
   }
   counts.expectedCount = expected.size();
   return counts;

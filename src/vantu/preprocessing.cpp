@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
 #include <optional>
+#include <utility>
 
 #include "support/regex.hpp"
 #include "support/unicode.hpp"
@@ -38,19 +37,6 @@ std::optional<RegexMatch> searchOrNothing(const Regex& regex, std::string_view s
 std::size_t nextCharacter(std::string_view bytes, std::size_t position) {
   support::decodeUtf8At(bytes, position);
   return position;
-}
-
-// The whole match and groups 1 to k (k the highest group that took part), each decoded
-// on its own; a group that took part in nothing is empty.
-std::vector<std::string> capturedTexts(const RegexMatch& match, std::string_view subject) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < match.groups.size(); ++i) {
-    if (match.groups[i]) count = i + 1;
-  }
-  std::vector<std::string> texts;
-  texts.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) texts.push_back(support::sanitizeUtf8(match.group(subject, i)));
-  return texts;
 }
 
 // The greatest end among the whole match and its groups.
@@ -88,18 +74,6 @@ std::string rewriteMatches(const Regex& regex, std::string bytes, ReplacementFor
     options = length == 0 ? kRetryNonEmptyHere : 0;
   }
   return bytes;
-}
-
-const Regex& referenceRegex() {
-  static const Regex regex = [] {
-    try {
-      return Regex::compile("\\\\\\d+", Regex::Mode::Bytes);
-    } catch (const std::exception& error) {
-      std::cerr << "fatal: the reference expression does not compile: " << error.what() << '\n';
-      std::abort();
-    }
-  }();
-  return regex;
 }
 
 std::string joinedWords(const std::vector<std::string_view>& words) {
@@ -147,91 +121,116 @@ std::string allMatches(const CompiledRegex& expression, std::string_view text) {
   return collected;
 }
 
-}  // namespace
-
-std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts) {
+// The group number that a reference "\N" names, or nothing when it has more digits than
+// any count of captured texts can reach.
+std::optional<std::uint64_t> referencedGroup(std::string_view reference) {
   std::string_view digits = reference.substr(reference.empty() || reference.front() != '\\' ? 0 : 1);
   digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-  // More digits than any count of captured texts can reach.
-  if (digits.size() > 18) return {};
+  if (digits.size() > 18) return std::nullopt;
   std::uint64_t index = 0;
   for (char c : digits) index = index * 10 + static_cast<std::uint64_t>(c - '0');
-  if (index >= capturedTexts.size()) return {};
-  return capturedTexts[index];
+  return index;
 }
 
-namespace {
-
-// A replacement cut once into literal bytes and references, so that every match of a
-// substitution only fills in its captured texts. Cutting at the matches of the
-// reference expression, scanning on after each one, gives the same pieces as rewriting
-// the replacement match by match, since inserted texts are never searched again.
+// A replacement cut once into literal bytes and references ("\" and one or more ASCII
+// digits, the digits taken as far as they go), so that every match of a substitution
+// only fills in its captured texts. A reference to a group beyond reach is dropped, as
+// it always expands to nothing.
 struct ReplacementPiece {
-  bool isReference = false;
-  std::string text;  // the literal bytes, or the reference ("\" and digits)
+  std::string literal;
+  std::optional<std::uint64_t> group;  // set for a reference
 };
 
 std::vector<ReplacementPiece> replacementPieces(std::string_view replacement) {
+  constexpr std::string_view kDigits = "0123456789";
   std::vector<ReplacementPiece> pieces;
+  std::size_t literalStart = 0;
   std::size_t position = 0;
-  while (position < replacement.size()) {
-    const std::optional<RegexMatch> match = searchOrNothing(referenceRegex(), replacement, position);
-    if (!match) break;
-    if (match->begin() > position) {
-      pieces.push_back({false, std::string(replacement.substr(position, match->begin() - position))});
+  while ((position = replacement.find('\\', position)) != std::string_view::npos) {
+    const std::size_t end = std::min(replacement.find_first_not_of(kDigits, position + 1), replacement.size());
+    if (end == position + 1) {  // a backslash without digits is literal
+      ++position;
+      continue;
     }
-    pieces.push_back({true, std::string(match->group(replacement, 0))});
-    position = match->end();
+    if (position > literalStart) {
+      pieces.push_back({std::string(replacement.substr(literalStart, position - literalStart)), std::nullopt});
+    }
+    if (const std::optional<std::uint64_t> group = referencedGroup(replacement.substr(position, end - position))) {
+      pieces.push_back({std::string(), group});
+    }
+    position = literalStart = end;
   }
-  if (position < replacement.size()) pieces.push_back({false, std::string(replacement.substr(position))});
+  if (literalStart < replacement.size()) pieces.push_back({std::string(replacement.substr(literalStart)), std::nullopt});
   return pieces;
 }
 
-std::string filledIn(const std::vector<ReplacementPiece>& pieces, const std::vector<std::string>& capturedTexts) {
+// The pieces with every reference to group N replaced by groupText(N).
+template <typename GroupText>
+std::string filledIn(const std::vector<ReplacementPiece>& pieces, GroupText groupText) {
   std::string out;
   for (const ReplacementPiece& piece : pieces) {
-    out += piece.isReference ? referencedText(piece.text, capturedTexts) : piece.text;
+    if (piece.group) {
+      out += groupText(*piece.group);
+    } else {
+      out += piece.literal;
+    }
   }
   return out;
 }
 
 }  // namespace
 
+std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts) {
+  const std::optional<std::uint64_t> group = referencedGroup(reference);
+  if (!group || *group >= capturedTexts.size()) return {};
+  return capturedTexts[*group];
+}
+
 std::string expandReferences(std::string_view replacement, const std::vector<std::string>& capturedTexts) {
-  return filledIn(replacementPieces(replacement), capturedTexts);
+  return filledIn(replacementPieces(replacement), [&capturedTexts](std::uint64_t group) -> std::string_view {
+    return group < capturedTexts.size() ? std::string_view(capturedTexts[group]) : std::string_view();
+  });
 }
 
 std::string applySubstitution(const CompiledRegex& expression, std::string_view replacement, std::string_view text) {
   const std::vector<ReplacementPiece> pieces = replacementPieces(replacement);
   const std::string rewritten =
       rewriteMatches(expression.regex(), std::string(text), [&pieces](const RegexMatch& match, std::string_view bytes) {
-        return filledIn(pieces, capturedTexts(match, bytes));
+        // Each referenced group is decoded on its own; one that took part in nothing, or
+        // that the expression does not have, gives nothing.
+        return filledIn(pieces, [&](std::uint64_t group) {
+          return group < match.groups.size()
+                     ? support::sanitizeUtf8(match.group(bytes, static_cast<std::size_t>(group)))
+                     : std::string();
+        });
       });
   return support::sanitizeUtf8(rewritten);
 }
 
-std::string applyPreprocessingOperation(const PreprocessingOperation& operation, std::string_view text) {
+std::string applyPreprocessingOperation(const PreprocessingOperation& operation, std::string text) {
   struct Apply {
-    std::string_view text;
+    std::string& text;
     std::string operator()(const RegexpMatch& op) const { return allMatches(op.expression, text); }
     std::string operator()(const RegexpTokenMatch& op) const { return matchingWords(op.expression, text); }
     std::string operator()(const LowerCasing&) const { return support::lowerCase(text); }
     std::string operator()(const UpperCasing&) const { return support::upperCase(text); }
     std::string operator()(const CaseFolding&) const { return support::foldCase(text); }
     std::string operator()(const Sorting&) const { return sortedWords(text); }
-    std::string operator()(const SetName&) const { return std::string(text); }
-    std::string operator()(const SetPriority&) const { return std::string(text); }
+    std::string operator()(const SetName&) const { return std::move(text); }
+    std::string operator()(const SetPriority&) const { return std::move(text); }
     std::string operator()(const RegexpSubstition& op) const {
       return applySubstitution(op.expression, op.replacement, text);
     }
-    std::string operator()(const FeatureFilter&) const { return std::string(text); }
+    std::string operator()(const FeatureFilter&) const { return std::move(text); }
   };
   return std::visit(Apply{text}, operation);
 }
 
 std::string applyOperations(const std::vector<PreprocessingOperation>& operations, std::string_view text) {
   std::string current(text);
-  for (const PreprocessingOperation& operation : operations) current = applyPreprocessingOperation(operation, current);
+  for (const PreprocessingOperation& operation : operations) {
+    current = applyPreprocessingOperation(operation, std::move(current));
+  }
   return current;
 }
 

@@ -15,7 +15,8 @@ namespace vantu {
 // The scheme's operations applied in order; the metric plays no part.
 std::string applyEvaluationScheme(const EvaluationScheme& scheme, std::string_view text);
 std::string applyOperations(const std::vector<PreprocessingOperation>& operations, std::string_view text);
-std::string applyPreprocessingOperation(const PreprocessingOperation& operation, std::string_view text);
+// The operations that leave the text as it is (N, P and f) hand it back without a copy.
+std::string applyPreprocessingOperation(const PreprocessingOperation& operation, std::string text);
 
 // Every match of the expression replaced by the replacement with its references
 // ("\N": the whole match for 0, group N otherwise, nothing for a group the match does

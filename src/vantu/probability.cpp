@@ -18,9 +18,7 @@ ProbabilityRangeError::ProbabilityRangeError(double value)
 
 Probability mkProbability(double value) {
   if (value >= 0.0 && value <= 1.0) return Probability(value);
-  probabilityRangeError(value);
+  throw ProbabilityRangeError(value);
 }
-
-void probabilityRangeError(double value) { throw ProbabilityRangeError(value); }
 
 }  // namespace vantu

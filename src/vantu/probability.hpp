@@ -41,8 +41,6 @@ class ProbabilityRangeError : public std::runtime_error {
 // otherwise, NaN and the infinities included, throws ProbabilityRangeError.
 Probability mkProbability(double value);
 
-[[noreturn]] void probabilityRangeError(double value);
-
 // The operations of an entity type that carries a probability:
 //   getProbability(e)      the probability, validated by mkProbability,
 //   getProbabilityValue(e) the stored number, not validated,

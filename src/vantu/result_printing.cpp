@@ -7,7 +7,6 @@
 #include <string_view>
 #include <variant>
 
-#include "support/http_client.hpp"
 #include "vantu/formatting.hpp"
 #include "vantu/output_file_params.hpp"
 
@@ -118,29 +117,18 @@ std::vector<std::string> formatCrossTable(const FormattingOptions& formatting,
 }
 
 std::string formatOutputName(const SmartSourceSpec& source) {
-  struct Name {
-    std::string operator()(const Stdin&) const { return "Stdin"; }
-    std::string operator()(const FilePathSpec& file) const {
-      std::string_view name = file.path;
-      if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
-        name.remove_prefix(slash + 1);
-      }
-      return std::string(name.substr(0, name.find('.')));
-    }
-    std::string operator()(const Http& http) const {
-      return "Http " + quoteSourceText(support::redactUrlCredentials(http.url));
-    }
-    std::string operator()(const Https& https) const {
-      return "Https " + quoteSourceText(support::redactUrlCredentials(https.url));
-    }
-    std::string operator()(const GitSpec&) const {
-      throw std::logic_error("a git source is never an evaluated output");
-    }
-    std::string operator()(const NoSource&) const {
-      throw std::logic_error("an evaluated output always has a source");
-    }
-  };
-  return std::visit(Name{}, source);
+  if (const auto* file = std::get_if<FilePathSpec>(&source)) {
+    const std::string_view name = lastPathComponent(file->path);
+    return std::string(name.substr(0, name.find('.')));
+  }
+  if (std::holds_alternative<GitSpec>(source)) {
+    throw std::logic_error("a git source is never an evaluated output");
+  }
+  if (std::holds_alternative<NoSource>(source)) {
+    throw std::logic_error("an evaluated output always has a source");
+  }
+  // Stdin, Http and Https: their text form, with credentials hidden.
+  return showSmartSourceSpec(source);
 }
 
 }  // namespace vantu

@@ -83,7 +83,7 @@ MetricOutput runHashedLogLoss(std::uint32_t bits, const std::function<double(dou
   auto step = [bits](RecordNumber number, const ParsedRecordWithoutInput<std::string, std::string>& record) {
     return expectedWordLogProb(bits, number, record.expected, record.output);
   };
-  MeanOfPresentValuesSink mean = meanOfPresentValuesSink();
+  AverageAndCountSink mean = averageAndCountSink();
   detail::runPass(withoutInputContextOps, parsers, step, mean, context);
   return MetricOutput{SimpleRun{postProcess(-mean.finish())}, std::nullopt};
 }

@@ -48,8 +48,7 @@ void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& 
   auto records = ops.recordSource(context, parsers);
   RecordNumber number = ops.firstLineNumber(context);
   while (auto record = records->next()) {
-    const std::pair<RecordNumber, std::decay_t<decltype(*record)>> numbered(number++, std::move(*record));
-    auto value = ops.checkStep(step, numbered);
+    auto value = ops.checkStep(step, std::make_pair(number++, std::move(*record)));
     if (value && !feedSink(sink, std::move(*value))) return;
   }
 }

@@ -18,29 +18,27 @@ Selector parseSelector(std::string_view text) {
   }
 }
 
-std::optional<support::JsonValue> followSelectorPath(const Selector& selector,
-                                                     std::optional<support::JsonValue> value) {
-  if (!value) return std::nullopt;
-  const support::JsonValue* current = &*value;
+const support::JsonValue* followSelectorPath(const Selector& selector, const support::JsonValue& value) {
+  const support::JsonValue* current = &value;
   for (const std::string& part : selector.path) {
     const auto* object = std::get_if<support::JsonObject>(&current->value);
-    if (object == nullptr) return std::nullopt;
+    if (object == nullptr) return nullptr;
     current = support::findMember(*object, part);
-    if (current == nullptr) return std::nullopt;
+    if (current == nullptr) return nullptr;
   }
-  return *current;
+  return current;
 }
-
-std::string renderJsonValue(const support::JsonValue& value) { return support::renderJsonCompact(value); }
 
 ItemTarget jsonValueTarget(const support::JsonValue& value) {
   if (const auto* elements = std::get_if<support::JsonArray>(&value.value)) {
     PartiallyParsedItemTarget target;
     target.texts.reserve(elements->size());
-    for (const support::JsonValue& element : *elements) target.texts.push_back(renderJsonValue(element));
+    for (const support::JsonValue& element : *elements) {
+      target.texts.push_back(support::renderJsonCompact(element));
+    }
     return target;
   }
-  return RawItemTarget{renderJsonValue(value)};
+  return RawItemTarget{support::renderJsonCompact(value)};
 }
 
 ItemTarget applySelector(DataFormat format, const std::optional<Selector>& selector,
@@ -50,8 +48,9 @@ ItemTarget applySelector(DataFormat format, const std::optional<Selector>& selec
     case DataFormat::Tsv:
       throw std::runtime_error("selectors not handled for TSVs");
     case DataFormat::Jsonl: {
-      std::optional<support::JsonValue> selected = followSelectorPath(*selector, support::parseJson(line));
-      if (!selected) throw std::runtime_error("selector failed");
+      const std::optional<support::JsonValue> parsed = support::parseJson(line);
+      const support::JsonValue* selected = parsed ? followSelectorPath(*selector, *parsed) : nullptr;
+      if (selected == nullptr) throw std::runtime_error("selector failed");
       return jsonValueTarget(*selected);
     }
   }

@@ -51,11 +51,10 @@ struct TargetRecord {
 ItemTarget applySelector(DataFormat format, const std::optional<Selector>& selector,
                          const std::string& line);
 
-// The steps of applySelector.
-std::optional<support::JsonValue> followSelectorPath(const Selector& selector,
-                                                     std::optional<support::JsonValue> value);
+// The steps of applySelector: the value the path leads to inside `value` (null when it
+// does not lead through objects to a member), and the item target of a selected value.
+const support::JsonValue* followSelectorPath(const Selector& selector, const support::JsonValue& value);
 ItemTarget jsonValueTarget(const support::JsonValue& value);
-std::string renderJsonValue(const support::JsonValue& value);
 
 // The text of an item target: a raw target's text, or the texts joined with single spaces.
 std::string itemTargetText(const ItemTarget& target);

@@ -66,7 +66,7 @@ struct TabularHeader::State {
     if (readFailed)
       throw support::InputError("Cannot read header file `" + path + "`: " + std::strerror(error));
     if (!anyCharacter) throw support::InputError("Empty header file: `" + path + "`");
-    if (support::sanitizeUtf8(line) != line)
+    if (!support::isValidUtf8(line))
       throw support::InputError("Invalid UTF-8 in header file: `" + path + "`");
     return line;
   }

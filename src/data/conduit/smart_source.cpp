@@ -12,10 +12,6 @@ namespace vantu {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 [[noreturn]] void unexpectedSourceCase(const char* what) {
   throw std::logic_error(std::string("unexpected source: ") + what);
 }
@@ -37,9 +33,13 @@ std::string joinPath(const std::string& directory, const std::string& text) {
   return directory + "/" + text;
 }
 
+std::string_view lastPathComponent(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string pathExtension(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  std::string_view lastComponent = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view lastComponent = lastPathComponent(path);
   std::size_t dot = lastComponent.rfind('.');
   if (dot == std::string_view::npos) return "";
   return std::string(lastComponent.substr(dot));
@@ -81,8 +81,8 @@ SmartSourceResolution getSmartSourceSpec(const std::string& defaultDirectory,
                                          const std::string& specText) {
   if (defaultFileName.empty() && specText.empty()) return SmartSourceError{NoSpecGiven{}};
   if (specText == "-") return SmartSourceSpec{Stdin{}};
-  if (startsWith(specText, "http://")) return SmartSourceSpec{Http{specText}};
-  if (startsWith(specText, "https://")) return SmartSourceSpec{Https{specText}};
+  if (specText.starts_with("http://")) return SmartSourceSpec{Http{specText}};
+  if (specText.starts_with("https://")) return SmartSourceSpec{Https{specText}};
   std::string candidate =
       findCompressedVariant(compressionExtensions, joinPath(defaultDirectory, specText));
   if (fileExists(candidate)) return SmartSourceSpec{FilePathSpec{candidate}};

@@ -88,6 +88,8 @@ std::string quoteSourceText(std::string_view text);
 // Appends `text` after a "/" (none after an empty directory or one ending in "/"); an
 // empty text leaves the directory, an absolute text replaces it.
 std::string joinPath(const std::string& directory, const std::string& text);
+// The text after the last "/", or the whole path when it has none.
+std::string_view lastPathComponent(std::string_view path);
 // From the last "." of the last component on (".gz" for "a/.gz"), or empty.
 std::string pathExtension(std::string_view path);
 // Exists (links followed) and is not a directory; errors of the test count as absence.
