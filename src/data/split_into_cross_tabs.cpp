@@ -9,7 +9,7 @@
 namespace vantu {
 namespace {
 
-using cross_tab_detail::Overloaded;
+using support::Overloaded;
 
 // Byte offsets of the code-point boundaries strictly inside the text.
 std::vector<std::size_t> innerBoundaries(std::string_view text) {

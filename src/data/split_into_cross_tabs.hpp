@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "data/conduit/smart_source.hpp"
+#include "support/overloaded.hpp"
 
 namespace vantu {
 
@@ -123,13 +124,6 @@ using ValueWriter = std::function<std::string(const V&)>;
 
 namespace cross_tab_detail {
 
-template <typename... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <typename... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
-
 template <typename V>
 [[noreturn]] void cannotFind(const std::string& label, const ValueWriter<V>& write,
                              const std::map<std::string, V>& values) {
@@ -163,7 +157,7 @@ TableWithValues<V> tableOfSplitItem(const std::string& rowTitle, const std::stri
                                     const std::map<std::string, V>& values, const SplitItem& item) {
   using cross_tab_detail::valueOf;
   TableWithValues<V> table;
-  std::visit(cross_tab_detail::Overloaded{
+  std::visit(support::Overloaded{
                  [&](const SingleItem& single) {
                    table.header = {rowTitle, valueTitle};
                    table.rows.push_back({single.label, {valueOf(single.label, write, values)}});

@@ -208,11 +208,9 @@ class Reader {
     }
   }
 
-  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
   std::size_t readDigits() {
     std::size_t start = position_;
-    while (!atEnd() && isDigit(peek())) ++position_;
+    while (!atEnd() && isAsciiDigit(peek())) ++position_;
     return position_ - start;
   }
 

@@ -46,6 +46,16 @@ void sanitizeUtf8InPlace(std::string& text);
 // Number of code points of a leniently decoded text.
 std::size_t codePointCount(std::string_view bytes);
 
+// Whether `c` is one of the ASCII digits 0..9.
+inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the run of ASCII digits that starts at `position` (`position` itself when
+// no digit stands there).
+inline std::size_t digitRunEnd(std::string_view text, std::size_t position) {
+  while (position < text.size() && isAsciiDigit(text[position])) ++position;
+  return position;
+}
+
 // The white space of word splitting: U+0009..U+000D, U+0020, U+00A0, U+1680,
 // U+2000..U+200A, U+202F, U+205F, U+3000 (not U+0085, U+2028, U+2029).
 inline bool isWordSeparatorSpace(char32_t c) {
@@ -57,6 +67,10 @@ inline bool isWordSeparatorSpace(char32_t c) {
 
 // The maximal runs of characters that are not word-separator space, in order.
 std::vector<std::string_view> splitWords(std::string_view text);
+
+// The fields of `text` between occurrences of `separator`, in order, empty ones included:
+// one more field than there are separators ("" gives {""}, "a\t" gives {"a", ""}).
+std::vector<std::string_view> splitAt(std::string_view text, char separator);
 
 // The text without its leading / trailing / leading and trailing word-separator space.
 std::string_view trimLeadingSpace(std::string_view text);

@@ -9,20 +9,13 @@
 #include <utility>
 
 #include "support/utf8.hpp"
-#include "vantu/clippings.hpp"
+#include "vantu/number_readers.hpp"
 
 namespace vantu {
 namespace {
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool startsWith(std::string_view text, std::size_t position, char c) {
   return position < text.size() && text[position] == c;
-}
-
-std::size_t skipDigits(std::string_view text, std::size_t position) {
-  while (position < text.size() && isAsciiDigit(text[position])) ++position;
-  return position;
 }
 
 // The end of a decimal number at `position`: optional sign, digits, optional "." and
@@ -30,14 +23,14 @@ std::size_t skipDigits(std::string_view text, std::size_t position) {
 // well-formed exponent after it is not part of the number.
 std::size_t decimalNumberEnd(std::string_view text, std::size_t position) {
   if (startsWith(text, position, '+') || startsWith(text, position, '-')) ++position;
-  const std::size_t integerEnd = skipDigits(text, position);
+  const std::size_t integerEnd = support::digitRunEnd(text, position);
   if (integerEnd == position) return std::string_view::npos;
   std::size_t end = integerEnd;
-  if (startsWith(text, end, '.')) end = skipDigits(text, end + 1);
+  if (startsWith(text, end, '.')) end = support::digitRunEnd(text, end + 1);
   if (startsWith(text, end, 'e') || startsWith(text, end, 'E')) {
     std::size_t exponent = end + 1;
     if (startsWith(text, exponent, '+') || startsWith(text, exponent, '-')) ++exponent;
-    const std::size_t exponentEnd = skipDigits(text, exponent);
+    const std::size_t exponentEnd = support::digitRunEnd(text, exponent);
     if (exponentEnd > exponent) end = exponentEnd;
   }
   return end;
@@ -49,7 +42,7 @@ bool exceedsDoubleRange(std::string_view number) {
   std::size_t i = (number.front() == '+' || number.front() == '-') ? 1 : 0;
   while (i < number.size() && number[i] == '0') ++i;
   const std::size_t significantStart = i;
-  i = skipDigits(number, i);
+  i = support::digitRunEnd(number, i);
   std::int64_t magnitude = static_cast<std::int64_t>(i - significantStart);
   if (i < number.size() && number[i] == '.') {
     const std::size_t fractionStart = ++i;
@@ -57,7 +50,7 @@ bool exceedsDoubleRange(std::string_view number) {
       while (i < number.size() && number[i] == '0') ++i;
       magnitude = -static_cast<std::int64_t>(i - fractionStart);
     }
-    i = skipDigits(number, i);
+    i = support::digitRunEnd(number, i);
   }
   if (i < number.size()) {  // the exponent
     ++i;

@@ -1,15 +1,13 @@
 #include "vantu/bio.hpp"
 
+#include "support/overloaded.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
 
 namespace {
 
-template <typename... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
+using support::Overloaded;
 
 bool isSpaceAt(std::string_view text, std::size_t position) {
   return support::isWordSeparatorSpace(support::decodeUtf8At(text, position));

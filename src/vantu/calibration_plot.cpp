@@ -523,11 +523,9 @@ void writeLineChartPng(const LineChart& chart, const std::string& path) {
 
 std::string graphFileName(const std::string& graphFilePath, std::size_t chartNumber) {
   if (chartNumber == 0) return graphFilePath;
-  const std::size_t slash = graphFilePath.rfind('/');
-  const std::size_t componentStart = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t dot = graphFilePath.rfind('.');
-  if (dot == std::string::npos || dot < componentStart) dot = graphFilePath.size();
-  return graphFilePath.substr(0, dot) + "-" + std::to_string(chartNumber) + graphFilePath.substr(dot);
+  const std::string extension = pathExtension(graphFilePath);
+  return graphFilePath.substr(0, graphFilePath.size() - extension.size()) + "-" +
+         std::to_string(chartNumber) + extension;
 }
 
 std::vector<ChartLine> schemeGraphLines(const std::vector<OutputResults>& results, std::size_t schemeIndex) {

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Consumes one expected character.
 bool characterStep(std::string_view text, std::size_t& position, char expected,
                    std::string& error) {
@@ -74,33 +72,6 @@ std::vector<LabeledClipping> piecesOf(const LabeledClipping& origin,
 }  // namespace
 
 // ---- readers ----
-
-std::optional<std::int64_t> unsignedDecimalParser(std::string_view text, std::size_t& position,
-                                                  std::string& error) {
-  if (position >= text.size()) {
-    error = "not enough input";
-    return std::nullopt;
-  }
-  std::size_t at = position;
-  std::int64_t value = 0;
-  bool tooLarge = false;
-  while (at < text.size() && isAsciiDigit(text[at])) {
-    const int digit = text[at] - '0';
-    if (value > (kLargest - digit) / 10) tooLarge = true;
-    if (!tooLarge) value = value * 10 + digit;
-    ++at;
-  }
-  if (at == position) {
-    error = "Failed reading: takeWhile1";
-    return std::nullopt;
-  }
-  if (tooLarge) {
-    error = "Failed reading: number too large";
-    return std::nullopt;
-  }
-  position = at;
-  return value;
-}
 
 std::optional<Rectangle> rectangleParser(std::string_view text, std::size_t& position,
                                          std::string& error) {

@@ -65,12 +65,6 @@ struct ClippingSpec {
 
 // ---- readers ----
 
-// One or more ASCII digits as a signed 64-bit number; leading zeros allowed. Fails with
-// "not enough input" at the end of the text, "Failed reading: takeWhile1" before any other
-// character, and "Failed reading: number too large" when the digits exceed the 64-bit range.
-std::optional<std::int64_t> unsignedDecimalParser(std::string_view text, std::size_t& position,
-                                                  std::string& error);
-
 // "X0,Y0,X1,Y1". Fails with "Failed reading: wrong coordinates" when X1 < X0 or Y1 < Y0.
 std::optional<Rectangle> rectangleParser(std::string_view text, std::size_t& position,
                                          std::string& error);

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "support/utf8.hpp"
 #include "vantu/preprocessing.hpp"
 #include "vantu/prob_list.hpp"
 
@@ -40,8 +41,6 @@ const VantuException& unexpectedMultipleOutputsException() {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Bytes of UTF-8 compare in the order of the code points they encode.
 std::strong_ordering compareCharacters(char a, char b) {
   return static_cast<unsigned char>(a) <=> static_cast<unsigned char>(b);
@@ -57,8 +56,8 @@ struct NaturalWalk {
 
   bool aEnded() const { return i >= a.size(); }
   bool bEnded() const { return j >= b.size(); }
-  bool aDigit() const { return !aEnded() && isDigit(a[i]); }
-  bool bDigit() const { return !bEnded() && isDigit(b[j]); }
+  bool aDigit() const { return !aEnded() && support::isAsciiDigit(a[i]); }
+  bool bDigit() const { return !bEnded() && support::isAsciiDigit(b[j]); }
   void advance() {
     ++i;
     ++j;

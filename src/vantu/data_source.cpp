@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/utf8.hpp"
+
 namespace vantu {
 
 namespace {
@@ -36,17 +38,6 @@ void addWordFeatures(std::set<std::string>& features, const std::string& prefix,
   }
 }
 
-std::vector<std::string_view> splitAtTabs(std::string_view text) {
-  std::vector<std::string_view> columns;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = text.find('\t', start);
-    columns.push_back(text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return columns;
-    start = tab + 1;
-  }
-}
-
 }  // namespace
 
 std::string filterFeatureText(const std::string& operationText) {
@@ -69,7 +60,7 @@ std::set<std::string> lineFeatures(const std::optional<TabularHeader>& inHeader,
   std::set<std::string> features;
   addWordFeatures(features, "exp:", featureItemText(record.expected));
   std::string inputText = featureItemText(record.input);
-  std::vector<std::string_view> columns = splitAtTabs(inputText);
+  std::vector<std::string_view> columns = support::splitAt(inputText, '\t');
   for (std::size_t i = 0; i < columns.size(); ++i) {
     std::string column;
     if (inHeader) {

@@ -15,13 +15,6 @@ namespace vantu {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t skipDigits(std::string_view text, std::size_t position) {
-  while (position < text.size() && isDigit(text[position])) ++position;
-  return position;
-}
-
 bool endsItem(std::string_view text, std::size_t position) {
   return position == text.size() || text[position] == '\t';
 }
@@ -123,19 +116,6 @@ void forEachToken(std::string_view text, OnToken onToken) {
   if (tokenStart != std::string_view::npos) onToken(text.substr(tokenStart));
 }
 
-std::vector<std::string_view> splitAtTabs(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = text.find('\t', start);
-    if (tab == std::string_view::npos) break;
-    fields.push_back(text.substr(start, tab - start));
-    start = tab + 1;
-  }
-  fields.push_back(text.substr(start));
-  return fields;
-}
-
 }  // namespace
 
 ReadResult<double> parseNumberItem(std::string_view text) {
@@ -146,7 +126,7 @@ ReadResult<double> parseNumberItem(std::string_view text) {
 }
 
 ReadResult<bool> parseZeroOneItem(std::string_view text) {
-  const std::size_t digitsEnd = skipDigits(text, 0);
+  const std::size_t digitsEnd = support::digitRunEnd(text, 0);
   if (digitsEnd == 0) return failure(kNotStartingWithDigit);
   if (!endsItem(text, digitsEnd)) return failure(kNumberExpected);
   std::string_view digits = text.substr(0, digitsEnd);
@@ -194,13 +174,13 @@ TokenList parseTokens(std::string_view text) {
 
 ReferenceList parseReferences(std::string_view text) {
   ReferenceList references;
-  for (std::string_view field : splitAtTabs(text)) references.push_back(parseTokens(field));
+  for (std::string_view field : support::splitAt(text, '\t')) references.push_back(parseTokens(field));
   return references;
 }
 
 FieldList parseTabFields(std::string_view text) {
   FieldList fields;
-  for (std::string_view field : splitAtTabs(text)) fields.emplace_back(field);
+  for (std::string_view field : support::splitAt(text, '\t')) fields.emplace_back(field);
   return fields;
 }
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "support/murmur_hash3.hpp"
+#include "support/utf8.hpp"
 
 namespace vantu {
 namespace {
@@ -18,21 +19,6 @@ void requireSupportedBits(std::uint32_t bits) {
 }
 
 std::size_t bucketCount(std::uint32_t bits) { return std::size_t{1} << bits; }
-
-// The pieces of a text between single spaces; k spaces give k + 1 pieces.
-std::vector<std::string_view> splitAtSpaces(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t space = text.find(' ', start);
-    if (space == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, space - start));
-    start = space + 1;
-  }
-}
 
 bool isAnyWord(const WordSpecWithLogProb& item) {
   return std::holds_alternative<AnyWord>(item.wordSpec);
@@ -113,7 +99,7 @@ ReadResult<HashedDistribution> fromWordForm(std::uint32_t bits, std::uint32_t se
 }
 
 ReadResult<HashedDistribution> fromBucketList(std::uint32_t bits, std::string_view text) {
-  const std::vector<std::string_view> pieces = splitAtSpaces(text);
+  const std::vector<std::string_view> pieces = support::splitAt(text, ' ');
   HashedDistribution buckets;
   buckets.reserve(pieces.size());
   for (const std::string_view piece : pieces) {
@@ -159,7 +145,7 @@ std::optional<std::pair<double, std::string>> specificWordEntry(const WordSpecWi
 
 ReadResult<std::vector<WordSpecWithLogProb>> parseWordDistribution(std::string_view text) {
   std::vector<WordSpecWithLogProb> items;
-  for (const std::string_view piece : splitAtSpaces(text)) {
+  for (const std::string_view piece : support::splitAt(text, ' ')) {
     auto item = parseWordSpecWithLogProb(piece);
     if (auto* failure = std::get_if<ReadFailure>(&item)) return *failure;
     items.push_back(std::move(std::get<WordSpecWithLogProb>(item)));
@@ -192,6 +178,20 @@ ReadResult<HashedDistribution> buildHashedDistribution(std::uint32_t bits, std::
     *buckets = normalizeLogProbVector(std::move(*buckets));
   }
   return built;
+}
+
+std::optional<ReadFailure> hashedDistributionFailure(std::uint32_t bits, std::string_view text) {
+  requireSupportedBits(bits);
+  // The word form is only parsed: its buckets (2^bits of them) are what the check avoids.
+  // A bucket list holds no more values than its text.
+  if (text.find(':') != std::string_view::npos) {
+    auto parsed = parseWordDistribution(text);
+    if (auto* failure = std::get_if<ReadFailure>(&parsed)) return std::move(*failure);
+  } else {
+    auto read = fromBucketList(bits, text);
+    if (auto* failure = std::get_if<ReadFailure>(&read)) return std::move(*failure);
+  }
+  return std::nullopt;
 }
 
 HashedDistribution normalizeLogProbVector(HashedDistribution buckets) {

@@ -79,6 +79,11 @@ using HashedDistribution = std::vector<double>;
 ReadResult<HashedDistribution> buildHashedDistribution(std::uint32_t bits, std::uint32_t seed,
                                                        std::string_view text);
 
+// The failure buildHashedDistribution gives for the text (its seed plays no part), found
+// without building the 2^bits buckets; nothing when a distribution can be built. Throws
+// HashedBitCountError for bits above 31.
+std::optional<ReadFailure> hashedDistributionFailure(std::uint32_t bits, std::string_view text);
+
 // Rescales the buckets so that their probabilities sum to 1, unless the sum T' (added in
 // index order) already lies in [0.99999999, 1.0] or is NaN.
 HashedDistribution normalizeLogProbVector(HashedDistribution buckets);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "support/levenshtein.hpp"
+#include "support/overloaded.hpp"
 #include "support/unicode.hpp"
 #include "support/utf8.hpp"
 
@@ -11,10 +12,7 @@ namespace vantu {
 
 namespace {
 
-template <typename... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
+using support::Overloaded;
 
 constexpr double kHardenThreshold = 0.8;
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "support/number_text.hpp"
+#include "support/overloaded.hpp"
+#include "support/utf8.hpp"
 #include "vantu/clippings.hpp"
 #include "vantu/number_readers.hpp"
 
@@ -14,10 +16,7 @@ namespace vantu {
 
 namespace {
 
-template <typename... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
+using support::Overloaded;
 
 using MetricVariant = Metric::variant;
 constexpr std::size_t kMetricCount = std::variant_size_v<MetricVariant>;
@@ -110,11 +109,9 @@ using Reading = std::optional<std::pair<Metric, std::string_view>>;
 
 Reading readMetric(std::string_view text);
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A number as scanNumber reads it, but without a sign of its own.
 std::optional<NumberSyntax> scanUnsignedNumber(std::string_view text) {
-  if (text.empty() || !isAsciiDigit(text.front())) return std::nullopt;
+  if (text.empty() || !support::isAsciiDigit(text.front())) return std::nullopt;
   return scanNumber(text);
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "vantu/dispatch_items.hpp"
 #include "vantu/evaluation_context.hpp"
@@ -22,7 +23,8 @@ MetricOutput evaluateCharMatch(const LineSourcesSpecification& sources) {
   RecordNumber number = sources.outSource.firstLineNo;
   while (auto record = records->next()) {
     const std::optional<CharMatchCounts> counts =
-        checkStepWithInput(countsOfLine, number++, record->inputItem, record->expectedItem, record->outItem);
+        checkStepWithInput(countsOfLine, number++, std::move(record->inputItem),
+                           std::move(record->expectedItem), std::move(record->outItem));
     if (counts) sums = addCharMatchCounts(sums, *counts);
   }
   return MetricOutput{SimpleRun{charMatchFMeasure(sums)}, std::nullopt};

@@ -12,13 +12,6 @@ namespace vantu {
 
 namespace {
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t digitRunEnd(std::string_view text, std::size_t position) {
-  while (position < text.size() && isAsciiDigit(text[position])) ++position;
-  return position;
-}
-
 double parseDecimal(std::string_view literal, bool towardsInfinity) {
   double value = 0.0;
   const auto [ptr, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
@@ -107,13 +100,13 @@ std::optional<NumberSyntax> scanNumber(std::string_view text) {
     syntax.negative = text[position] == '-';
     ++position;
   }
-  const std::size_t integerEnd = digitRunEnd(text, position);
+  const std::size_t integerEnd = support::digitRunEnd(text, position);
   if (integerEnd == position) return std::nullopt;
   syntax.integerDigits = text.substr(position, integerEnd - position);
   position = integerEnd;
 
   if (position < text.size() && text[position] == '.') {
-    const std::size_t fractionEnd = digitRunEnd(text, position + 1);
+    const std::size_t fractionEnd = support::digitRunEnd(text, position + 1);
     if (fractionEnd > position + 1) {
       syntax.fractionDigits = text.substr(position + 1, fractionEnd - position - 1);
       position = fractionEnd;
@@ -127,7 +120,7 @@ std::optional<NumberSyntax> scanNumber(std::string_view text) {
       exponentNegative = text[exponentStart] == '-';
       ++exponentStart;
     }
-    const std::size_t exponentEnd = digitRunEnd(text, exponentStart);
+    const std::size_t exponentEnd = support::digitRunEnd(text, exponentStart);
     if (exponentEnd > exponentStart) {
       syntax.exponentNegative = exponentNegative;
       syntax.exponentDigits = text.substr(exponentStart, exponentEnd - exponentStart);
@@ -166,6 +159,33 @@ ReadResult<double> readWholeNumber(std::string_view text) {
   if (syntax->end != text.size()) return ReadFailure{std::string(kTextAfterNumber)};
   const double magnitude = valueOf(*syntax, text);
   return syntax->negative ? -magnitude : magnitude;
+}
+
+std::optional<std::int64_t> unsignedDecimalParser(std::string_view text, std::size_t& position,
+                                                  std::string& error) {
+  if (position >= text.size()) {
+    error = "not enough input";
+    return std::nullopt;
+  }
+  std::size_t at = position;
+  std::int64_t value = 0;
+  bool tooLarge = false;
+  while (at < text.size() && support::isAsciiDigit(text[at])) {
+    const int digit = text[at] - '0';
+    if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) tooLarge = true;
+    if (!tooLarge) value = value * 10 + digit;
+    ++at;
+  }
+  if (at == position) {
+    error = "Failed reading: takeWhile1";
+    return std::nullopt;
+  }
+  if (tooLarge) {
+    error = "Failed reading: number too large";
+    return std::nullopt;
+  }
+  position = at;
+  return value;
 }
 
 std::size_t labelRunEnd(std::string_view text, std::size_t position) {

@@ -13,6 +13,7 @@
 // may set `error`, and leaves `position` where it was.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,6 +113,12 @@ auto whitespaceSeparated(Reader itemReader) {
     return items;
   };
 }
+
+// One or more ASCII digits as a signed 64-bit number; leading zeros allowed. Fails with
+// "not enough input" at the end of the text, "Failed reading: takeWhile1" before any other
+// character, and "Failed reading: number too large" when the digits exceed the 64-bit range.
+std::optional<std::int64_t> unsignedDecimalParser(std::string_view text, std::size_t& position,
+                                                  std::string& error);
 
 // The end, in bytes, of the longest run of label characters (neither ':' nor word-separator
 // space) that starts at `position`.

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "data/statistics/edit_distance.hpp"
+#include "support/utf8.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
@@ -30,6 +31,24 @@ bool matchesAlternative(const std::string& expected, const std::string& output) 
     start = semicolon + 1;
   }
 }
+
+std::vector<std::u32string> decodedLabels(const TokenList& labels) {
+  std::vector<std::u32string> decoded;
+  decoded.reserve(labels.size());
+  for (const std::string& label : labels) decoded.push_back(support::decodeUtf8Lenient(label));
+  return decoded;
+}
+
+// Obtained annotations cover one another as their bare annotations do.
+struct ObtainedAnnotationCoverable {
+  using Item = ObtainedAnnotation;
+  double coveredScore(const ObtainedAnnotation& a, const ObtainedAnnotation& b) const {
+    return vantu::coveredScore(a.annotation, b.annotation);
+  }
+  bool notOverlapping(const ObtainedAnnotation& a, const ObtainedAnnotation& b) const {
+    return vantu::notOverlapping(a.annotation, b.annotation);
+  }
+};
 
 }  // namespace
 
@@ -91,11 +110,11 @@ CountTriple bioEntityItemCounts(const std::vector<TaggedEntity>& expected,
 
 WeightedTriple multiLabelItemCounts(const MatchingSpecification& specification,
                                     const TokenList& expected, const TokenList& output) {
-  const auto weight = [&specification](const std::string& e, const std::string& o) {
+  const auto weight = [&specification](const std::u32string& e, const std::u32string& o) {
     return labelMatchScore(specification, e, o);
   };
-  return {bestMatchingWeight(weight, expected, output), countOf(expected.size()),
-          countOf(output.size())};
+  return {bestMatchingWeight(weight, decodedLabels(expected), decodedLabels(output)),
+          countOf(expected.size()), countOf(output.size())};
 }
 
 WeightedTriple softFItemCounts(const std::vector<Annotation>& expected,
@@ -111,10 +130,7 @@ AreaTriple soft2DItemCounts(const std::vector<LabeledClipping>& expected,
 
 CoverageQuadruple flcItemCounts(const std::vector<Annotation>& expected,
                                 const std::vector<ObtainedAnnotation>& output) {
-  std::vector<Annotation> bare;
-  bare.reserve(output.size());
-  for (const ObtainedAnnotation& obtained : output) bare.push_back(annotationOfObtained(obtained));
-  if (!allPairsDisjoint(AnnotationCoverable{}, bare)) {
+  if (!allPairsDisjoint(ObtainedAnnotationCoverable{}, output)) {
     return {0.0, 0.0, countOf(expected.size()), countOf(output.size())};
   }
   return {expectedCoveredScore(expected, output), obtainedCoveredScore(output, expected),

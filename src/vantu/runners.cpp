@@ -56,8 +56,7 @@ MetricOutput runCorrelation(const CorrelationFunction& correlation,
 
 ReadResult<std::string> checkedDistributionText(std::uint32_t bits, const ItemTarget& target) {
   std::string text = itemTargetText(target);
-  ReadResult<HashedDistribution> distribution = buildHashedDistribution(bits, 1, text);
-  if (auto* failure = std::get_if<ReadFailure>(&distribution)) return std::move(*failure);
+  if (std::optional<ReadFailure> failure = hashedDistributionFailure(bits, text)) return std::move(*failure);
   return text;
 }
 

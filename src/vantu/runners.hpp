@@ -188,7 +188,7 @@ MetricOutput runHashedLogLoss(std::uint32_t bits, const std::function<double(dou
                               const LineSourcesSpecification& sources);
 
 // The output parser of the hashed runner: the item's text when a distribution can be
-// built from it (with seed 1), else the builder's message.
+// built from it, else the builder's message.
 ReadResult<std::string> checkedDistributionText(std::uint32_t bits, const ItemTarget& target);
 // The per-item step of the hashed runner: the log probability of the expected word in the
 // output's distribution hashed with the record number (its low 32 bits) as seed.

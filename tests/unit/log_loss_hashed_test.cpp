@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,22 @@ TEST(BuildHashedDistribution, MeetsTheLookupWithTheSameSeed) {
                     (wordBucket(10, seed, "unnamed") == wordBucket(10, seed, "cat") ? 0.7 : 0.0),
                 1e-13);
   }
+}
+
+TEST(HashedDistributionFailure, GivesTheBuildersFailureWithoutBuilding) {
+  const char* texts[] = {"-1 -2 -3 -4", "-1 -2 -3", "-1  -2 -3", "", "-1 -2 -3 x", "x -1",
+                         "cat:0.7 dog:0.2", ":-1", "1.5:0.2 x", "cat:x -1 -2", "cat:0.5 dog"};
+  for (const char* text : texts) {
+    const std::optional<ReadFailure> failure = hashedDistributionFailure(2, text);
+    for (const std::uint32_t seed : {1u, 7u}) {
+      EXPECT_EQ(failure ? failure->message : "(no error)", messageOf(buildHashedDistribution(2, seed, text)))
+          << '"' << text << "\" seed " << seed;
+    }
+  }
+  EXPECT_EQ(hashedDistributionFailure(31, "cat:0.7 dog:0.2"), std::nullopt);
+  EXPECT_EQ(hashedDistributionFailure(31, "-1 -2")->message, "unexpected number of log probs");
+  EXPECT_THROW(hashedDistributionFailure(32, "x:0.5"), HashedBitCountError);
+  EXPECT_THROW(hashedDistributionFailure(32, "-1 -2"), HashedBitCountError);
 }
 
 }  // namespace

@@ -18,17 +18,6 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-std::vector<std::string> splitAtTabs(const std::string& line) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    names.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return names;
-    start = tab + 1;
-  }
-}
-
 }  // namespace
 
 // Either the names, or the open file whose first line gives them.
@@ -42,7 +31,9 @@ struct TabularHeader::State {
     if (names) return *names;
     if (failure) throw support::InputError(*failure);
     try {
-      names = splitAtTabs(readFirstLine());
+      const std::string line = readFirstLine();
+      const std::vector<std::string_view> fields = support::splitAt(line, '\t');
+      names.emplace(fields.begin(), fields.end());
     } catch (const support::InputError& error) {
       failure = error.what();
       throw;
