@@ -1,15 +1,16 @@
 # Shared pieces of the benchmark scripts; source it after `cd` to the repository root.
 
 # Prints the path of a Release vantu: $1 when it is an executable, else the one of the
-# build directory $2 (default build-release), configured and built when missing.
+# build directory $2 (default build-release), configured when missing and brought up to
+# date with the sources.
 release_vantu() {  # [path] [build directory]
   local vantu=${1:-} build=${2:-build-release}
   if [ -z "$vantu" ] || [ ! -x "$vantu" ]; then
-    vantu=$build/vantu
-    if [ ! -x "$vantu" ]; then
+    if [ ! -f "$build/CMakeCache.txt" ]; then
       cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-      cmake --build "$build" --target vantu >/dev/null
     fi
+    cmake --build "$build" --target vantu >/dev/null
+    vantu=$build/vantu
   fi
   realpath "$vantu"
 }
