@@ -1,3 +1,3 @@
-#include "vantu/main_entry.hpp"
+#include "vantu/cli/main_entry.hpp"
 
 int main(int argc, char** argv) { return vantu::runMain(argc, argv); }

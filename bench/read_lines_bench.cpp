@@ -10,8 +10,8 @@
 #include <exception>
 #include <string>
 
-#include "data/conduit/smart_source.hpp"
-#include "vantu/line_source.hpp"
+#include "data/sources/smart_source.hpp"
+#include "vantu/inputs/line_source.hpp"
 
 namespace {
 

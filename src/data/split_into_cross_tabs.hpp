@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "data/conduit/smart_source.hpp"
+#include "data/sources/smart_source.hpp"
 #include "support/overloaded.hpp"
 
 namespace vantu {

@@ -1,0 +1,537 @@
+#include "vantu/cli/options_parser.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+
+#include "data/sources/smart_source.hpp"
+#include "support/utf8.hpp"
+#include "vantu/vantu_exception.hpp"
+
+namespace vantu {
+
+namespace {
+
+using support::OptionDeclaration;
+using support::OptionMatch;
+using support::OptionReader;
+
+constexpr int kCommandGroup = 0;
+constexpr int kOrderingGroup = 1;
+
+// The sample evaluation schemes of the metric listing, as shown in the help of --metric.
+constexpr std::string_view kMetricHelpExamples =
+    "RMSE, MSE, MAE, SMAPE, Pearson, Spearman, Accuracy, LogLoss, Likelihood, F1.0, F2.0, "
+    "F0.25, Macro-F1.0, Macro-F2.0, Macro-F0.25, MultiLabel-F1.0, MultiLabel-F2.0, "
+    "MultiLabel-F0.25, Mean/MultiLabel-F1.0, Probabilistic-MultiLabel-F1.0, "
+    "Probabilistic-MultiLabel-F2.0, Probabilistic-MultiLabel-F0.25, MultiLabel-Likelihood, "
+    "MAP, BLEU, GLEU (\"Google GLEU\" not the grammar correction metric), WER, "
+    "CER (Character-Error Rate), NMI, ClippEU, LogLossHashed, LikelihoodHashed, BIO-F1, "
+    "BIO-F1-Labels, TokenAccuracy, SegmentAccuracy, Soft-F1.0, Soft-F2.0, Soft-F0.25, "
+    "Probabilistic-Soft-F1.0, Probabilistic-Soft-F2.0, Probabilistic-Soft-F0.25, "
+    "Soft2D-F1.0, Soft2D-F2.0, Soft2D-F0.25, CharMatch, BLEU:lm<\\s+|[a-z0-9]+> "
+    "(BLEU on lowercased strings, only Latin characters and digits considered)";
+
+using Refusal = std::optional<std::string>;
+
+const Refusal kAccepted = std::nullopt;
+
+// An optional minus sign and at least one decimal digit, nothing else.
+bool isIntegerText(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> readMachineInteger(const std::string& text) {
+  if (!isIntegerText(text)) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<mpz_class> readUnboundedInteger(const std::string& text) {
+  if (!isIntegerText(text)) return std::nullopt;
+  return mpz_class(text, 10);
+}
+
+// Stores a number of fractional digits in the formatting options, bounded by the range of
+// their field (so huge values stay huge instead of wrapping around).
+void setDecimalPlaces(FormattingOptions& formatting, std::int64_t digits) {
+  using Digits = decltype(FormattingOptions::decimalPlaces)::value_type;
+  constexpr std::int64_t lowest = std::numeric_limits<Digits>::min();
+  constexpr std::int64_t highest = std::numeric_limits<Digits>::max();
+  formatting.decimalPlaces = static_cast<Digits>(std::clamp(digits, lowest, highest));
+}
+
+// --- readers -------------------------------------------------------------------------
+
+OptionReader intoText(std::string& field) {
+  return [&field](const std::string& value) {
+    field = value;
+    return kAccepted;
+  };
+}
+
+OptionReader intoOptionalText(std::optional<std::string>& field) {
+  return [&field](const std::string& value) {
+    field = value;
+    return kAccepted;
+  };
+}
+
+OptionReader appendedTo(std::vector<std::string>& list) {
+  return [&list](const std::string& value) {
+    list.push_back(value);
+    return kAccepted;
+  };
+}
+
+OptionReader raising(bool& flag) {
+  return [&flag](const std::string&) {
+    flag = true;
+    return kAccepted;
+  };
+}
+
+OptionReader selecting(std::optional<SpecialCommand>& command, SpecialCommand chosen) {
+  return [&command, chosen](const std::string&) {
+    command = chosen;
+    return kAccepted;
+  };
+}
+
+template <typename WithValue>
+OptionReader selectingWithValue(std::optional<SpecialCommand>& command, WithValue makeCommand) {
+  return [&command, makeCommand](const std::string& value) {
+    command = makeCommand(value);
+    return kAccepted;
+  };
+}
+
+OptionReader ordering(ResultOrdering& field, ResultOrdering chosen) {
+  return [&field, chosen](const std::string&) {
+    field = chosen;
+    return kAccepted;
+  };
+}
+
+OptionReader modelTypeInto(std::optional<SpecialCommand>& command) {
+  return [&command](const std::string& value) -> Refusal {
+    if (value != "SimpleMixEnsemble") return support::cannotParseValue(value);
+    command = special::TrainModel{ModelType::SimpleMixEnsemble};
+    return kAccepted;
+  };
+}
+
+OptionReader tokenizerInto(std::optional<Tokenizer>& field) {
+  return [&field](const std::string& value) -> Refusal {
+    const std::optional<Tokenizer> tokenizer = tokenizerFromOptionValue(value);
+    if (!tokenizer) return support::cannotParseValue(value);
+    field = tokenizer;
+    return kAccepted;
+  };
+}
+
+OptionReader precisionInto(FormattingOptions& formatting) {
+  return [&formatting](const std::string& value) -> Refusal {
+    const std::optional<std::int64_t> digits = readMachineInteger(value);
+    if (!digits) return support::cannotParseValue(value);
+    setDecimalPlaces(formatting, *digits);
+    return kAccepted;
+  };
+}
+
+// A bootstrap evaluation needs at least one sample.
+OptionReader bootstrapSamplesInto(std::optional<std::int64_t>& field) {
+  return [&field](const std::string& value) -> Refusal {
+    const std::optional<std::int64_t> samples = readMachineInteger(value);
+    if (!samples) return support::cannotParseValue(value);
+    if (*samples < 1) return "the number of bootstrap samples must be at least 1, not `" + value + "'";
+    field = samples;
+    return kAccepted;
+  };
+}
+
+template <typename Field>
+OptionReader unboundedIntegerInto(Field& field) {
+  return [&field](const std::string& value) -> Refusal {
+    std::optional<mpz_class> number = readUnboundedInteger(value);
+    if (!number) return support::cannotParseValue(value);
+    field = *std::move(number);
+    return kAccepted;
+  };
+}
+
+OptionReader altMetricInto(std::optional<EvaluationScheme>& field) {
+  return [&field](const std::string& value) -> Refusal {
+    std::optional<EvaluationScheme> scheme = readAltMetricScheme(value);
+    if (!scheme) return cannotParseValueMessage(value);
+    field = std::move(scheme);
+    return kAccepted;
+  };
+}
+
+OptionReader selectorInto(std::optional<Selector>& field) {
+  return [&field](const std::string& value) {
+    field = parseSelector(value);
+    return kAccepted;
+  };
+}
+
+OptionReader altOutFileInto(std::optional<std::vector<std::string>>& field) {
+  return [&field](const std::string& value) {
+    if (!field) field.emplace();
+    field->push_back(value);
+    return kAccepted;
+  };
+}
+
+// --- declarations --------------------------------------------------------------------
+
+std::string quotedDefault(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+OptionDeclaration command(std::string longName, std::optional<char> shortName, std::string help,
+                          OptionReader read) {
+  return {.longName = std::move(longName), .shortName = shortName, .help = std::move(help),
+          .group = kCommandGroup, .read = std::move(read)};
+}
+
+OptionDeclaration flag(std::string longName, std::optional<char> shortName, std::string help,
+                       OptionReader read) {
+  return {.longName = std::move(longName), .shortName = shortName, .help = std::move(help),
+          .read = std::move(read)};
+}
+
+OptionDeclaration valued(std::string longName, std::optional<char> shortName, std::string metavariable,
+                         std::string help, OptionReader read) {
+  return {.longName = std::move(longName), .shortName = shortName,
+          .metavariable = std::move(metavariable), .help = std::move(help), .read = std::move(read)};
+}
+
+OptionDeclaration withDefault(OptionDeclaration option, std::string shownDefault) {
+  option.shownDefault = std::move(shownDefault);
+  return option;
+}
+
+OptionDeclaration repeatable(OptionDeclaration option) {
+  option.repeatable = true;
+  return option;
+}
+
+OptionDeclaration inGroup(OptionDeclaration option, int group) {
+  option.group = group;
+  return option;
+}
+
+std::vector<OptionDeclaration> commandOptions(std::optional<SpecialCommand>& cmd) {
+  return {
+      command("init", std::nullopt, "Init a sample Brinoc challenge rather than run an evaluation",
+              selecting(cmd, special::Init{})),
+      command("version", 'v', "Print Vantu version", selecting(cmd, special::PrintVersion{})),
+      command("line-by-line", 'l', "Give scores for each line rather than the whole test set",
+              selecting(cmd, special::LineByLine{})),
+      command("worst-features", 'w',
+              "Print a ranking of worst features, i.e. features that worsen the score "
+              "significantly. Features are sorted using p-value for the Mann-Whitney U test "
+              "comparing the items with a given feature and without it. For each feature the "
+              "number of occurrences, average score and p-value is given.",
+              selecting(cmd, special::WorstFeatures{})),
+      inGroup(valued("diff", 'd', "OTHER-OUT",
+                     "Compare results of evaluations (line by line) for two outputs.",
+                     selectingWithValue(cmd, [](const std::string& v) { return special::Diff{v}; })),
+              kCommandGroup),
+      inGroup(valued("most-worsening-features", std::nullopt, "ARG",
+                     "Print a ranking of the \"most worsening\" features, i.e. features that worsen "
+                     "the score the most when comparing outputs from two systems.",
+                     selectingWithValue(
+                         cmd, [](const std::string& v) { return special::MostWorseningFeatures{v}; })),
+              kCommandGroup),
+      command("just-tokenize", 'j',
+              "Just tokenise standard input and print out the tokens (separated by spaces) on the "
+              "standard output. rather than do any evaluation. The --tokenizer option must be given.",
+              selecting(cmd, special::JustTokenize{})),
+      command("submit", 'S',
+              "Submit current solution for evaluation to an external Brinoc instance specified "
+              "with --brinoc-host option. Optionally, specify --token.",
+              selecting(cmd, special::Submit{})),
+      command("validate", std::nullopt,
+              "Validate challenge, it searches for potential errors in the given challenge path, "
+              "like missing columns, files or format data.",
+              selecting(cmd, special::Validate{})),
+      command("list-metrics", std::nullopt, "List all metrics with their descriptions",
+              selecting(cmd, special::ListMetrics{})),
+      command("oracle-item-based", std::nullopt,
+              "Generate the best possible output considering outputs given by --out-file and "
+              "--alt-out-file options (and peeking into the expected file).",
+              selecting(cmd, special::OracleItemBased{})),
+      inGroup(valued("train", std::nullopt, "MODEL-TYPE", "Train a model", modelTypeInto(cmd)),
+              kCommandGroup),
+      inGroup(valued("infer", std::nullopt, "MODEL-PATH", "Infer from a model",
+                     selectingWithValue(cmd, [](const std::string& v) { return special::Infer{v}; })),
+              kCommandGroup),
+  };
+}
+
+std::vector<OptionDeclaration> orderingAndFilterOptions(VantuOptions& o) {
+  return {
+      inGroup(flag("sort", 's',
+                   "When in line-by-line or diff mode, sort the results from the worst to the best",
+                   ordering(o.resultOrdering, ResultOrdering::FirstTheWorst)),
+              kOrderingGroup),
+      inGroup(flag("reverse-sort", 'r',
+                   "When in line-by-line or diff mode, sort the results from the best to the worst",
+                   ordering(o.resultOrdering, ResultOrdering::FirstTheBest)),
+              kOrderingGroup),
+      valued("filter", std::nullopt, "FEATURE",
+             "When in line-by-line or diff mode, show only items with a given feature",
+             intoOptionalText(o.featureFilter)),
+  };
+}
+
+std::vector<OptionDeclaration> specificationOptions(VantuSpecification& s, MetricOptionValues& m) {
+  return {
+      withDefault(valued("out-directory", std::nullopt, "OUT-DIRECTORY",
+                         "Directory with test results to be evaluated", intoText(s.outDirectory)),
+                  quotedDefault(defaultOutDirectory)),
+      valued("expected-directory", std::nullopt, "EXPECTED-DIRECTORY",
+             "Directory with expected test results (the same as OUT-DIRECTORY, if not given)",
+             intoOptionalText(s.expectedDirectory)),
+      withDefault(valued("test-name", 't', "NAME",
+                         "Test name (i.e. subdirectory with results or expected results)",
+                         intoText(s.testName)),
+                  quotedDefault(defaultTestName)),
+      valued("selector", std::nullopt, "JSON_PATH", "Selector to an item to be considered",
+             selectorInto(s.selector)),
+      withDefault(valued("out-file", 'o', "OUT", "The name of the file to be evaluated",
+                         intoText(s.outFile)),
+                  quotedDefault(defaultOutFile)),
+      repeatable(valued("alt-out-file", std::nullopt, "OUT",
+                        "Alternative output file, makes sense only for some options, e.g. "
+                        "--oracle-item-based",
+                        altOutFileInto(s.altOutFiles))),
+      withDefault(valued("expected-file", 'e', "EXPECTED",
+                         "The name of the file with expected results", intoText(s.expectedFile)),
+                  quotedDefault(defaultExpectedFile)),
+      withDefault(valued("input-file", 'i', "INPUT",
+                         "The name of the file with the input (applicable only for some metrics)",
+                         intoText(s.inputFile)),
+                  quotedDefault(defaultInputFile)),
+      repeatable(valued("select-metric", std::nullopt, "METRIC-NAME", "Select metric(s) by name",
+                        appendedTo(m.selectMetric))),
+      valued("alt-metric", 'a', "METRIC", "Alternative metric (overrides --metric option)",
+             altMetricInto(m.altMetric)),
+      repeatable(valued("metric", 'm', "METRIC",
+                        "Metric to be used, e.g.:" + std::string(kMetricHelpExamples),
+                        appendedTo(m.metric))),
+      valued("precision", 'p', "NUMBER-OF-FRACTIONAL-DIGITS",
+             "Arithmetic precision, i.e. the number of fractional digits to be shown",
+             precisionInto(s.formattingOptions)),
+      flag("show-as-percentage", '%',
+           "Returns the result as a percentage (i.e. maximum value of 100 instead of 1)",
+           raising(s.formattingOptions.asPercentage)),
+      valued("tokenizer", 'T', "TOKENIZER",
+             "Tokenizer on expected and actual output before running evaluation (makes sense "
+             "mostly for metrics such BLEU), minimalistic, 13a, v14 and character-by-character "
+             "tokenizers are implemented so far. Will be also used for tokenizing text into "
+             "features when in --worst-features and --most-worsening-features modes.",
+             tokenizerInto(s.tokenizer)),
+      valued("brinoc-host", std::nullopt, "BRINOC_HOST", "Submit ONLY: Brinoc instance location.",
+             intoOptionalText(s.brinocHost)),
+      valued("token", std::nullopt, "TOKEN",
+             "Submit ONLY: Token for authorization with Brinoc instance.",
+             intoOptionalText(s.token)),
+      valued("brinoc-git-annex-remote", std::nullopt, "GIT-ANNEX-REMOTE",
+             "Submit ONLY: Specification of a git-annex remote.",
+             intoOptionalText(s.brinocGitAnnexRemote)),
+      valued("references", std::nullopt, "FILE", "External text file referenced",
+             intoOptionalText(s.references)),
+      valued("bootstrap", 'B', "NUMBER-OF-SAMPLES",
+             "Tests on NUMBER-OF-SAMPLES bootstrap samples rather than just on the whole test set",
+             bootstrapSamplesInto(s.bootstrapSamples)),
+      valued("in-header", std::nullopt, "FILE",
+             "One-line TSV file specifying a list of field names for input files",
+             intoOptionalText(s.inHeader)),
+      valued("out-header", std::nullopt, "FILE",
+             "One-line TSV file specifying a list of field names for output and expected files",
+             intoOptionalText(s.outHeader)),
+      flag("show-preprocessed", std::nullopt,
+           "When in --line-by-line or similar modes, not just work preprocessed data, but show "
+           "them as such",
+           raising(s.showPreprocessed)),
+  };
+}
+
+std::vector<OptionDeclaration> featureOptions(BlackBoxDebuggingOptions& f) {
+  return {
+      withDefault(valued("min-frequency", std::nullopt, "N", "Minimum frequency for the worst features",
+                         unboundedIntegerInto(f.minFrequency)),
+                  "1"),
+      flag("word-shapes", std::nullopt, "Consider word shapes", raising(f.wordShapes)),
+      flag("bigrams", std::nullopt, "Consider feature bigrams", raising(f.bigrams)),
+      flag("cartesian", std::nullopt,
+           "Consider Cartesian combination of all features (computationally expensive!)",
+           raising(f.cartesian)),
+      valued("min-cartesian-frequency", std::nullopt, "N",
+             "When combining features into Cartesian features, consider only features whose "
+             "frequency exceeds the threshold given",
+             unboundedIntegerInto(f.minCartesianFrequency)),
+      flag("numerical-features", std::nullopt, "Consider numerical features or field lengths",
+           raising(f.numericalFeatures)),
+  };
+}
+
+// The whole description, with every reader writing into `target` (the metric options
+// into `metricValues`).
+support::ParserDescription optionsParserInfo(VantuOptions& target, MetricOptionValues& metricValues) {
+  support::ParserDescription description{
+      .header = "vantu - stand-alone evaluation tool for tests in Brinoc platform",
+      .programDescription = "Run evaluation for tests in Brinoc platform",
+      .options = {},
+      .failureExitCode = 1,
+      .width = 80};
+  auto append = [&description](std::vector<OptionDeclaration> options) {
+    for (OptionDeclaration& option : options) description.options.push_back(std::move(option));
+  };
+  append(commandOptions(target.specialCommand));
+  append(orderingAndFilterOptions(target));
+  append(specificationOptions(target.specification, metricValues));
+  append(featureOptions(target.blackBoxDebuggingOptions));
+  append({valued("plot-graph", std::nullopt, "FILE-PATH",
+                 "Plot an extra graph, applicable only for Probabilistic-MultiLabel/Soft-F-score "
+                 "(LOESS function for calibration)",
+                 intoOptionalText(target.plotGraph)),
+          flag("mark-worst-features", std::nullopt, "Mark worst features when in the line-by-line mode",
+               raising(target.markWorstFeatures))});
+  return description;
+}
+
+// --- config.txt ----------------------------------------------------------------------
+
+std::string readConfigText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open `" + path + "'");
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  if (file.bad()) throw std::runtime_error("cannot read `" + path + "'");
+  std::string text = std::move(contents).str();
+  if (!support::isValidUtf8(text)) throw std::runtime_error("not a UTF-8 text: `" + path + "'");
+  return text;
+}
+
+// A challenge's config.txt comes with the challenge, from whoever published it, so it may
+// set evaluation options only: no command, none of the settings of a submission to the
+// platform, and no file to be written.
+bool mayStandInConfig(const OptionDeclaration& option) {
+  static constexpr std::string_view commandLineOnly[] = {"brinoc-host", "token",
+                                                         "brinoc-git-annex-remote", "plot-graph"};
+  return option.group != kCommandGroup &&
+         std::find(std::begin(commandLineOnly), std::end(commandLineOnly), option.longName) ==
+             std::end(commandLineOnly);
+}
+
+std::string configRefusal(const OptionMatch& match, const OptionDeclaration& option,
+                          const std::string& path) {
+  std::string named = match.written;
+  if (named != "--" + option.longName) named += " (--" + option.longName + ")";
+  return "config.txt may set evaluation options only, but it gives " + named + ": `" + path +
+         std::string(backtickText);
+}
+
+// Refuses the words when an option that config.txt may not give is taken from one of its
+// first `configWordCount` words (the words of config.txt at `path`).
+void refuseCommandLineOnlyOptions(const std::vector<std::string>& words, std::size_t configWordCount,
+                                  const std::string& path) {
+  VantuOptions scratch;
+  MetricOptionValues scratchMetrics;
+  const support::ParserDescription description = optionsParserInfo(scratch, scratchMetrics);
+  for (const OptionMatch& match : support::acceptedOptions(description, words)) {
+    if (match.word >= configWordCount) break;
+    const OptionDeclaration& option = description.options[match.option];
+    if (!mayStandInConfig(option)) {
+      throw VantuException(failure::OtherException{configRefusal(match, option, path)});
+    }
+  }
+}
+
+}  // namespace
+
+OptionsParseResult parseOptions(const std::vector<std::string>& words) {
+  VantuOptions options;
+  MetricOptionValues metricValues;
+  const support::ParserDescription description = optionsParserInfo(options, metricValues);
+  support::ParseOutcome outcome = support::parseArguments(description, words);
+  if (auto* failure = std::get_if<support::ParseFailure>(&outcome)) return std::move(*failure);
+  options.specification.metrics = EvaluationSchemes(std::move(metricValues));
+  return options;
+}
+
+OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std::string>& arguments) {
+  OptionsParseResult first = parseOptions(arguments);
+  if (!readConfig || std::holds_alternative<support::ParseFailure>(first)) return first;
+  const std::string path = configFilePath(std::get<VantuOptions>(first));
+  if (!fileExists(path)) return first;
+  std::vector<std::string> combined = configWords(readConfigText(path));
+  const std::size_t configWordCount = combined.size();
+  combined.insert(combined.end(), arguments.begin(), arguments.end());
+  refuseCommandLineOnlyOptions(combined, configWordCount, path);
+  return parseOptions(combined);
+}
+
+std::string configFilePath(const VantuOptions& options) {
+  const VantuSpecification& specification = options.specification;
+  return joinPath(specification.expectedDirectory.value_or(specification.outDirectory),
+                  std::string(configFileName));
+}
+
+std::vector<ConfigToken> tokenizeConfigText(std::string_view text) {
+  const std::u32string characters = support::decodeUtf8Lenient(text);
+  std::vector<ConfigToken> tokens;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
+    if (c == U'\\' && i + 1 < characters.size()) {
+      const char32_t escaped = characters[++i];
+      if (!support::isWordSeparatorSpace(escaped)) tokens.push_back(config::Literal{U'\\'});
+      tokens.push_back(config::Literal{escaped});
+    } else if (support::isWordSeparatorSpace(c)) {
+      tokens.push_back(config::Separator{});
+    } else {
+      tokens.push_back(config::Literal{c});
+    }
+  }
+  return tokens;
+}
+
+std::vector<std::string> configWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const ConfigToken& token : tokenizeConfigText(text)) {
+    std::visit(
+        [&](const auto& t) {
+          using T = std::decay_t<decltype(t)>;
+          if constexpr (std::is_same_v<T, config::Literal>) {
+            support::appendUtf8(word, t.character);
+          } else {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+          }
+        },
+        token);
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+}  // namespace vantu

@@ -1,0 +1,637 @@
+#pragma once
+
+// Reading the expected, output and (where needed) input streams of one evaluation in
+// step: the evaluation contexts, the zipping of the item streams into one record per line
+// position, the step checks that turn a record into a value, the end of the data or the
+// position's error, and the sinks that fold per-item values.
+//
+// Streams pull: nothing is read until the last stage asks, one position is in flight at
+// a time, and every stage owns the stages it pulls from, so dropping the last stage (at
+// the end, on an early stop or by an exception) releases every file of the pipeline.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "vantu/results.hpp"
+#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/data_source.hpp"
+#include "vantu/inputs/line_source.hpp"
+#include "vantu/inputs/selector.hpp"
+
+namespace vantu {
+
+// The number of a record. Counted in 64 bits so that numbering never stops or wraps.
+using RecordNumber = std::uint64_t;
+
+// ---- pull streams ----
+
+template <typename T>
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  // The next element, or nothing at the end (and nothing ever after).
+  virtual std::optional<T> next() = 0;
+};
+template <typename T>
+using StreamPtr = std::unique_ptr<Stream<T>>;
+
+namespace detail {
+
+template <typename T>
+class ListStream final : public Stream<T> {
+ public:
+  explicit ListStream(std::vector<T> elements) : elements_(std::move(elements)) {}
+  std::optional<T> next() override {
+    if (position_ == elements_.size()) return std::nullopt;
+    return elements_[position_++];
+  }
+
+ private:
+  std::vector<T> elements_;
+  std::size_t position_ = 0;
+};
+
+class CountingStream final : public Stream<RecordNumber> {
+ public:
+  explicit CountingStream(RecordNumber first) : next_(first) {}
+  std::optional<RecordNumber> next() override { return next_++; }
+
+ private:
+  RecordNumber next_;
+};
+
+template <typename T>
+class KeepPresentStream final : public Stream<T> {
+ public:
+  explicit KeepPresentStream(StreamPtr<std::optional<T>> upstream) : upstream_(std::move(upstream)) {}
+  std::optional<T> next() override {
+    while (std::optional<std::optional<T>> element = upstream_->next()) {
+      if (*element) return std::move(*element);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  StreamPtr<std::optional<T>> upstream_;
+};
+
+}  // namespace detail
+
+// The elements of the list, one per pull, in order.
+template <typename T>
+StreamPtr<T> yieldAll(std::vector<T> elements) {
+  return std::make_unique<detail::ListStream<T>>(std::move(elements));
+}
+template <typename T>
+StreamPtr<T> yieldListElements(std::vector<T> elements) {
+  return yieldAll(std::move(elements));
+}
+
+// first, first + 1, ... without end: the record numbers, produced as they are pulled.
+inline StreamPtr<RecordNumber> recordNumbersFrom(RecordNumber first) {
+  return std::make_unique<detail::CountingStream>(first);
+}
+
+// The present values, in order; the absent ones are dropped.
+template <typename T>
+StreamPtr<T> keepPresentValues(StreamPtr<std::optional<T>> upstream) {
+  return std::make_unique<detail::KeepPresentStream<T>>(std::move(upstream));
+}
+
+// ---- records ----
+
+// The expected and output item parsers of one metric.
+template <typename E, typename O>
+struct ParserSpecWithoutInput {
+  ItemParser<E> expectedParser;
+  ItemParser<O> outParser;
+};
+
+// Whether the record of a filtered evaluation still had an input line; NotRead when the
+// input is not read at all.
+enum class InputPosition { NotRead, Present, Ended };
+
+template <typename E, typename O>
+struct WrappedParsedRecordWithoutInput {
+  LazySourceItem<E> expectedItem;
+  LazySourceItem<O> outItem;
+  InputPosition input = InputPosition::NotRead;
+};
+
+template <typename I, typename E, typename O>
+struct WrappedParsedRecordWithInput {
+  LazySourceItem<I> inputItem;
+  LazySourceItem<E> expectedItem;
+  LazySourceItem<O> outItem;
+};
+
+template <typename E, typename O>
+struct ParsedRecordWithoutInput {
+  E expected;
+  O output;
+};
+
+template <typename I, typename E, typename O>
+struct ParsedRecordWithInput {
+  I input;
+  E expected;
+  O output;
+};
+
+// ---- contexts ----
+
+struct WithoutInput {
+  LineSource expectedSource;
+  LineSource outSource;
+};
+struct WithoutInputButFiltered {
+  Filter filter;
+  LineSource inputSource;  // read only for the features the filter tests
+  LineSource expectedSource;
+  LineSource outSource;
+};
+using WithoutInputContext = std::variant<WithoutInput, WithoutInputButFiltered>;
+
+struct WithInput {
+  Filter filter;
+  LineSource inputSource;
+  LineSource expectedSource;
+  LineSource outSource;
+};
+
+// WithoutInput with the expected and output sources for NoFilter, else
+// WithoutInputButFiltered with the filter and all three sources.
+WithoutInputContext makeWithoutInputContext(const LineSourcesSpecification& sources);
+WithInput makeWithInput(const LineSourcesSpecification& sources);
+
+// ---- the errors of a line position ----
+
+// "Line N: Unexpected data [message]".
+[[noreturn]] void throwUnexpectedData(RecordNumber number, const std::string& message);
+
+// For a position at which at least one stream may have ended: nothing when all have
+// ended; TooManyLines / TooFewLines when the expected data and the output disagree, then
+// TooManyLinesInInput / TooFewLinesInInput when the input (when known) disagrees with
+// them. Returns true when every stream has ended, false when none has.
+bool allStreamsEnded(std::optional<bool> inputEnded, bool expectedEnded, bool outputEnded);
+
+// ---- step checks ----
+
+namespace detail {
+
+template <typename Item>
+struct ItemValueOf;
+template <typename T>
+struct ItemValueOf<SourceItem<T>> {
+  using type = T;
+};
+template <typename T>
+struct ItemValueOf<LazySourceItem<T>> {
+  using type = T;
+};
+template <typename Item>
+using ItemValue = typename ItemValueOf<std::decay_t<Item>>::type;
+
+template <typename T>
+const SourceItem<T>& sourceItemOf(const SourceItem<T>& item) {
+  return item;
+}
+template <typename T>
+const SourceItem<T>& sourceItemOf(const LazySourceItem<T>& item) {
+  return item.get();
+}
+// A temporary element gives its item away, so that the parsed values are moved into the
+// step's record rather than copied.
+template <typename T>
+SourceItem<T> sourceItemOf(LazySourceItem<T>&& item) {
+  return std::move(item).take();
+}
+
+template <typename T>
+const std::string* wrongMessage(const SourceItem<T>& item) {
+  const auto* wrong = std::get_if<Wrong>(&item);
+  return wrong ? &wrong->message : nullptr;
+}
+
+template <typename T>
+bool isDone(const SourceItem<T>& item) {
+  return std::holds_alternative<Done>(item);
+}
+
+// The check of two items; `inputEnded` tells whether the input line of the position was
+// missing, when the input was read at all. The parsed values of temporary elements are
+// moved into the step's record, those of the others copied.
+template <typename Step, typename EItem, typename OItem>
+auto checkTwoItems(Step& step, RecordNumber number, EItem&& expectedItem, OItem&& outItem,
+                   std::optional<bool> inputEnded)
+    -> std::optional<std::invoke_result_t<
+        Step&, RecordNumber, ParsedRecordWithoutInput<ItemValue<EItem>, ItemValue<OItem>>>> {
+  using E = ItemValue<EItem>;
+  using O = ItemValue<OItem>;
+  auto&& expected = sourceItemOf(std::forward<EItem>(expectedItem));
+  auto&& output = sourceItemOf(std::forward<OItem>(outItem));
+  auto* gotExpected = std::get_if<Got<E>>(&expected);
+  auto* gotOutput = std::get_if<Got<O>>(&output);
+  if (gotExpected && gotOutput && inputEnded != true) {
+    return step(number,
+                ParsedRecordWithoutInput<E, O>{std::move(gotExpected->item), std::move(gotOutput->item)});
+  }
+  if (const std::string* message = wrongMessage(output)) throwUnexpectedData(number, *message);
+  if (const std::string* message = wrongMessage(expected)) throwUnexpectedData(number, *message);
+  allStreamsEnded(inputEnded, isDone(expected), isDone(output));
+  return std::nullopt;
+}
+
+}  // namespace detail
+
+// The check of one position without input: present step(number, (e, o)) for two Got
+// items; UnexpectedData for a Wrong output, then a Wrong expected item; TooManyLines for
+// (Done, Got), TooFewLines for (Got, Done); absent for (Done, Done). The items are
+// SourceItem or LazySourceItem values (examined here, which parses them).
+template <typename Step, typename EItem, typename OItem>
+auto checkStepWithoutInput(Step&& step, RecordNumber number, const EItem& expectedItem,
+                           const OItem& outItem) {
+  return detail::checkTwoItems(step, number, expectedItem, outItem, std::nullopt);
+}
+
+// The same rules; the step action runs right after the check of its own position.
+template <typename StepAction, typename EItem, typename OItem>
+auto checkStepMWithoutInput(StepAction&& stepAction, RecordNumber number, const EItem& expectedItem,
+                            const OItem& outItem) {
+  return detail::checkTwoItems(stepAction, number, expectedItem, outItem, std::nullopt);
+}
+
+// The check of one position with input: present for three Got items; UnexpectedData for
+// a Wrong output, expected or input item, in that order; then the line-count errors of
+// the expected data against the output, then of the input against both; absent when all
+// three have ended. Temporary elements give their parsed values to the step's record.
+template <typename Step, typename IItem, typename EItem, typename OItem>
+auto checkStepWithInput(Step&& step, RecordNumber number, IItem&& inputItem, EItem&& expectedItem,
+                        OItem&& outItem)
+    -> std::optional<std::invoke_result_t<
+        Step&, RecordNumber,
+        ParsedRecordWithInput<detail::ItemValue<IItem>, detail::ItemValue<EItem>,
+                              detail::ItemValue<OItem>>>> {
+  using I = detail::ItemValue<IItem>;
+  using E = detail::ItemValue<EItem>;
+  using O = detail::ItemValue<OItem>;
+  auto&& input = detail::sourceItemOf(std::forward<IItem>(inputItem));
+  auto&& expected = detail::sourceItemOf(std::forward<EItem>(expectedItem));
+  auto&& output = detail::sourceItemOf(std::forward<OItem>(outItem));
+  auto* gotInput = std::get_if<Got<I>>(&input);
+  auto* gotExpected = std::get_if<Got<E>>(&expected);
+  auto* gotOutput = std::get_if<Got<O>>(&output);
+  if (gotInput && gotExpected && gotOutput) {
+    return step(number, ParsedRecordWithInput<I, E, O>{std::move(gotInput->item),
+                                                       std::move(gotExpected->item),
+                                                       std::move(gotOutput->item)});
+  }
+  if (const std::string* message = detail::wrongMessage(output)) throwUnexpectedData(number, *message);
+  if (const std::string* message = detail::wrongMessage(expected)) throwUnexpectedData(number, *message);
+  if (const std::string* message = detail::wrongMessage(input)) throwUnexpectedData(number, *message);
+  allStreamsEnded(detail::isDone(input), detail::isDone(expected), detail::isDone(output));
+  return std::nullopt;
+}
+
+// ---- zipping ----
+
+namespace detail {
+
+template <typename T>
+LazySourceItem<T> parseSharedSourceItem(std::shared_ptr<const ItemParser<T>> parser,
+                                        LazySourceItem<ItemTarget> item) {
+  if (item.isComputed()) {
+    const SourceItem<ItemTarget>& raw = item.get();
+    if (const auto* wrong = std::get_if<Wrong>(&raw)) return LazySourceItem<T>::ready(*wrong);
+    if (std::holds_alternative<Done>(raw)) return LazySourceItem<T>::ready(Done{});
+  }
+  return LazySourceItem<T>::deferred([parser = std::move(parser), item = std::move(item)]() -> SourceItem<T> {
+    const SourceItem<ItemTarget>& raw = item.get();
+    if (const auto* got = std::get_if<Got<ItemTarget>>(&raw)) return parsedSourceItem(*parser, got->item);
+    if (const auto* wrong = std::get_if<Wrong>(&raw)) return *wrong;
+    return Done{};
+  });
+}
+
+}  // namespace detail
+
+// The item parsed when it is first examined; Wrong and Done pass unchanged.
+template <typename T>
+LazySourceItem<T> parseSourceItem(ItemParser<T> parser, LazySourceItem<ItemTarget> item) {
+  return detail::parseSharedSourceItem(std::make_shared<const ItemParser<T>>(std::move(parser)),
+                                       std::move(item));
+}
+
+namespace detail {
+
+template <typename T>
+bool endsStream(const LazySourceItem<T>& item) {
+  return item.isComputed() && std::holds_alternative<Done>(item.get());
+}
+
+template <typename E, typename O>
+class PlainRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E, O>> {
+ public:
+  PlainRecordZip(ItemStreamPtr<E> expected, ItemStreamPtr<O> output)
+      : expected_(std::move(expected)), output_(std::move(output)) {}
+
+  std::optional<WrappedParsedRecordWithoutInput<E, O>> next() override {
+    if (!expected_) return std::nullopt;
+    std::optional<LazySourceItem<E>> expected = expected_->next();
+    std::optional<LazySourceItem<O>> output = expected ? output_->next() : std::nullopt;
+    if (!output || endsStream(*expected) || endsStream(*output)) release();
+    if (!output) return std::nullopt;
+    return WrappedParsedRecordWithoutInput<E, O>{std::move(*expected), std::move(*output)};
+  }
+
+ private:
+  void release() {
+    expected_.reset();
+    output_.reset();
+  }
+  ItemStreamPtr<E> expected_;
+  ItemStreamPtr<O> output_;
+};
+
+// The raw items of one position of three streams.
+struct RawPosition {
+  LazySourceItem<ItemTarget> input;
+  LazySourceItem<ItemTarget> expected;
+  LazySourceItem<ItemTarget> output;
+};
+
+// Zips the raw items of the input, expected and output streams (read in that order) and
+// passes on the positions that the filter accepts. A position that the filter drops is
+// neither parsed nor scored, but its line counts are still checked: when a stream has
+// ended there, the others must have ended too.
+class FilteredPositions {
+ public:
+  FilteredPositions(Filter filter, const LineSource& input, const LineSource& expected,
+                    const LineSource& output)
+      : filter_(std::move(filter)),
+        input_(rawItemStream(input)),
+        expected_(rawItemStream(expected)),
+        output_(rawItemStream(output)) {}
+
+  std::optional<RawPosition> next();
+
+ private:
+  std::optional<RawPosition> nextPosition();
+  bool passes(const RawPosition& position) const;
+  void release();
+
+  Filter filter_;
+  ItemStreamPtr<ItemTarget> input_;
+  ItemStreamPtr<ItemTarget> expected_;
+  ItemStreamPtr<ItemTarget> output_;
+};
+
+template <typename E, typename O>
+class FilteredRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E, O>> {
+ public:
+  FilteredRecordZip(const WithoutInputButFiltered& context, ItemParser<E> expectedParser,
+                    ItemParser<O> outParser)
+      : positions_(context.filter, context.inputSource, context.expectedSource, context.outSource),
+        expectedParser_(std::make_shared<const ItemParser<E>>(std::move(expectedParser))),
+        outParser_(std::make_shared<const ItemParser<O>>(std::move(outParser))) {}
+
+  std::optional<WrappedParsedRecordWithoutInput<E, O>> next() override {
+    std::optional<RawPosition> position = positions_.next();
+    if (!position) return std::nullopt;
+    const InputPosition input = endsStream(position->input) ? InputPosition::Ended : InputPosition::Present;
+    return WrappedParsedRecordWithoutInput<E, O>{parseSharedSourceItem(expectedParser_, position->expected),
+                                                 parseSharedSourceItem(outParser_, position->output), input};
+  }
+
+ private:
+  FilteredPositions positions_;
+  std::shared_ptr<const ItemParser<E>> expectedParser_;
+  std::shared_ptr<const ItemParser<O>> outParser_;
+};
+
+template <typename I, typename E, typename O>
+class RecordWithInputZip final : public Stream<WrappedParsedRecordWithInput<I, E, O>> {
+ public:
+  RecordWithInputZip(Filter filter, const LineSource& input, const LineSource& expected,
+                     const LineSource& output, ItemParser<I> inputParser,
+                     ItemParser<E> expectedParser, ItemParser<O> outParser)
+      : positions_(std::move(filter), input, expected, output),
+        inputParser_(std::make_shared<const ItemParser<I>>(std::move(inputParser))),
+        expectedParser_(std::make_shared<const ItemParser<E>>(std::move(expectedParser))),
+        outParser_(std::make_shared<const ItemParser<O>>(std::move(outParser))) {}
+
+  std::optional<WrappedParsedRecordWithInput<I, E, O>> next() override {
+    std::optional<RawPosition> position = positions_.next();
+    if (!position) return std::nullopt;
+    return WrappedParsedRecordWithInput<I, E, O>{parseSharedSourceItem(inputParser_, position->input),
+                                                 parseSharedSourceItem(expectedParser_, position->expected),
+                                                 parseSharedSourceItem(outParser_, position->output)};
+  }
+
+ private:
+  FilteredPositions positions_;
+  std::shared_ptr<const ItemParser<I>> inputParser_;
+  std::shared_ptr<const ItemParser<E>> expectedParser_;
+  std::shared_ptr<const ItemParser<O>> outParser_;
+};
+
+}  // namespace detail
+
+// One record per line position of the expected and output streams (and, under a filter,
+// of the input, which only the filter reads). The last record is the first one that holds
+// a Done; nothing after it is read.
+template <typename E, typename O>
+StreamPtr<WrappedParsedRecordWithoutInput<E, O>> zipRecordsWithoutInput(
+    const WithoutInputContext& context, ItemParser<E> expectedParser, ItemParser<O> outParser) {
+  return std::visit(
+      [&](const auto& c) -> StreamPtr<WrappedParsedRecordWithoutInput<E, O>> {
+        using Context = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<Context, WithoutInput>) {
+          return std::make_unique<detail::PlainRecordZip<E, O>>(
+              parsedItemStream(c.expectedSource, std::move(expectedParser)),
+              parsedItemStream(c.outSource, std::move(outParser)));
+        } else {
+          return std::make_unique<detail::FilteredRecordZip<E, O>>(c, std::move(expectedParser),
+                                                                   std::move(outParser));
+        }
+      },
+      context);
+}
+
+template <typename I, typename E, typename O>
+StreamPtr<WrappedParsedRecordWithInput<I, E, O>> zipRecordsWithInput(
+    Filter filter, const LineSource& inputSource, const LineSource& expectedSource,
+    const LineSource& outSource, ItemParser<I> inputParser, ItemParser<E> expectedParser,
+    ItemParser<O> outParser) {
+  return std::make_unique<detail::RecordWithInputZip<I, E, O>>(
+      std::move(filter), inputSource, expectedSource, outSource, std::move(inputParser),
+      std::move(expectedParser), std::move(outParser));
+}
+
+// ---- the evaluation-context operations of WithoutInputContext ----
+
+struct WithoutInputContextOps {
+  template <typename E, typename O>
+  StreamPtr<WrappedParsedRecordWithoutInput<E, O>> recordSource(
+      const WithoutInputContext& context, const ParserSpecWithoutInput<E, O>& parsers) const {
+    return zipRecordsWithoutInput(context, parsers.expectedParser, parsers.outParser);
+  }
+  // The first line number of the output source.
+  std::uint32_t firstLineNumber(const WithoutInputContext& context) const;
+
+  // checkStepWithoutInput; a filtered record also checks the input's line count against
+  // the expected data and the output, after their own checks. The record is taken by
+  // value: a moved-in record hands its parsed values on to the step uncopied.
+  template <typename Step, typename E, typename O>
+  auto checkStep(Step&& step, std::pair<RecordNumber, WrappedParsedRecordWithoutInput<E, O>> numbered) const {
+    return detail::checkTwoItems(step, numbered.first, std::move(numbered.second.expectedItem),
+                                 std::move(numbered.second.outItem), inputEnded(numbered.second.input));
+  }
+
+ private:
+  static std::optional<bool> inputEnded(InputPosition position);
+};
+
+inline constexpr WithoutInputContextOps withoutInputContextOps{};
+
+// ---- sinks: consume(value) for every value in order, then finish() once ----
+
+// All items, the most recent first.
+template <typename T>
+class CollectItemsSink {
+ public:
+  void consume(T item) { items_.push_back(std::move(item)); }
+  std::vector<T> finish() {
+    return std::vector<T>(std::make_move_iterator(items_.rbegin()), std::make_move_iterator(items_.rend()));
+  }
+
+ private:
+  std::vector<T> items_;
+};
+template <typename T>
+CollectItemsSink<T> collectItemsSink() {
+  return {};
+}
+
+// The running sum from 0.0; its summary divides the sum by an item count.
+class MeanSink {
+ public:
+  void consume(double value) { sum_ = sum_ + value; }
+  std::function<double(std::uint64_t)> finish() const;
+
+ private:
+  double sum_ = 0.0;
+};
+inline MeanSink meanSink() { return {}; }
+
+// Two sinks fed with every item; the summary is the pair of their summaries.
+template <typename First, typename Second>
+class SideBySideSinks {
+ public:
+  SideBySideSinks(First first, Second second) : first_(std::move(first)), second_(std::move(second)) {}
+  template <typename T>
+  void consume(const T& item) {
+    first_.consume(item);
+    second_.consume(item);
+  }
+  auto finish() { return std::make_pair(first_.finish(), second_.finish()); }
+
+ private:
+  First first_;
+  Second second_;
+};
+
+// f(x) of the pair of summaries (f, x).
+template <typename F, typename X>
+auto donePipe(const std::pair<F, X>& summaries) {
+  return summaries.first(summaries.second);
+}
+
+namespace detail {
+
+inline std::int64_t wrappingAdd(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+inline double wrappingAdd(double a, double b) { return a + b; }
+
+}  // namespace detail
+
+// Adds count tuples component by component (integers wrap around on overflow), the
+// running sum always the left operand.
+template <typename Tuple>
+class CountsSink {
+ public:
+  explicit CountsSink(Tuple start) : sums_(std::move(start)) {}
+  void consume(const Tuple& item) {
+    addComponents(item, std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+  }
+  const Tuple& finish() const { return sums_; }
+
+ private:
+  template <std::size_t... I>
+  void addComponents(const Tuple& item, std::index_sequence<I...>) {
+    ((std::get<I>(sums_) = detail::wrappingAdd(std::get<I>(sums_), std::get<I>(item))), ...);
+  }
+  Tuple sums_;
+};
+
+using CountPairSink = CountsSink<std::pair<std::int64_t, std::int64_t>>;
+using CountTripleSink = CountsSink<std::tuple<std::int64_t, std::int64_t, std::int64_t>>;
+using WeightedTripleSink = CountsSink<std::tuple<double, std::int64_t, std::int64_t>>;
+using CoverageQuadrupleSink = CountsSink<std::tuple<double, double, std::int64_t, std::int64_t>>;
+
+// The pair sink of TokenAccuracy, which also takes the step's values as they are: the
+// token-count mismatch of a line is raised as its value arrives.
+class TokenAccuracyCountsSink : public CountPairSink {
+ public:
+  using CountPairSink::CountPairSink;
+  using CountPairSink::consume;
+  template <typename Counts>
+    requires requires(const Counts& c) { c.counts(); }
+  void consume(const Counts& item) {
+    CountPairSink::consume(item.counts());
+  }
+};
+
+inline TokenAccuracyCountsSink tokenAccuracyCountsSink(std::int64_t a, std::int64_t b) {
+  return TokenAccuracyCountsSink({a, b});
+}
+inline CountPairSink werCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
+inline CountPairSink cerCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
+inline CountPairSink gleuCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
+inline CountTripleSink clippEUCountsSink(std::int64_t a, std::int64_t b, std::int64_t c) {
+  return CountTripleSink({a, b, c});
+}
+inline CountTripleSink fMeasureCountsSink(std::int64_t a, std::int64_t b, std::int64_t c) {
+  return CountTripleSink({a, b, c});
+}
+inline WeightedTripleSink multiLabelCountsSink(double a, std::int64_t b, std::int64_t c) {
+  return WeightedTripleSink({a, b, c});
+}
+inline WeightedTripleSink multiLabelCountsSinkFromZero() { return multiLabelCountsSink(0.0, 0, 0); }
+inline CoverageQuadrupleSink flcCountsSink(double a, double b, std::int64_t c, std::int64_t d) {
+  return CoverageQuadrupleSink({a, b, c, d});
+}
+
+// The mean of the present values (sum in order from 0.0, divided by their count); NaN
+// when there is none.
+class MeanOfPresentValuesSink {
+ public:
+  void consume(const std::optional<double>& value) {
+    if (value) sinks_.consume(*value);
+  }
+  double finish() { return donePipe(sinks_.finish()); }
+
+ private:
+  SideBySideSinks<MeanSink, CountItemsSink> sinks_{MeanSink(), CountItemsSink()};
+};
+inline MeanOfPresentValuesSink meanOfPresentValuesSink() { return {}; }
+
+}  // namespace vantu

@@ -1,0 +1,241 @@
+#include "vantu/evaluation/preprocessing.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "support/regex.hpp"
+#include "support/unicode.hpp"
+#include "support/utf8.hpp"
+
+namespace vantu {
+
+namespace {
+
+using support::Regex;
+using support::RegexMatch;
+
+// After an empty match the search is retried at the same place for a non-empty match
+// only; when that fails the search moves on by one character.
+constexpr std::uint32_t kRetryNonEmptyHere = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
+
+// A search whose matcher errors (such as an exceeded match limit) count as no match.
+std::optional<RegexMatch> searchOrNothing(const Regex& regex, std::string_view subject, std::size_t start,
+                                          std::uint32_t options = 0) {
+  try {
+    return regex.search(subject, start, options);
+  } catch (const support::RegexMatchError&) {
+    return std::nullopt;
+  }
+}
+
+// The byte after the character that starts at `position` (one byte for a bad byte).
+std::size_t nextCharacter(std::string_view bytes, std::size_t position) {
+  support::decodeUtf8At(bytes, position);
+  return position;
+}
+
+// The greatest end among the whole match and its groups.
+std::size_t furthestEnd(const RegexMatch& match) {
+  std::size_t end = match.end();
+  for (const auto& group : match.groups) {
+    if (group) end = std::max(end, group->second);
+  }
+  return end;
+}
+
+// The rewriting loop of substitution: every match found
+// at or after the scan position is replaced by `replacementFor(match, bytes)`, and the
+// scan goes on right after the inserted bytes, in the modified bytes.
+template <typename ReplacementFor>
+std::string rewriteMatches(const Regex& regex, std::string bytes, ReplacementFor replacementFor) {
+  std::size_t position = 0;
+  std::uint32_t options = 0;
+  while (position < bytes.size()) {
+    const std::optional<RegexMatch> match = searchOrNothing(regex, bytes, position, options);
+    if (!match) {
+      if (options == 0) break;
+      options = 0;
+      position = nextCharacter(bytes, position);
+      continue;
+    }
+    const std::size_t begin = match->begin();
+    const std::size_t length = match->end() - begin;
+    const std::string replacement = replacementFor(*match, std::string_view(bytes));
+    const std::size_t nextPosition = begin + replacement.size();
+    // An empty match at the scan position replaced by nothing: the rest stays as it is.
+    if (nextPosition == position && replacement.size() == length) break;
+    bytes.replace(begin, length, replacement);
+    position = nextPosition;
+    options = length == 0 ? kRetryNonEmptyHere : 0;
+  }
+  return bytes;
+}
+
+std::string joinedWords(const std::vector<std::string_view>& words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += words[i];
+  }
+  return out;
+}
+
+// Code-point order: for UTF-8 this is the order of the unsigned bytes.
+std::string sortedWords(std::string_view text) {
+  std::vector<std::string_view> words = support::splitWords(text);
+  std::sort(words.begin(), words.end());
+  return joinedWords(words);
+}
+
+std::string matchingWords(const CompiledRegex& expression, std::string_view text) {
+  std::vector<std::string_view> kept;
+  for (std::string_view word : support::splitWords(text)) {
+    if (searchOrNothing(expression.regex(), word, 0)) kept.push_back(word);
+  }
+  return joinedWords(kept);
+}
+
+std::string allMatches(const CompiledRegex& expression, std::string_view text) {
+  std::string collected;
+  std::size_t position = 0;
+  std::uint32_t options = 0;
+  while (true) {
+    const std::optional<RegexMatch> match = searchOrNothing(expression.regex(), text, position, options);
+    if (!match) {
+      if (options == 0 || position >= text.size()) break;
+      options = 0;
+      position = nextCharacter(text, position);
+      continue;
+    }
+    collected += support::sanitizeUtf8(match->group(text, 0));
+    const std::size_t next = furthestEnd(*match);
+    const bool stuck = next == match->begin();  // an empty match that nothing reaches past
+    position = next;
+    options = stuck ? kRetryNonEmptyHere : 0;
+  }
+  return collected;
+}
+
+// The group number that a reference "\N" names, or nothing when it has more digits than
+// any count of captured texts can reach.
+std::optional<std::uint64_t> referencedGroup(std::string_view reference) {
+  std::string_view digits = reference.substr(reference.empty() || reference.front() != '\\' ? 0 : 1);
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.size() > 18) return std::nullopt;
+  std::uint64_t index = 0;
+  for (char c : digits) index = index * 10 + static_cast<std::uint64_t>(c - '0');
+  return index;
+}
+
+// A replacement cut once into literal bytes and references ("\" and one or more ASCII
+// digits, the digits taken as far as they go), so that every match of a substitution
+// only fills in its captured texts. A reference to a group beyond reach is dropped, as
+// it always expands to nothing.
+struct ReplacementPiece {
+  std::string literal;
+  std::optional<std::uint64_t> group;  // set for a reference
+};
+
+std::vector<ReplacementPiece> replacementPieces(std::string_view replacement) {
+  constexpr std::string_view kDigits = "0123456789";
+  std::vector<ReplacementPiece> pieces;
+  std::size_t literalStart = 0;
+  std::size_t position = 0;
+  while ((position = replacement.find('\\', position)) != std::string_view::npos) {
+    const std::size_t end = std::min(replacement.find_first_not_of(kDigits, position + 1), replacement.size());
+    if (end == position + 1) {  // a backslash without digits is literal
+      ++position;
+      continue;
+    }
+    if (position > literalStart) {
+      pieces.push_back({std::string(replacement.substr(literalStart, position - literalStart)), std::nullopt});
+    }
+    if (const std::optional<std::uint64_t> group = referencedGroup(replacement.substr(position, end - position))) {
+      pieces.push_back({std::string(), group});
+    }
+    position = literalStart = end;
+  }
+  if (literalStart < replacement.size()) pieces.push_back({std::string(replacement.substr(literalStart)), std::nullopt});
+  return pieces;
+}
+
+// The pieces with every reference to group N replaced by groupText(N).
+template <typename GroupText>
+std::string filledIn(const std::vector<ReplacementPiece>& pieces, GroupText groupText) {
+  std::string out;
+  for (const ReplacementPiece& piece : pieces) {
+    if (piece.group) {
+      out += groupText(*piece.group);
+    } else {
+      out += piece.literal;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts) {
+  const std::optional<std::uint64_t> group = referencedGroup(reference);
+  if (!group || *group >= capturedTexts.size()) return {};
+  return capturedTexts[*group];
+}
+
+std::string expandReferences(std::string_view replacement, const std::vector<std::string>& capturedTexts) {
+  return filledIn(replacementPieces(replacement), [&capturedTexts](std::uint64_t group) -> std::string_view {
+    return group < capturedTexts.size() ? std::string_view(capturedTexts[group]) : std::string_view();
+  });
+}
+
+std::string applySubstitution(const CompiledRegex& expression, std::string_view replacement, std::string_view text) {
+  const std::vector<ReplacementPiece> pieces = replacementPieces(replacement);
+  const std::string rewritten =
+      rewriteMatches(expression.regex(), std::string(text), [&pieces](const RegexMatch& match, std::string_view bytes) {
+        // Each referenced group is decoded on its own; one that took part in nothing, or
+        // that the expression does not have, gives nothing.
+        return filledIn(pieces, [&](std::uint64_t group) {
+          return group < match.groups.size()
+                     ? support::sanitizeUtf8(match.group(bytes, static_cast<std::size_t>(group)))
+                     : std::string();
+        });
+      });
+  return support::sanitizeUtf8(rewritten);
+}
+
+std::string applyPreprocessingOperation(const PreprocessingOperation& operation, std::string text) {
+  struct Apply {
+    std::string& text;
+    std::string operator()(const RegexpMatch& op) const { return allMatches(op.expression, text); }
+    std::string operator()(const RegexpTokenMatch& op) const { return matchingWords(op.expression, text); }
+    std::string operator()(const LowerCasing&) const { return support::lowerCase(text); }
+    std::string operator()(const UpperCasing&) const { return support::upperCase(text); }
+    std::string operator()(const CaseFolding&) const { return support::foldCase(text); }
+    std::string operator()(const Sorting&) const { return sortedWords(text); }
+    std::string operator()(const SetName&) const { return std::move(text); }
+    std::string operator()(const SetPriority&) const { return std::move(text); }
+    std::string operator()(const RegexpSubstition& op) const {
+      return applySubstitution(op.expression, op.replacement, text);
+    }
+    std::string operator()(const FeatureFilter&) const { return std::move(text); }
+  };
+  return std::visit(Apply{text}, operation);
+}
+
+std::string applyOperations(const std::vector<PreprocessingOperation>& operations, std::string_view text) {
+  std::string current(text);
+  for (const PreprocessingOperation& operation : operations) {
+    current = applyPreprocessingOperation(operation, std::move(current));
+  }
+  return current;
+}
+
+std::string applyEvaluationScheme(const EvaluationScheme& scheme, std::string_view text) {
+  return applyOperations(scheme.operations(), text);
+}
+
+}  // namespace vantu

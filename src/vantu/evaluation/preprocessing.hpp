@@ -1,0 +1,34 @@
+#pragma once
+
+// Applying the preprocessing operations of an evaluation scheme to a text (UTF-8).
+// The regular-expression operations match bytes; every piece of text cut out of the
+// bytes is decoded leniently, each bad byte becoming U+FFFD.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vantu/metrics/evaluation_scheme.hpp"
+
+namespace vantu {
+
+// The scheme's operations applied in order; the metric plays no part.
+std::string applyEvaluationScheme(const EvaluationScheme& scheme, std::string_view text);
+std::string applyOperations(const std::vector<PreprocessingOperation>& operations, std::string_view text);
+// The operations that leave the text as it is (N, P and f) hand it back without a copy.
+std::string applyPreprocessingOperation(const PreprocessingOperation& operation, std::string text);
+
+// Every match of the expression replaced by the replacement with its references
+// ("\N": the whole match for 0, group N otherwise, nothing for a group the match does
+// not have) expanded. Inserted text is never searched again. An empty match replaced
+// by an empty text ends the substitution; after any other empty match the search
+// moves on, so the substitution always ends.
+std::string applySubstitution(const CompiledRegex& expression, std::string_view replacement, std::string_view text);
+
+// The replacement with every reference to the captured texts of one match (index 0
+// the whole match) expanded.
+std::string expandReferences(std::string_view replacement, const std::vector<std::string>& capturedTexts);
+// The captured text that a reference "\N" names, or the empty text when there is none.
+std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts);
+
+}  // namespace vantu

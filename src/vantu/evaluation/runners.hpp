@@ -1,0 +1,200 @@
+#pragma once
+
+// The evaluation runners: one streaming pass over the records of an evaluation context,
+// each record numbered (from the output source's first line number), checked before the
+// next one is read, turned into a per-item value and handed to a final step or an
+// aggregator. The pass owns every file it opens; all of them are released when the pass
+// ends, normally or by an exception, and before any post-processing runs. Runners catch
+// nothing and return no partial result.
+//
+// A sink (final step or aggregator) is an object with consume(value), called for every
+// value in line order, and finish(), called once at the end. A consume that returns a
+// bool stops the pass early when it returns false; nothing more is read then.
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "vantu/results.hpp"
+#include "vantu/evaluation/evaluation_context.hpp"
+#include "vantu/metrics/metric_kinds.hpp"
+
+namespace vantu {
+
+namespace detail {
+
+template <typename Sink, typename V>
+bool feedSink(Sink& sink, V&& value) {
+  if constexpr (std::is_same_v<decltype(sink.consume(std::forward<V>(value))), bool>) {
+    return sink.consume(std::forward<V>(value));
+  } else {
+    sink.consume(std::forward<V>(value));
+    return true;
+  }
+}
+
+// Numbers the records of the context, checks each with `step` (given the number and the
+// parsed record) and feeds the present values to the sink. Every stream of the pass is
+// a local of this function, so leaving it releases every file.
+template <typename Ops, typename Context, typename E, typename O, typename Step, typename Sink>
+void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& step, Sink& sink,
+             const Context& context) {
+  auto records = ops.recordSource(context, parsers);
+  RecordNumber number = ops.firstLineNumber(context);
+  while (auto record = records->next()) {
+    auto value = ops.checkStep(step, std::make_pair(number++, std::move(*record)));
+    if (value && !feedSink(sink, std::move(*value))) return;
+  }
+}
+
+}  // namespace detail
+
+// Runs the pass and returns finalStep.finish(). The per-item step receives the parsed
+// record alone (not its number).
+template <typename Ops, typename Context, typename E, typename O, typename Step, typename FinalStep>
+auto runMetricWithFinalStep(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step step,
+                            FinalStep finalStep, const Context& context) {
+  auto numberedStep = [&step](RecordNumber, const auto& parsedRecord) { return step(parsedRecord); };
+  detail::runPass(ops, parsers, numberedStep, finalStep, context);
+  return finalStep.finish();
+}
+
+// The mean of its values: the sum in arrival order from 0.0 divided by their count; NaN
+// for no values.
+class AverageAndCountSink {
+ public:
+  void consume(double value) { sinks_.consume(value); }
+  double finish() { return donePipe(sinks_.finish()); }
+
+ private:
+  SideBySideSinks<MeanSink, CountItemsSink> sinks_{MeanSink(), CountItemsSink()};
+};
+inline AverageAndCountSink averageAndCountSink() { return {}; }
+
+// A graph computed only when it is first read, then kept; copies share it.
+class DeferredGraph {
+ public:
+  explicit DeferredGraph(std::function<std::optional<GraphSeries>()> compute);
+  const std::optional<GraphSeries>& read() const;
+
+ private:
+  struct State {
+    std::function<std::optional<GraphSeries>()> compute;
+    std::optional<std::optional<GraphSeries>> graph;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// The result of the aggregating runner: the value, and the graph of the same aggregated
+// value, computed only when asked for (so a failing graph never touches the value).
+struct AggregatedMetricOutput {
+  MetricResult metricOutputResult;
+  DeferredGraph metricOutputGraph;
+
+  // The MetricOutput with the graph read now.
+  MetricOutput withGraph() const;
+  // The MetricOutput without its graph; the graph is never computed.
+  MetricOutput withoutGraph() const;
+};
+
+// Runs the pass into the aggregator, then, with every file released, returns
+// SimpleRun(postProcess(v)) and the deferred graph(v) of the aggregated value v. The
+// per-item step receives (record number, parsed record).
+template <typename Ops, typename Context, typename E, typename O, typename Step, typename Aggregator,
+          typename PostProcess, typename Graph>
+AggregatedMetricOutput runAggregatedMetric(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers,
+                                           Step step, Aggregator aggregator, PostProcess postProcess,
+                                           Graph graph, const Context& context) {
+  detail::runPass(ops, parsers, step, aggregator, context);
+  using Aggregated = std::decay_t<decltype(aggregator.finish())>;
+  auto aggregated = std::make_shared<const Aggregated>(aggregator.finish());
+  const MetricValue value = postProcess(*aggregated);
+  return AggregatedMetricOutput{
+      SimpleRun{value},
+      DeferredGraph([aggregated, graph = std::move(graph)]() -> std::optional<GraphSeries> {
+        return graph(*aggregated);
+      })};
+}
+
+// parse(text of the target): a raw target's text is read in place, not copied.
+template <typename Parse>
+auto parseTargetText(const ItemTarget& target, Parse parse) {
+  if (const auto* raw = std::get_if<RawItemTarget>(&target)) return parse(std::string_view(raw->text));
+  const std::string text = itemTargetText(target);
+  return parse(std::string_view(text));
+}
+
+// The expected and output parsers of a kind, applied to the text of the item target.
+template <typename Tag>
+ParserSpecWithoutInput<typename KindTraits<Tag>::Expected, typename KindTraits<Tag>::Output>
+kindParserSpec(const Tag&) {
+  return {[](const ItemTarget& target) { return parseTargetText(target, KindTraits<Tag>::parseExpected); },
+          [](const ItemTarget& target) { return parseTargetText(target, KindTraits<Tag>::parseOutput); }};
+}
+
+// Runs a kind's parsers and per-item step through the aggregating runner, over the
+// context of the sources (filtered when their filter is not NoFilter).
+template <typename Tag, typename Aggregator, typename PostProcess, typename Graph>
+AggregatedMetricOutput runProbabilisticFMeasure(const Tag& tag, Aggregator aggregator,
+                                                PostProcess postProcess, Graph graph,
+                                                const LineSourcesSpecification& sources) {
+  auto kindStep = perItemStep(tag);
+  auto step = [kindStep](RecordNumber, const auto& parsedRecord) {
+    return kindStep(parsedRecord.expected, parsedRecord.output);
+  };
+  return runAggregatedMetric(withoutInputContextOps, kindParserSpec(tag), std::move(step),
+                             std::move(aggregator), std::move(postProcess), std::move(graph),
+                             makeWithoutInputContext(sources));
+}
+
+// Concatenates the outcomes and probabilities of the items in line order and sums their
+// matched scores and expected counts.
+class ProbabilisticFMeasureAccumulator {
+ public:
+  void consume(const ProbabilisticMatchCounts& item);
+  ProbabilisticMatchCounts finish() { return std::move(sums_); }
+
+ private:
+  ProbabilisticMatchCounts sums_;
+};
+inline ProbabilisticFMeasureAccumulator probabilisticFMeasureAccumulator() { return {}; }
+
+// F = (1 + b·b)·C·(R / (b·b·C + R)) with C the calibration of the probabilities against
+// the outcomes and R the matched sum over the expected count (1 when there is no expected
+// entity); 0 when b·b·C + R is 0.
+double probabilisticFMeasure(double beta, const ProbabilisticMatchCounts& aggregated);
+
+using CorrelationFunction = std::function<double(const std::vector<std::pair<double, double>>&)>;
+
+// Pearson or Spearman: the (expected, output) number pairs of all lines, the last line's
+// first, given to the correlation function. SimpleRun, no graph.
+MetricOutput runCorrelation(const CorrelationFunction& correlation,
+                            const LineSourcesSpecification& sources);
+
+// The bit counts the hashed runner accepts: 0 to 31 (2^bits buckets per output line).
+inline constexpr std::uint32_t kMaxHashedLogLossBits = 31;
+
+// LogLossHashed (post = identity) and LikelihoodHashed (post = logLossToLikelihood):
+// post(−mean) of the log probabilities of the expected words in the hashed distributions
+// of the output lines, each line hashed with its record number as seed. A bit count above
+// 31 is refused before anything is read (OtherException).
+MetricOutput runHashedLogLoss(std::uint32_t bits, const std::function<double(double)>& postProcess,
+                              const LineSourcesSpecification& sources);
+
+// The output parser of the hashed runner: the item's text when a distribution can be
+// built from it, else the builder's message.
+ReadResult<std::string> checkedDistributionText(std::uint32_t bits, const ItemTarget& target);
+// The per-item step of the hashed runner: the log probability of the expected word in the
+// output's distribution hashed with the record number (its low 32 bits) as seed.
+double expectedWordLogProb(std::uint32_t bits, RecordNumber number, const std::string& expected,
+                           const std::string& output);
+
+inline double logLossToLikelihood(double logLoss) { return std::exp(-logLoss); }
+
+}  // namespace vantu

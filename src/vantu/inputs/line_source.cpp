@@ -1,0 +1,95 @@
+#include "vantu/inputs/line_source.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "support/utf8.hpp"
+#include "vantu/evaluation/core.hpp"
+
+namespace vantu {
+
+namespace {
+
+class LenientUtf8Lines final : public support::LineStream {
+ public:
+  explicit LenientUtf8Lines(support::LineStreamPtr lines) : lines_(std::move(lines)) {}
+
+  std::optional<std::string> nextLine() override {
+    std::optional<std::string> line = lines_->nextLine();
+    if (line) support::sanitizeUtf8InPlace(*line);
+    return line;
+  }
+
+ private:
+  support::LineStreamPtr lines_;
+};
+
+}  // namespace
+
+support::LineStreamPtr decodeLinesLeniently(support::LineStreamPtr lines) {
+  return std::make_unique<LenientUtf8Lines>(std::move(lines));
+}
+
+LineSource makeLineSource(const SmartSourceSpec& source, const FileProcessingOptions& options) {
+  LineStreamFactory lineStream = [source, header = options.header] {
+    auto lines = std::make_unique<support::LineReader>(openDecompressed(source));
+    return processHeader(header, decodeLinesLeniently(std::move(lines)));
+  };
+  ItemSelector itemSelector = [format = getDataFormat(source),
+                               selector = options.selector](const std::string& line) {
+    return applySelector(format, selector, line);
+  };
+  return LineSource{std::move(lineStream), std::move(itemSelector), options.preprocess, source, 1};
+}
+
+LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource) {
+  const ChallengeDataSource& challenge = dataSource.dataSourceChallengeData;
+  const FileProcessingOptions inputOptions{challenge.challengeDataSourceSelector,
+                                           challenge.challengeDataSourcePreprocess,
+                                           challenge.challengeDataSourceInHeader};
+  const FileProcessingOptions outputOptions{challenge.challengeDataSourceSelector,
+                                            challenge.challengeDataSourcePreprocess,
+                                            challenge.challengeDataSourceOutHeader};
+  return LineSourcesSpecification{
+      challenge.challengeDataSourceFilter,
+      makeLineSource(challenge.challengeDataSourceInput, inputOptions),
+      makeLineSource(challenge.challengeDataSourceExpected, outputOptions),
+      makeLineSource(dataSource.dataSourceOut, outputOptions),
+  };
+}
+
+ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemTarget& target) {
+  if (!preprocess) return target;
+  return std::visit(
+      [&preprocess](const auto& t) -> ItemTarget {
+        using Target = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<Target, RawItemTarget>) {
+          return RawItemTarget{preprocess(t.text)};
+        } else {
+          std::vector<std::string> texts;
+          texts.reserve(t.texts.size());
+          for (const std::string& text : t.texts) texts.push_back(preprocess(text));
+          return PartiallyParsedItemTarget{std::move(texts)};
+        }
+      },
+      target);
+}
+
+ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, ItemTarget&& target) {
+  if (!preprocess) return std::move(target);
+  return preprocessItemTarget(preprocess, static_cast<const ItemTarget&>(target));
+}
+
+ItemTarget lineItemTarget(const LineSource& source, const std::string& line) {
+  return preprocessItemTarget(source.preprocess, source.itemSelector(line));
+}
+
+ItemStreamPtr<ItemTarget> rawItemStream(const LineSource& source) {
+  auto itemOfLine = [selector = source.itemSelector,
+                     preprocess = source.preprocess](const std::string& line) -> SourceItem<ItemTarget> {
+    return Got<ItemTarget>{preprocessItemTarget(preprocess, selector(line))};
+  };
+  return std::make_unique<detail::LineItemStream<ItemTarget>>(source.lineStream, std::move(itemOfLine));
+}
+
+}  // namespace vantu

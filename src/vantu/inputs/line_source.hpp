@@ -1,0 +1,246 @@
+#pragma once
+
+// Line sources and the item streams built on them.
+//
+// A `LineSource` is a recipe, not an open file: a plain copyable value that says how to
+// stream the lines of one input (input, expected or output file of a test set), how to
+// pick the item out of a line, how to preprocess its texts, where the lines come from and
+// the number of the first line.
+//
+// Ownership and lifetime. Calling `lineStream()` builds a fresh pipeline (bytes of the
+// source, decompression, lenient UTF-8, line splitting, header step) and hands it to the
+// caller as a unique pointer; nothing is opened until its first `nextLine()`. The pipeline
+// owns its file, decoder or connection and releases them in its destructor, so a consumer
+// that stops early, or an exception, frees everything. Each call of `lineStream()` reads
+// the source afresh from its start (standard input excepted, which is shared).
+//
+// The item streams (`parsedItemStream`, `rawItemStream`) own the line stream they pull
+// from and open it at their first `next()`. They give one element per line, then one
+// element holding `Done`, then nothing (`std::nullopt`) ever after. An element is a
+// `LazySourceItem`: selecting, preprocessing and parsing the line happen when the element
+// is first examined (`get()`), at most once, and copies of an element share the result.
+// A failure of the selector or of the preprocessing is thrown from `get()`; a parser's
+// error message is the item `Wrong`.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "data/sources/header.hpp"
+#include "data/sources/smart_source.hpp"
+#include "support/line_stream.hpp"
+#include "vantu/results.hpp"
+#include "vantu/inputs/data_source.hpp"
+#include "vantu/metrics/number_readers.hpp"
+#include "vantu/inputs/selector.hpp"
+
+namespace vantu {
+
+// A fresh, unopened line stream of the source at every call.
+using LineStreamFactory = std::function<support::LineStreamPtr()>;
+// The item of one line: the whole line, or the selected part of a JSON-lines record.
+using ItemSelector = std::function<ItemTarget(const std::string&)>;
+
+// One input of an evaluation.
+struct LineSource {
+  LineStreamFactory lineStream;
+  ItemSelector itemSelector;
+  TextPreprocessing preprocess;
+  SmartSourceSpec sourceSpec;
+  std::uint32_t firstLineNo = 1;
+};
+
+// How the lines of one source are prepared.
+struct FileProcessingOptions {
+  std::optional<Selector> selector;
+  TextPreprocessing preprocess;
+  std::optional<TabularHeader> header;
+};
+
+// Everything one evaluation reads. The input line source is always a value; it is read
+// only when a metric or the filter needs it (its source may be NoSource).
+struct LineSourcesSpecification {
+  Filter filter;
+  LineSource inputSource;
+  LineSource expectedSource;
+  LineSource outSource;
+};
+
+// The line source of `source`; opens nothing. Its line stream is: the bytes of the
+// source, decompressed by their leading magic bytes, decoded as UTF-8 leniently (a bad
+// byte becomes U+FFFD, also across chunk boundaries; a byte-order mark stays), cut at
+// every LINE FEED (a CARRIAGE RETURN stays; text after the last LINE FEED is a line only
+// when not empty), then the header step with the options' header. Its item selector is
+// applySelector with the source's data format (getDataFormat, decided once) and the
+// options' selector; `firstLineNo` is 1.
+LineSource makeLineSource(const SmartSourceSpec& source, const FileProcessingOptions& options);
+
+// The filter and the input, expected and output line sources of a data source: all three
+// share the selector and preprocessing of the challenge part; the input gets the input
+// header, the expected and output sources get the output header. Opens nothing.
+LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource);
+
+// The lines with every byte that does not begin or continue a valid UTF-8 sequence
+// replaced by U+FFFD (support::sanitizeUtf8). A LINE FEED never occurs inside a valid
+// sequence, so decoding line by line equals decoding the whole data: a sequence split
+// between two chunks is decoded normally, and an incomplete sequence at the end of a
+// line (or of the data) gives one U+FFFD per byte.
+support::LineStreamPtr decodeLinesLeniently(support::LineStreamPtr lines);
+
+// The target with `preprocess` applied to its text, or to each of its texts (an empty
+// function leaves the target unchanged; the overload for a temporary then moves it).
+ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemTarget& target);
+ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, ItemTarget&& target);
+
+// The item target of one line as the item streams compute it: selected, then preprocessed.
+ItemTarget lineItemTarget(const LineSource& source, const std::string& line);
+
+// An item parser: the parsed item, or the error message (ReadFailure).
+template <typename T>
+using ItemParser = std::function<ReadResult<T>(const ItemTarget&)>;
+
+// `Got` of the parsed item, or `Wrong` with the parser's message unchanged.
+template <typename T>
+SourceItem<T> parsedSourceItem(const ItemParser<T>& parser, const ItemTarget& target) {
+  ReadResult<T> result = parser(target);
+  if (auto* failure = std::get_if<ReadFailure>(&result)) return Wrong{std::move(failure->message)};
+  return Got<T>{std::get<T>(std::move(result))};
+}
+
+// One element of an item stream: computed when first examined, at most once; copies
+// share the computed item.
+template <typename T>
+class LazySourceItem {
+ public:
+  static LazySourceItem ready(SourceItem<T> item) {
+    auto state = std::make_shared<ReadyState>();
+    state->item.emplace(std::move(item));
+    return LazySourceItem(std::move(state));
+  }
+  static LazySourceItem deferred(std::function<SourceItem<T>()> compute) {
+    return LazySourceItem(std::make_shared<FunctionState>(std::move(compute)));
+  }
+  // The item (*itemOfLine)(line). The element keeps the function alive, so it can be
+  // examined after its stream is gone. One allocation per element: the line is moved
+  // into the element's shared state.
+  template <typename ItemOfLine>
+  static LazySourceItem ofLine(std::shared_ptr<const ItemOfLine> itemOfLine, std::string line) {
+    return LazySourceItem(std::make_shared<LineState<ItemOfLine>>(std::move(itemOfLine), std::move(line)));
+  }
+
+  // The item; computes it at the first call (a failure of the computation is thrown
+  // and leaves the element uncomputed).
+  const SourceItem<T>& get() const {
+    if (!state_->item) {
+      state_->item.emplace(state_->compute());
+      state_->dropInputs();
+    }
+    return *state_->item;
+  }
+  // The item as get() gives it, for an element that is not examined again: moved out when
+  // no other copy shares it, copied otherwise.
+  SourceItem<T> take() && {
+    get();
+    if (state_.use_count() == 1) return std::move(*state_->item);
+    return *state_->item;
+  }
+  bool isComputed() const { return state_->item.has_value(); }
+
+ private:
+  struct State {
+    virtual ~State() = default;
+    virtual SourceItem<T> compute() = 0;
+    // Frees what only the computation needed.
+    virtual void dropInputs() = 0;
+    std::optional<SourceItem<T>> item;
+  };
+  struct ReadyState final : State {
+    SourceItem<T> compute() override { throw std::logic_error("internal error: a ready item recomputed"); }
+    void dropInputs() override {}
+  };
+  struct FunctionState final : State {
+    explicit FunctionState(std::function<SourceItem<T>()> f) : function(std::move(f)) {}
+    SourceItem<T> compute() override { return function(); }
+    void dropInputs() override { function = nullptr; }
+    std::function<SourceItem<T>()> function;
+  };
+  template <typename ItemOfLine>
+  struct LineState final : State {
+    LineState(std::shared_ptr<const ItemOfLine> f, std::string text)
+        : itemOfLine(std::move(f)), line(std::move(text)) {}
+    SourceItem<T> compute() override { return (*itemOfLine)(line); }
+    void dropInputs() override {
+      itemOfLine.reset();
+      std::string().swap(line);
+    }
+    std::shared_ptr<const ItemOfLine> itemOfLine;
+    std::string line;
+  };
+
+  explicit LazySourceItem(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
+// A pull stream of items: one element per line, then one `Done` element, then nothing.
+template <typename T>
+class ItemStream {
+ public:
+  virtual ~ItemStream() = default;
+  virtual std::optional<LazySourceItem<T>> next() = 0;
+};
+template <typename T>
+using ItemStreamPtr = std::unique_ptr<ItemStream<T>>;
+
+namespace detail {
+
+// The stream shared by both item streams: `itemOfLine` turns a line into the lazy
+// computation of its item.
+template <typename T>
+class LineItemStream final : public ItemStream<T> {
+ public:
+  using ItemOfLine = std::function<SourceItem<T>(const std::string&)>;
+
+  LineItemStream(LineStreamFactory openLines, ItemOfLine itemOfLine)
+      : openLines_(std::move(openLines)),
+        itemOfLine_(std::make_shared<const ItemOfLine>(std::move(itemOfLine))) {}
+
+  std::optional<LazySourceItem<T>> next() override {
+    if (finished_) return std::nullopt;
+    if (!lines_) lines_ = openLines_();
+    std::optional<std::string> line = lines_->nextLine();
+    if (!line) {
+      finished_ = true;
+      lines_.reset();
+      return LazySourceItem<T>::ready(Done{});
+    }
+    return LazySourceItem<T>::ofLine(itemOfLine_, std::move(*line));
+  }
+
+ private:
+  LineStreamFactory openLines_;
+  std::shared_ptr<const ItemOfLine> itemOfLine_;  // shared by the elements, not copied per line
+  support::LineStreamPtr lines_;
+  bool finished_ = false;
+};
+
+}  // namespace detail
+
+// Every line selected, preprocessed and parsed with `parser`; a parser error is `Wrong`.
+template <typename T>
+ItemStreamPtr<T> parsedItemStream(const LineSource& source, ItemParser<T> parser) {
+  auto itemOfLine = [selector = source.itemSelector, preprocess = source.preprocess,
+                     parser = std::move(parser)](const std::string& line) {
+    return parsedSourceItem(parser, preprocessItemTarget(preprocess, selector(line)));
+  };
+  return std::make_unique<detail::LineItemStream<T>>(source.lineStream, std::move(itemOfLine));
+}
+
+// Every line selected and preprocessed, never parsed: always `Got` of the target.
+ItemStreamPtr<ItemTarget> rawItemStream(const LineSource& source);
+
+}  // namespace vantu

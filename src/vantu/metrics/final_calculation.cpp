@@ -1,0 +1,113 @@
+#include "vantu/metrics/final_calculation.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <variant>
+
+namespace vantu {
+
+void nonExhaustiveFinalStep() {
+  throw std::logic_error(
+      "src/Vantu/Core:(903,1)-(1002,74): Non-exhaustive patterns in function continueVantuCalculations");
+}
+
+bool kindHasFinalStep(std::size_t kindPosition) {
+  using namespace detail;
+  switch (kindPosition) {
+    case kPearson: case kSpearman: case kLogLossHashed: case kCharMatch: case kLikelihoodHashed:
+    case kProbabilisticMultiLabelFMeasure: case kProbabilisticSoftFMeasure:
+      return false;
+    default:
+      return kindPosition <= kFLCFMeasure;
+  }
+}
+
+void checkFinalStepSelection(std::size_t kindPosition, const Metric& metric) {
+  if (!kindHasFinalStep(kindPosition) || metric.index() != kindPosition) nonExhaustiveFinalStep();
+}
+
+double meanOf(double sum, std::uint64_t count) { return sum / static_cast<double>(count); }
+
+double meanFamilyValue(std::size_t kindPosition, double mean) {
+  using namespace detail;
+  switch (kindPosition) {
+    case kRMSE:
+      return std::pow(mean, 0.5);
+    case kLikelihood: case kMultiLabelLikelihood:
+      return std::exp(-mean);
+    case kSMAPE:
+      return mean * 100.0;
+    default:
+      return mean;
+  }
+}
+
+double bleuFinalScore(const std::array<std::int64_t, 9>& sums) {
+  const auto [m1, m2, m3, m4, r, c, t2, t3, t4] = sums;
+  const double p1 = ratioOrOne(m1, c);
+  const double p2 = ratioOrOne(m2, t2);
+  const double p3 = ratioOrOne(m3, t3);
+  const double p4 = ratioOrOne(m4, t4);
+  const double geometricMean = std::pow(((p1 * p2) * p3) * p4, 0.25);
+  if (c >= r) return geometricMean;
+  if (c == 0) return geometricMean * 0.0;
+  return geometricMean * std::exp(1.0 - static_cast<double>(r) / static_cast<double>(c));
+}
+
+double ratioOfSums(std::int64_t numerator, std::int64_t denominator) {
+  return ratioOrOne(numerator, denominator);
+}
+
+void addClassesInvolved(MacroFClassCounts& counts, const std::optional<std::string>& hit,
+                        const std::optional<std::string>& expected,
+                        const std::optional<std::string>& output) {
+  if (hit) ++counts.hitCounts[*hit];
+  if (expected) ++counts.expectedCounts[*expected];
+  if (output) ++counts.outputCounts[*output];
+}
+
+namespace {
+
+std::int64_t countOf(const std::map<std::string, std::int64_t>& counts, const std::string& label) {
+  const auto found = counts.find(label);
+  return found == counts.end() ? 0 : found->second;
+}
+
+}  // namespace
+
+double classFMeasure(double beta, const MacroFClassCounts& counts, const std::string& label) {
+  const std::int64_t hits = countOf(counts.hitCounts, label);
+  const std::int64_t outputs = countOf(counts.outputCounts, label);
+  const std::int64_t expected = countOf(counts.expectedCounts, label);
+  const double precision =
+      outputs == 0 ? 1.0 : static_cast<double>(hits) / static_cast<double>(outputs);
+  const double recall = static_cast<double>(hits) / static_cast<double>(expected);
+  const double betaSquared = beta * beta;
+  const double denominator = betaSquared * precision + recall;
+  if (denominator == 0.0) return 0.0;
+  return ((betaSquared + 1.0) * precision) * (recall / denominator);
+}
+
+double macroFFromClassCounts(double beta, const MacroFClassCounts& counts) {
+  double sum = 0.0;
+  for (const auto& [label, count] : counts.expectedCounts) sum = sum + classFMeasure(beta, counts, label);
+  return sum / static_cast<double>(counts.expectedCounts.size());
+}
+
+namespace detail {
+
+double metricBeta(const Metric& metric) {
+  return std::visit(
+      [](const auto& m) -> double {
+        if constexpr (requires { m.beta; }) {
+          return m.beta;
+        } else {
+          nonExhaustiveFinalStep();
+        }
+      },
+      static_cast<const Metric::variant&>(metric));
+}
+
+}  // namespace detail
+
+}  // namespace vantu

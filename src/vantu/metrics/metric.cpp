@@ -1,0 +1,343 @@
+#include "vantu/metrics/metric.hpp"
+
+#include <array>
+#include <concepts>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "support/number_text.hpp"
+#include "support/overloaded.hpp"
+#include "support/utf8.hpp"
+#include "vantu/metrics/clippings.hpp"
+#include "vantu/metrics/number_readers.hpp"
+
+namespace vantu {
+
+namespace {
+
+using support::Overloaded;
+
+using MetricVariant = Metric::variant;
+constexpr std::size_t kMetricCount = std::variant_size_v<MetricVariant>;
+
+template <typename M>
+concept HasBeta = requires(const M& m) {
+  { m.beta } -> std::convertible_to<double>;
+};
+template <typename M>
+concept HasBits = requires(const M& m) {
+  { m.bits } -> std::convertible_to<std::uint32_t>;
+};
+
+// The name of every case, by its position in Metric. A case with a beta or a bit count
+// is written with the number right after the name; Mean with the inner metric after it.
+constexpr std::array<std::string_view, kMetricCount> kMetricNames = {
+    "RMSE",
+    "MSE",
+    "Pearson",
+    "Spearman",
+    "BLEU",
+    "GLEU",
+    "WER",
+    "CER",
+    "Accuracy",
+    "ClippEU",
+    "F",
+    "Macro-F",
+    "NMI",
+    "LogLossHashed",
+    "CharMatch",
+    "MAP",
+    "LogLoss",
+    "Likelihood",
+    "BIO-F1",
+    "BIO-F1-Labels",
+    "TokenAccuracy",
+    "SegmentAccuracy",
+    "LikelihoodHashed",
+    "MAE",
+    "SMAPE",
+    "MultiLabel-F",
+    "MultiLabel-LogLoss",
+    "MultiLabel-Likelihood",
+    "Soft-F",
+    "Probabilistic-MultiLabel-F",
+    "Probabilistic-Soft-F",
+    "Soft2D-F",
+    "FLC-F",
+    "Mean/",
+};
+
+constexpr std::uint32_t kDefaultBits = 10;
+
+template <typename M, std::size_t I = 0>
+constexpr std::size_t metricIndex() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, MetricVariant>, M>) {
+    return I;
+  } else {
+    return metricIndex<M, I + 1>();
+  }
+}
+
+template <typename M>
+constexpr std::string_view kNameOf = kMetricNames[metricIndex<M>()];
+
+// ---- printing ----
+
+std::string showMultiLabelFMeasure(double beta, const MatchingSpecification& spec) {
+  const auto withPrefix = [beta](std::string_view prefix, const MatchingSpecification& inner) {
+    return std::string(prefix) + showMultiLabelFMeasure(beta, inner);
+  };
+  return std::visit(Overloaded{
+                        [&](const ExactMatch&) {
+                          return std::string(kNameOf<MultiLabelFMeasure>) +
+                                 support::showDouble(beta);
+                        },
+                        [&](const FuzzyMatch&) { return withPrefix("Fuzzy/", ExactMatch{}); },
+                        [&](const CutLabel& s) { return withPrefix("CutLabel/", *s.inner); },
+                        [&](const SmartMatch& s) { return withPrefix("Smart/", *s.inner); },
+                        [&](const Harden& s) { return withPrefix("Harden/", *s.inner); },
+                    },
+                    spec);
+}
+
+// ---- reading ----
+
+// A metric read at the start of a text and the unread rest of that text.
+using Reading = std::optional<std::pair<Metric, std::string_view>>;
+
+Reading readMetric(std::string_view text);
+
+// A number as scanNumber reads it, but without a sign of its own.
+std::optional<NumberSyntax> scanUnsignedNumber(std::string_view text) {
+  if (text.empty() || !support::isAsciiDigit(text.front())) return std::nullopt;
+  return scanNumber(text);
+}
+
+struct NumberReading {
+  double value;
+  std::string_view rest;
+};
+
+// The standard reading of a real number: an optional "-", then "Infinity", "NaN" or a
+// decimal number; no blanks, no "+" before it, no other bases.
+std::optional<NumberReading> readRealNumber(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  const std::string_view magnitude = negative ? text.substr(1) : text;
+  const double sign = negative ? -1.0 : 1.0;
+  for (const auto& [word, value] :
+       {std::pair{std::string_view("Infinity"), std::numeric_limits<double>::infinity()},
+        std::pair{std::string_view("NaN"), std::numeric_limits<double>::quiet_NaN()}}) {
+    if (magnitude.starts_with(word))
+      return NumberReading{sign * value, magnitude.substr(word.size())};
+  }
+  const std::optional<NumberSyntax> syntax = scanUnsignedNumber(magnitude);
+  if (!syntax) return std::nullopt;
+  return NumberReading{sign * correctlyRoundedValue(*syntax, magnitude), magnitude.substr(syntax->end)};
+}
+
+struct BitsReading {
+  std::uint32_t bits;
+  std::string_view rest;
+};
+
+// The standard reading of an integer (an optional "-" and digits), reduced modulo 2^32.
+// A number with a fraction or an exponent is no integer.
+std::optional<BitsReading> readBitCount(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  const std::string_view magnitude = negative ? text.substr(1) : text;
+  const std::optional<NumberSyntax> syntax = scanUnsignedNumber(magnitude);
+  if (!syntax || !syntax->fractionDigits.empty() || !syntax->exponentDigits.empty()) return std::nullopt;
+  std::uint32_t bits = 0;  // unsigned arithmetic wraps modulo 2^32
+  for (const char c : syntax->integerDigits) bits = bits * 10u + static_cast<std::uint32_t>(c - '0');
+  if (negative) bits = 0u - bits;
+  return BitsReading{bits, magnitude.substr(syntax->end)};
+}
+
+template <typename M>
+Reading readAfterName(std::string_view rest) {
+  if constexpr (std::is_same_v<M, Mean>) {
+    Reading inner = readMetric(rest);
+    if (!inner) return std::nullopt;
+    return std::pair{Metric(Mean{std::move(inner->first)}), inner->second};
+  } else if constexpr (HasBeta<M>) {
+    const std::optional<NumberReading> beta = readRealNumber(rest);
+    if (!beta) return std::nullopt;
+    return std::pair{Metric(M{beta->value}), beta->rest};
+  } else if constexpr (HasBits<M>) {
+    if (const std::optional<BitsReading> bits = readBitCount(rest)) {
+      return std::pair{Metric(M{bits->bits}), bits->rest};
+    }
+    return std::pair{Metric(M{kDefaultBits}), rest};
+  } else {
+    return std::pair{Metric(M{}), rest};
+  }
+}
+
+// A matching prefix applies to the MultiLabel-F metric that follows it.
+template <MatchingSpecification (*wrap)(const MatchingSpecification&)>
+Reading readAfterMatchingPrefix(std::string_view rest) {
+  Reading inner = readMetric(rest);
+  if (!inner) return std::nullopt;
+  const auto* multiLabel = std::get_if<MultiLabelFMeasure>(&inner->first);
+  if (multiLabel == nullptr) matchingSpecNotApplicableError(inner->first);
+  return std::pair{
+      Metric(MultiLabelFMeasure{multiLabel->beta, wrap(multiLabel->matchingSpecification)}),
+      inner->second};
+}
+
+// "Fuzzy/" replaces whatever specification follows it.
+MatchingSpecification fuzzyOver(const MatchingSpecification&) { return FuzzyMatch{}; }
+MatchingSpecification cutLabelOver(const MatchingSpecification& s) { return CutLabel{s}; }
+MatchingSpecification smartOver(const MatchingSpecification& s) { return SmartMatch{s}; }
+MatchingSpecification hardenOver(const MatchingSpecification& s) { return Harden{s}; }
+
+struct NameEntry {
+  std::string_view name;
+  Reading (*readAfter)(std::string_view rest);
+};
+
+template <std::size_t... I>
+constexpr auto metricNameEntries(std::index_sequence<I...>) {
+  return std::array<NameEntry, sizeof...(I) + 4>{
+      NameEntry{kMetricNames[I], &readAfterName<std::variant_alternative_t<I, MetricVariant>>}...,
+      NameEntry{"Fuzzy/", &readAfterMatchingPrefix<&fuzzyOver>},
+      NameEntry{"CutLabel/", &readAfterMatchingPrefix<&cutLabelOver>},
+      NameEntry{"Smart/", &readAfterMatchingPrefix<&smartOver>},
+      NameEntry{"Harden/", &readAfterMatchingPrefix<&hardenOver>},
+  };
+}
+
+constexpr auto kNameEntries = metricNameEntries(std::make_index_sequence<kMetricCount>{});
+
+// Where one name begins another ("LogLoss" and "LogLossHashed", "F" and "FLC-F"), the
+// longest name that the text begins with is read; the number or inner metric that must
+// follow it is then required of that name alone.
+Reading readMetric(std::string_view text) {
+  const NameEntry* longest = nullptr;
+  for (const NameEntry& entry : kNameEntries) {
+    if (text.starts_with(entry.name) &&
+        (longest == nullptr || entry.name.size() > longest->name.size())) {
+      longest = &entry;
+    }
+  }
+  if (longest == nullptr) return std::nullopt;
+  return longest->readAfter(text.substr(longest->name.size()));
+}
+
+// ---- per-metric facts ----
+
+template <typename M>
+constexpr bool kLowerIsBetter =
+    std::is_same_v<M, RMSE> || std::is_same_v<M, MSE> || std::is_same_v<M, WER> ||
+    std::is_same_v<M, CER> || std::is_same_v<M, LogLossHashed> || std::is_same_v<M, LogLoss> ||
+    std::is_same_v<M, MAE> || std::is_same_v<M, SMAPE> || std::is_same_v<M, MultiLabelLogLoss>;
+
+// BLEU and GLEU list their references in TAB-separated fields: the first one is best.
+std::string firstField(std::string_view line) {
+  return std::string(line.substr(0, line.find('\t')));
+}
+
+// ClippEU is best when every obtained clipping is the inner rectangle of its expected one.
+std::string innerRectangles(std::string_view line) {
+  const ReadResult<std::vector<ClippingSpec>> read =
+      whitespaceSeparated(&clippingSpecsParser)(line);
+  const auto* specs = std::get_if<std::vector<ClippingSpec>>(&read);
+  if (specs == nullptr) {
+    throw UnreadableExpectedLine("Cannot read the clipping specifications of the expected line `" +
+                                 std::string(line) + "`");
+  }
+  std::string out;
+  for (const ClippingSpec& spec : *specs) {
+    if (!out.empty()) out += ' ';
+    const Rectangle& inner = spec.innerRectangle;
+    out += std::to_string(spec.pageNumber) + '/' + std::to_string(inner.firstCorner.x) + ',' +
+           std::to_string(inner.firstCorner.y) + ',' + std::to_string(inner.secondCorner.x) + ',' +
+           std::to_string(inner.secondCorner.y);
+  }
+  return out;
+}
+
+}  // namespace
+
+const Metric& innermostMetric(const Metric& metric) {
+  const Metric* current = &metric;
+  while (const auto* mean = std::get_if<Mean>(current)) current = &mean->innerMetric.get();
+  return *current;
+}
+
+MetricOrdering getMetricOrdering(const Metric& metric) {
+  return std::visit(
+      [](const auto& m) {
+        return kLowerIsBetter<std::decay_t<decltype(m)>> ? MetricOrdering::TheLowerTheBetter
+                                                         : MetricOrdering::TheHigherTheBetter;
+      },
+      innermostMetric(metric));
+}
+
+std::string showMetric(const Metric& metric) {
+  return std::visit(
+      [](const auto& m) -> std::string {
+        using M = std::decay_t<decltype(m)>;
+        const std::string_view name = kNameOf<M>;
+        if constexpr (std::is_same_v<M, Mean>) {
+          return std::string(name) + showMetric(*m.innerMetric);
+        } else if constexpr (std::is_same_v<M, MultiLabelFMeasure>) {
+          return showMultiLabelFMeasure(m.beta, m.matchingSpecification);
+        } else if constexpr (HasBeta<M>) {
+          return std::string(name) + support::showDouble(m.beta);
+        } else if constexpr (HasBits<M>) {
+          return m.bits == kDefaultBits ? std::string(name)
+                                        : std::string(name) + std::to_string(m.bits);
+        } else {
+          return std::string(name);
+        }
+      },
+      metric);
+}
+
+std::optional<std::pair<Metric, std::string>> readsMetric(std::string_view text) {
+  Reading reading = readMetric(text);
+  if (!reading) return std::nullopt;
+  return std::pair{std::move(reading->first), std::string(reading->second)};
+}
+
+void matchingSpecNotApplicableError(const Metric& metric) {
+  throw MatchingSpecNotApplicable("Matching specification cannot be applied to the " +
+                                  showMetric(metric) + " metric");
+}
+
+bool expectedHasFixedColumns(const Metric& metric) {
+  const Metric& m = innermostMetric(metric);
+  return !(std::holds_alternative<BLEU>(m) || std::holds_alternative<GLEU>(m) ||
+           std::holds_alternative<MAP>(m));
+}
+
+bool inputHasFixedColumns(const Metric& metric) {
+  const Metric& m = innermostMetric(metric);
+  return !(std::holds_alternative<SoftFMeasure>(m) ||
+           std::holds_alternative<ProbabilisticSoftFMeasure>(m) ||
+           std::holds_alternative<Soft2DFMeasure>(m));
+}
+
+std::string bestOutputLineForExpected(const Metric& metric, std::string_view expectedLine) {
+  return std::visit(
+      [expectedLine](const auto& m) -> std::string {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, BLEU> || std::is_same_v<M, GLEU>) {
+          return firstField(expectedLine);
+        } else if constexpr (std::is_same_v<M, ClippEU>) {
+          return innerRectangles(expectedLine);
+        } else if constexpr (std::is_same_v<M, LogLossHashed> ||
+                             std::is_same_v<M, LikelihoodHashed>) {
+          // The expected word with all the probability mass, in the word:value notation.
+          return std::string(expectedLine) + ":1.0";
+        } else {
+          return std::string(expectedLine);
+        }
+      },
+      innermostMetric(metric));
+}
+
+}  // namespace vantu

@@ -1,0 +1,688 @@
+#include "vantu/cli/options_parser.hpp"
+
+#include "data/cartesian_strings.hpp"
+#include "vantu/metrics/evaluation_scheme.hpp"
+#include "vantu/vantu_exception.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vantu {
+namespace {
+
+using Words = std::vector<std::string>;
+
+VantuOptions parsed(const Words& words) {
+  OptionsParseResult result = parseOptions(words);
+  if (auto* failure = std::get_if<support::ParseFailure>(&result)) {
+    ADD_FAILURE() << ::testing::PrintToString(words) << ": " << failure->message();
+    return {};
+  }
+  return std::get<VantuOptions>(result);
+}
+
+std::string errorOf(const OptionsParseResult& result) {
+  const auto* failure = std::get_if<support::ParseFailure>(&result);
+  if (failure == nullptr) return "(parsed)";
+  if (failure->kind() != support::ParseFailure::Kind::Error) return "(help)";
+  return failure->message();
+}
+
+// A readable form of a command, for comparisons.
+std::string describe(const std::optional<SpecialCommand>& command) {
+  if (!command) return "none";
+  return std::visit(
+      [](const auto& c) -> std::string {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, special::Init>) return "Init";
+        else if constexpr (std::is_same_v<C, special::LineByLine>) return "LineByLine";
+        else if constexpr (std::is_same_v<C, special::WorstFeatures>) return "WorstFeatures";
+        else if constexpr (std::is_same_v<C, special::Diff>) return "Diff " + c.otherOut;
+        else if constexpr (std::is_same_v<C, special::MostWorseningFeatures>) return "MostWorseningFeatures " + c.otherOut;
+        else if constexpr (std::is_same_v<C, special::PrintVersion>) return "PrintVersion";
+        else if constexpr (std::is_same_v<C, special::JustTokenize>) return "JustTokenize";
+        else if constexpr (std::is_same_v<C, special::Submit>) return "Submit";
+        else if constexpr (std::is_same_v<C, special::Validate>) return "Validate";
+        else if constexpr (std::is_same_v<C, special::ListMetrics>) return "ListMetrics";
+        else if constexpr (std::is_same_v<C, special::OracleItemBased>) return "OracleItemBased";
+        else if constexpr (std::is_same_v<C, special::TrainModel>) return "TrainModel SimpleMixEnsemble";
+        else if constexpr (std::is_same_v<C, special::Infer>) return "Infer " + c.modelPath;
+      },
+      *command);
+}
+
+Words schemeTexts(const VantuOptions& options) {
+  Words texts;
+  for (const EvaluationScheme& scheme : options.specification.metrics.all()) {
+    texts.push_back(showEvaluationScheme(scheme));
+  }
+  return texts;
+}
+
+constexpr const char* kHelpText = R"HELP(vantu - stand-alone evaluation tool for tests in Brinoc platform
+
+Usage: vantu [--init | -v|--version | -l|--line-by-line | -w|--worst-features |
+             -d|--diff OTHER-OUT | --most-worsening-features ARG |
+             -j|--just-tokenize | -S|--submit | --validate | --list-metrics |
+             --oracle-item-based | --train MODEL-TYPE | --infer MODEL-PATH]
+             [-s|--sort | -r|--reverse-sort] [--filter FEATURE]
+             [--out-directory OUT-DIRECTORY]
+             [--expected-directory EXPECTED-DIRECTORY] [-t|--test-name NAME]
+             [--selector JSON_PATH] [-o|--out-file OUT] [--alt-out-file OUT]
+             [-e|--expected-file EXPECTED] [-i|--input-file INPUT]
+             [--select-metric METRIC-NAME] [-a|--alt-metric METRIC]
+             [-m|--metric METRIC] [-p|--precision NUMBER-OF-FRACTIONAL-DIGITS]
+             [-%|--show-as-percentage] [-T|--tokenizer TOKENIZER]
+             [--brinoc-host BRINOC_HOST] [--token TOKEN]
+             [--brinoc-git-annex-remote GIT-ANNEX-REMOTE] [--references FILE]
+             [-B|--bootstrap NUMBER-OF-SAMPLES] [--in-header FILE]
+             [--out-header FILE] [--show-preprocessed] [--min-frequency N]
+             [--word-shapes] [--bigrams] [--cartesian]
+             [--min-cartesian-frequency N] [--numerical-features]
+             [--plot-graph FILE-PATH] [--mark-worst-features]
+
+  Run evaluation for tests in Brinoc platform
+
+Available options:
+  -h,--help               Show this help text
+  --init                  Init a sample Brinoc challenge rather than run an
+                          evaluation
+  -v,--version            Print Vantu version
+  -l,--line-by-line       Give scores for each line rather than the whole test
+                          set
+  -w,--worst-features     Print a ranking of worst features, i.e. features that
+                          worsen the score significantly. Features are sorted
+                          using p-value for the Mann-Whitney U test comparing
+                          the items with a given feature and without it. For
+                          each feature the number of occurrences, average score
+                          and p-value is given.
+  -d,--diff OTHER-OUT     Compare results of evaluations (line by line) for two
+                          outputs.
+  --most-worsening-features ARG
+                          Print a ranking of the "most worsening" features, i.e.
+                          features that worsen the score the most when comparing
+                          outputs from two systems.
+  -j,--just-tokenize      Just tokenise standard input and print out the tokens
+                          (separated by spaces) on the standard output. rather
+                          than do any evaluation. The --tokenizer option must be
+                          given.
+  -S,--submit             Submit current solution for evaluation to an external
+                          Brinoc instance specified with --brinoc-host option.
+                          Optionally, specify --token.
+  --validate              Validate challenge, it searches for potential errors
+                          in the given challenge path, like missing columns,
+                          files or format data.
+  --list-metrics          List all metrics with their descriptions
+  --oracle-item-based     Generate the best possible output considering outputs
+                          given by --out-file and --alt-out-file options (and
+                          peeking into the expected file).
+  --train MODEL-TYPE      Train a model
+  --infer MODEL-PATH      Infer from a model
+  -s,--sort               When in line-by-line or diff mode, sort the results
+                          from the worst to the best
+  -r,--reverse-sort       When in line-by-line or diff mode, sort the results
+                          from the best to the worst
+  --filter FEATURE        When in line-by-line or diff mode, show only items
+                          with a given feature
+  --out-directory OUT-DIRECTORY
+                          Directory with test results to be evaluated (default:
+                          ".")
+  --expected-directory EXPECTED-DIRECTORY
+                          Directory with expected test results (the same as
+                          OUT-DIRECTORY, if not given)
+  -t,--test-name NAME     Test name (i.e. subdirectory with results or expected
+                          results) (default: "test-A")
+  --selector JSON_PATH    Selector to an item to be considered
+  -o,--out-file OUT       The name of the file to be evaluated (default:
+                          "out.tsv")
+  --alt-out-file OUT      Alternative output file, makes sense only for some
+                          options, e.g. --oracle-item-based
+  -e,--expected-file EXPECTED
+                          The name of the file with expected results (default:
+                          "expected.tsv")
+  -i,--input-file INPUT   The name of the file with the input (applicable only
+                          for some metrics) (default: "in.tsv")
+  --select-metric METRIC-NAME
+                          Select metric(s) by name
+  -a,--alt-metric METRIC  Alternative metric (overrides --metric option)
+  -m,--metric METRIC      Metric to be used, e.g.:RMSE, MSE, MAE, SMAPE,
+                          Pearson, Spearman, Accuracy, LogLoss, Likelihood,
+                          F1.0, F2.0, F0.25, Macro-F1.0, Macro-F2.0,
+                          Macro-F0.25, MultiLabel-F1.0, MultiLabel-F2.0,
+                          MultiLabel-F0.25, Mean/MultiLabel-F1.0,
+                          Probabilistic-MultiLabel-F1.0,
+                          Probabilistic-MultiLabel-F2.0,
+                          Probabilistic-MultiLabel-F0.25, MultiLabel-Likelihood,
+                          MAP, BLEU, GLEU ("Google GLEU" not the grammar
+                          correction metric), WER, CER (Character-Error Rate),
+                          NMI, ClippEU, LogLossHashed, LikelihoodHashed, BIO-F1,
+                          BIO-F1-Labels, TokenAccuracy, SegmentAccuracy,
+                          Soft-F1.0, Soft-F2.0, Soft-F0.25,
+                          Probabilistic-Soft-F1.0, Probabilistic-Soft-F2.0,
+                          Probabilistic-Soft-F0.25, Soft2D-F1.0, Soft2D-F2.0,
+                          Soft2D-F0.25, CharMatch, BLEU:lm<\s+|[a-z0-9]+> (BLEU
+                          on lowercased strings, only Latin characters and
+                          digits considered)
+  -p,--precision NUMBER-OF-FRACTIONAL-DIGITS
+                          Arithmetic precision, i.e. the number of fractional
+                          digits to be shown
+  -%,--show-as-percentage Returns the result as a percentage (i.e. maximum value
+                          of 100 instead of 1)
+  -T,--tokenizer TOKENIZER
+                          Tokenizer on expected and actual output before running
+                          evaluation (makes sense mostly for metrics such BLEU),
+                          minimalistic, 13a, v14 and character-by-character
+                          tokenizers are implemented so far. Will be also used
+                          for tokenizing text into features when in
+                          --worst-features and --most-worsening-features modes.
+  --brinoc-host BRINOC_HOST
+                          Submit ONLY: Brinoc instance location.
+  --token TOKEN           Submit ONLY: Token for authorization with Brinoc
+                          instance.
+  --brinoc-git-annex-remote GIT-ANNEX-REMOTE
+                          Submit ONLY: Specification of a git-annex remote.
+  --references FILE       External text file referenced
+  -B,--bootstrap NUMBER-OF-SAMPLES
+                          Tests on NUMBER-OF-SAMPLES bootstrap samples rather
+                          than just on the whole test set
+  --in-header FILE        One-line TSV file specifying a list of field names for
+                          input files
+  --out-header FILE       One-line TSV file specifying a list of field names for
+                          output and expected files
+  --show-preprocessed     When in --line-by-line or similar modes, not just work
+                          preprocessed data, but show them as such
+  --min-frequency N       Minimum frequency for the worst features (default: 1)
+  --word-shapes           Consider word shapes
+  --bigrams               Consider feature bigrams
+  --cartesian             Consider Cartesian combination of all features
+                          (computationally expensive!)
+  --min-cartesian-frequency N
+                          When combining features into Cartesian features,
+                          consider only features whose frequency exceeds the
+                          threshold given
+  --numerical-features    Consider numerical features or field lengths
+  --plot-graph FILE-PATH  Plot an extra graph, applicable only for
+                          Probabilistic-MultiLabel/Soft-F-score (LOESS function
+                          for calibration)
+  --mark-worst-features   Mark worst features when in the line-by-line mode)HELP";
+
+TEST(OptionsParser, HelpListsEveryOptionWithItsHelpAndDefault) {
+  for (const Words& words : {Words{"--help"}, Words{"-h"}, Words{"--metric", "RMSE", "-h"}}) {
+    OptionsParseResult result = parseOptions(words);
+    ASSERT_TRUE(std::holds_alternative<support::ParseFailure>(result));
+    const auto& failure = std::get<support::ParseFailure>(result);
+    EXPECT_EQ(failure.kind(), support::ParseFailure::Kind::HelpRequest);
+    EXPECT_EQ(failure.exitCode(), 0);
+    EXPECT_EQ(failure.render("vantu"), kHelpText);
+  }
+}
+
+TEST(OptionsParser, ErrorReportEndsWithTheUsageAndTheDescription) {
+  const auto failure = std::get<support::ParseFailure>(parseOptions({"--metrc", "RMSE"}));
+  EXPECT_EQ(failure.exitCode(), 1);
+  const std::string text = failure.render("vantu");
+  EXPECT_TRUE(text.starts_with("Invalid option `--metrc'\n\nDid you mean this?\n    --metric\n\n"
+                               "Usage: vantu [--init | -v|--version |"))
+      << text;
+  EXPECT_TRUE(text.ends_with("[--plot-graph FILE-PATH] [--mark-worst-features]\n\n"
+                             "  Run evaluation for tests in Brinoc platform"))
+      << text;
+  EXPECT_EQ(text.find("Available options:"), std::string::npos);
+}
+
+TEST(OptionsParser, NoWordsGiveTheDefaults) {
+  const VantuOptions o = parsed({});
+  EXPECT_FALSE(o.specialCommand);
+  EXPECT_EQ(o.resultOrdering, ResultOrdering::KeepTheOriginalOrder);
+  EXPECT_FALSE(o.featureFilter);
+  const VantuSpecification& s = o.specification;
+  EXPECT_EQ(s.outDirectory, ".");
+  EXPECT_FALSE(s.expectedDirectory);
+  EXPECT_EQ(s.testName, "test-A");
+  EXPECT_FALSE(s.selector);
+  EXPECT_EQ(s.outFile, "out.tsv");
+  EXPECT_FALSE(s.altOutFiles);
+  EXPECT_EQ(s.expectedFile, "expected.tsv");
+  EXPECT_EQ(s.inputFile, "in.tsv");
+  EXPECT_TRUE(s.metrics.empty());
+  EXPECT_FALSE(s.formattingOptions.decimalPlaces);
+  EXPECT_FALSE(s.formattingOptions.asPercentage);
+  EXPECT_FALSE(s.tokenizer);
+  EXPECT_FALSE(s.brinocHost);
+  EXPECT_FALSE(s.token);
+  EXPECT_FALSE(s.brinocGitAnnexRemote);
+  EXPECT_FALSE(s.references);
+  EXPECT_FALSE(s.bootstrapSamples);
+  EXPECT_FALSE(s.inHeader);
+  EXPECT_FALSE(s.outHeader);
+  EXPECT_FALSE(s.showPreprocessed);
+  const BlackBoxDebuggingOptions& f = o.blackBoxDebuggingOptions;
+  EXPECT_EQ(f.minFrequency, 1);
+  EXPECT_FALSE(f.wordShapes || f.bigrams || f.cartesian || f.numericalFeatures);
+  EXPECT_FALSE(f.minCartesianFrequency);
+  EXPECT_FALSE(o.plotGraph);
+  EXPECT_FALSE(o.markWorstFeatures);
+}
+
+struct FieldCase {
+  Words words;
+  std::function<bool(const VantuOptions&)> holds;
+};
+
+TEST(OptionsParser, EveryOptionReachesItsField) {
+  using O = const VantuOptions&;
+  const FieldCase cases[] = {
+      {{"-s"}, [](O o) { return o.resultOrdering == ResultOrdering::FirstTheWorst; }},
+      {{"--reverse-sort"}, [](O o) { return o.resultOrdering == ResultOrdering::FirstTheBest; }},
+      {{"--filter", "len:3"}, [](O o) { return o.featureFilter == "len:3"; }},
+      {{"--out-directory", "/o"}, [](O o) { return o.specification.outDirectory == "/o"; }},
+      {{"--expected-directory", ""}, [](O o) { return o.specification.expectedDirectory == ""; }},
+      {{"-t", "dev-0"}, [](O o) { return o.specification.testName == "dev-0"; }},
+      {{"--selector", "a/b/c"},
+       [](O o) { return o.specification.selector == Selector{{"a", "b", "c"}}; }},
+      {{"-o", "o.tsv"}, [](O o) { return o.specification.outFile == "o.tsv"; }},
+      {{"--alt-out-file", "a.tsv", "--alt-out-file", "b.tsv"},
+       [](O o) { return o.specification.altOutFiles == std::vector<std::string>{"a.tsv", "b.tsv"}; }},
+      {{"-e", "e.tsv"}, [](O o) { return o.specification.expectedFile == "e.tsv"; }},
+      {{"--input-file", "i.tsv"}, [](O o) { return o.specification.inputFile == "i.tsv"; }},
+      {{"--metric", "MAE", "-m", "F{1,2}", "--metric=RMSE:l "},
+       [](O o) { return schemeTexts(o) == Words{"MAE", "F1.0", "F2.0", "RMSE:l"}; }},
+      {{"--metric", "MAE", "--metric", "RMSE", "--select-metric", "RMSE", "--select-metric", "MAE"},
+       [](O o) { return schemeTexts(o) == Words{"RMSE", "MAE"}; }},
+      {{"--metric", "MAE", "--metric", "RMSE", "--select-metric", "RMSE", "--select-metric", "RMSE"},
+       [](O o) { return schemeTexts(o) == Words{"RMSE", "RMSE"}; }},
+      {{"--metric", "Accuracy:N<accuracy>", "--metric", "Accuracy", "--select-metric", "accuracy"},
+       [](O o) { return schemeTexts(o) == Words{"Accuracy:N<accuracy>"}; }},
+      {{"-a", "RMSE", "--metric", "MAE"}, [](O o) { return schemeTexts(o) == Words{"RMSE"}; }},
+      {{"--metric", "MAE", "--alt-metric", "RMSE"}, [](O o) { return schemeTexts(o) == Words{"RMSE"}; }},
+      // The --metric list is not read at all next to --alt-metric.
+      {{"--metric", "NOSUCHMETRIC", "--metric", "x{a", "--alt-metric", "RMSE"},
+       [](O o) { return schemeTexts(o) == Words{"RMSE"}; }},
+      {{"-p3"}, [](O o) { return o.specification.formattingOptions.decimalPlaces == 3; }},
+      {{"--precision=-2"}, [](O o) { return o.specification.formattingOptions.decimalPlaces == -2; }},
+      // A number of digits beyond what the formatting options hold stays as large as they allow.
+      {{"-p", "9223372036854775807"},
+       [](O o) {
+         return o.specification.formattingOptions.decimalPlaces ==
+                std::numeric_limits<decltype(FormattingOptions::decimalPlaces)::value_type>::max();
+       }},
+      {{"-%"},
+       [](O o) {
+         return o.specification.formattingOptions.asPercentage &&
+                !o.specification.formattingOptions.decimalPlaces;
+       }},
+      {{"-T", "13a"}, [](O o) { return o.specification.tokenizer == Tokenizer::V13a; }},
+      {{"--tokenizer", "character-by-character"},
+       [](O o) { return o.specification.tokenizer == Tokenizer::CharacterByCharacter; }},
+      {{"--brinoc-host", "https://h"}, [](O o) { return o.specification.brinocHost == "https://h"; }},
+      {{"--token", "t0k"}, [](O o) { return o.specification.token == "t0k"; }},
+      {{"--brinoc-git-annex-remote", "r"},
+       [](O o) { return o.specification.brinocGitAnnexRemote == "r"; }},
+      {{"--references", "refs.txt"}, [](O o) { return o.specification.references == "refs.txt"; }},
+      {{"-B", "200"}, [](O o) { return o.specification.bootstrapSamples == 200; }},
+      {{"--bootstrap", "1"}, [](O o) { return o.specification.bootstrapSamples == 1; }},
+      {{"--in-header", "ih.tsv"}, [](O o) { return o.specification.inHeader == "ih.tsv"; }},
+      {{"--out-header", "oh.tsv"}, [](O o) { return o.specification.outHeader == "oh.tsv"; }},
+      {{"--show-preprocessed"}, [](O o) { return o.specification.showPreprocessed; }},
+      {{"--min-frequency", "0"}, [](O o) { return o.blackBoxDebuggingOptions.minFrequency == 0; }},
+      {{"--min-frequency", "-123456789012345678901234567890"},
+       [](O o) {
+         return o.blackBoxDebuggingOptions.minFrequency == mpz_class("-123456789012345678901234567890");
+       }},
+      {{"--word-shapes"}, [](O o) { return o.blackBoxDebuggingOptions.wordShapes; }},
+      {{"--bigrams"}, [](O o) { return o.blackBoxDebuggingOptions.bigrams; }},
+      {{"--cartesian"}, [](O o) { return o.blackBoxDebuggingOptions.cartesian; }},
+      {{"--min-cartesian-frequency", "5"},
+       [](O o) { return o.blackBoxDebuggingOptions.minCartesianFrequency == mpz_class(5); }},
+      {{"--numerical-features"}, [](O o) { return o.blackBoxDebuggingOptions.numericalFeatures; }},
+      {{"--plot-graph", "g.png"}, [](O o) { return o.plotGraph == "g.png"; }},
+      {{"--mark-worst-features"}, [](O o) { return o.markWorstFeatures; }},
+  };
+  for (const FieldCase& c : cases) {
+    EXPECT_TRUE(c.holds(parsed(c.words))) << ::testing::PrintToString(c.words);
+  }
+}
+
+TEST(OptionsParser, CommandOptionsSelectTheirCommand) {
+  const std::pair<Words, std::string> cases[] = {
+      {{"--init"}, "Init"},
+      {{"-v"}, "PrintVersion"},
+      {{"--version"}, "PrintVersion"},
+      {{"-l"}, "LineByLine"},
+      {{"--worst-features"}, "WorstFeatures"},
+      {{"-d", "other.tsv"}, "Diff other.tsv"},
+      {{"--diff=-"}, "Diff -"},
+      {{"--most-worsening-features", "b.tsv"}, "MostWorseningFeatures b.tsv"},
+      {{"-j"}, "JustTokenize"},
+      {{"-S"}, "Submit"},
+      {{"--validate"}, "Validate"},
+      {{"--list-metrics"}, "ListMetrics"},
+      {{"--oracle-item-based"}, "OracleItemBased"},
+      {{"--train", "SimpleMixEnsemble"}, "TrainModel SimpleMixEnsemble"},
+      {{"--infer", "model.yaml"}, "Infer model.yaml"},
+      // -m is the metric option, never a command.
+      {{"-m", "RMSE", "--version"}, "PrintVersion"},
+      {{"-m", "RMSE"}, "none"},
+  };
+  for (const auto& [words, expected] : cases) {
+    EXPECT_EQ(describe(parsed(words).specialCommand), expected) << ::testing::PrintToString(words);
+  }
+}
+
+TEST(OptionsParser, RefusesRepeatsConflictsAndUnreadableValues) {
+  const std::pair<Words, std::string> cases[] = {
+      {{"--init", "--version"}, "Invalid option `--version'"},
+      {{"-l", "-w"}, "Invalid option `-w'"},
+      {{"-lw"}, "Invalid option `-w'"},
+      {{"--diff", "a", "--diff", "b"}, "Invalid option `--diff'"},
+      {{"--sort", "--reverse-sort"}, "Invalid option `--reverse-sort'"},
+      {{"-o", "a.tsv", "--out-file", "b.tsv"}, "Invalid option `--out-file'"},
+      {{"-%", "--show-as-percentage"}, "Invalid option `--show-as-percentage'"},
+      {{"--alt-metric", "RMSE", "-a", "MAE"}, "Invalid option `-a'"},
+      {{"--test"}, "Invalid option `--test'\n\nDid you mean this?\n    --test-name"},
+      {{"evaluate"}, "Invalid argument `evaluate'"},
+      {{"--precision"}, "The option `--precision' expects an argument."},
+      {{"--precision", "three"}, "option --precision: cannot parse value `three'"},
+      {{"-p", "three"}, "option -p: cannot parse value `three'"},
+      {{"-p3.5"}, "option -p: cannot parse value `3.5'"},
+      {{"--precision", " 3"}, "option --precision: cannot parse value ` 3'"},
+      {{"--precision", "99999999999999999999"},
+       "option --precision: cannot parse value `99999999999999999999'"},
+      {{"--bootstrap", "many"}, "option --bootstrap: cannot parse value `many'"},
+      {{"-B", "0"}, "option -B: the number of bootstrap samples must be at least 1, not `0'"},
+      {{"--bootstrap", "-3"},
+       "option --bootstrap: the number of bootstrap samples must be at least 1, not `-3'"},
+      {{"--min-frequency", "1e3"}, "option --min-frequency: cannot parse value `1e3'"},
+      {{"--min-cartesian-frequency", "-"}, "option --min-cartesian-frequency: cannot parse value `-'"},
+      {{"-T", "13A"}, "option -T: cannot parse value `13A'"},
+      {{"--tokenizer", "13ab"}, "option --tokenizer: cannot parse value `13ab'"},
+      {{"--tokenizer", " "}, "option --tokenizer: cannot parse value ` '"},
+      {{"--train", "simple"}, "option --train: cannot parse value `simple'"},
+      {{"--alt-metric", "RMSE:lx"}, "option --alt-metric: cannot parse value `RMSE:lx'"},
+      {{"-a", "RMSE:l "}, "option -a: cannot parse value `RMSE:l '"},
+  };
+  for (const auto& [words, message] : cases) {
+    EXPECT_EQ(errorOf(parseOptions(words)), message) << ::testing::PrintToString(words);
+  }
+}
+
+TEST(OptionsParser, SchemeFailuresWaitUntilTheSchemesAreNeeded) {
+  const VantuOptions unreadable = parsed({"--metric", "NOSUCHMETRIC", "--version"});
+  EXPECT_EQ(describe(unreadable.specialCommand), "PrintVersion");
+  ASSERT_EQ(unreadable.specification.metrics.size(), 1u);
+  EXPECT_THROW(unreadable.specification.metrics.at(0).metric(), NoParse);
+
+  const VantuOptions altUnreadable = parsed({"--alt-metric", "NOSUCHMETRIC"});
+  EXPECT_THROW(altUnreadable.specification.metrics.at(0).metric(), NoParse);
+
+  const VantuOptions leftOver = parsed({"--metric", "RMSE:lx"});
+  EXPECT_THROW(leftOver.specification.metrics.at(0).operations(), NoParse);
+
+  // The number of selected schemes is known before any is looked for.
+  const VantuOptions missing = parsed({"--metric", "RMSE", "--select-metric", "RMSE", "--select-metric", "NOPE"});
+  ASSERT_EQ(missing.specification.metrics.size(), 2u);
+  EXPECT_EQ(showEvaluationScheme(missing.specification.metrics.at(0)), "RMSE");
+  try {
+    missing.specification.metrics.at(1);
+    ADD_FAILURE() << "NOPE was found";
+  } catch (const MetricNotFound& e) {
+    EXPECT_STREQ(e.what(), "Cannot find metric named 'NOPE'");
+  }
+
+  // Selection reads the schemes in order up to the first one with the name.
+  EXPECT_THROW(parsed({"--metric", "BOGUS", "--metric", "RMSE", "--select-metric", "RMSE"})
+                   .specification.metrics.at(0),
+               NoParse);
+  EXPECT_EQ(schemeTexts(parsed({"--metric", "RMSE", "--metric", "BOGUS", "--select-metric", "RMSE"})),
+            Words{"RMSE"});
+
+  const VantuOptions unclosed = parsed({"--metric", "F{1,2"});
+  EXPECT_THROW(unclosed.specification.metrics.size(), UnclosedBraceError);
+}
+
+TEST(ConfigWords, CutsAtWhiteSpaceNotPrecededByABackslash) {
+  const std::pair<std::string, Words> cases[] = {
+      {"", {}},
+      {" \t\n ", {}},
+      {"--metric RMSE\n--precision 4\n", {"--metric", "RMSE", "--precision", "4"}},
+      {"a\\ b", {"a b"}},
+      {"a\\\\ b", {"a\\\\", "b"}},
+      {"a\\b", {"a\\b"}},
+      {"x a\\", {"x", "a\\"}},
+      {"a\\\nb", {"a\nb"}},
+      {"a\\\r\nb", {"a\r", "b"}},
+      {"'a b'", {"'a", "b'"}},
+      {"\"#x\" y", {"\"#x\"", "y"}},
+      {"a\u00A0b\u3000c\u2028d", {"a", "b", "c\u2028d"}},
+      {"a\u0085b\u2029c\uFEFFd", {"a\u0085b\u2029c\uFEFFd"}},
+      {"a\\\u00A0b", {"a\u00A0b"}},
+      {"\uFEFF--version", {"\uFEFF--version"}},
+  };
+  for (const auto& [text, words] : cases) {
+    EXPECT_EQ(configWords(text), words) << ::testing::PrintToString(text);
+  }
+  EXPECT_EQ(tokenizeConfigText("a\\ \\x\t"),
+            (std::vector<ConfigToken>{config::Literal{U'a'}, config::Literal{U' '},
+                                      config::Literal{U'\\'}, config::Literal{U'x'},
+                                      config::Separator{}}));
+}
+
+TEST(ConfigFilePath, PrefersTheExpectedDirectory) {
+  struct Case {
+    Words words;
+    std::string path;
+  };
+  const Case cases[] = {
+      {{}, "./config.txt"},
+      {{"--out-directory", "out"}, "out/config.txt"},
+      {{"--out-directory", "out/"}, "out/config.txt"},
+      {{"--out-directory", "out", "--expected-directory", "challenge"}, "challenge/config.txt"},
+      {{"--expected-directory", "/c/"}, "/c/config.txt"},
+      {{"--expected-directory", ""}, "config.txt"},
+      {{"--out-directory", ""}, "config.txt"},
+      {{"--test-name", "dev-0"}, "./config.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(configFilePath(parsed(c.words)), c.path) << ::testing::PrintToString(c.words);
+  }
+}
+
+// A scratch challenge directory, removed at the end of the test.
+class WithConfig : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("options_parser_test_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::string dir(const std::string& name) const {
+    std::filesystem::create_directories(root_ / name);
+    return (root_ / name).string();
+  }
+  void writeConfig(const std::string& directory, const std::string& text) const {
+    std::ofstream(std::filesystem::path(directory) / "config.txt", std::ios::binary) << text;
+  }
+  VantuOptions parsedWithConfig(const Words& words) const {
+    OptionsParseResult result = parseOptionsWithConfig(true, words);
+    if (auto* failure = std::get_if<support::ParseFailure>(&result)) {
+      ADD_FAILURE() << failure->message();
+      return {};
+    }
+    return std::get<VantuOptions>(result);
+  }
+
+  std::filesystem::path root_;
+};
+
+TEST_F(WithConfig, ConfigWordsComeBeforeTheArguments) {
+  const std::string challenge = dir("challenge");
+  writeConfig(challenge, "--metric RMSE\n--precision 4\n--alt-out-file a.tsv");
+  const VantuOptions o = parsedWithConfig(
+      {"--out-directory", challenge, "--metric", "MAE", "--alt-out-file", "b.tsv"});
+  EXPECT_EQ(schemeTexts(o), (Words{"RMSE", "MAE"}));
+  EXPECT_EQ(o.specification.formattingOptions.decimalPlaces, 4);
+  EXPECT_EQ(o.specification.altOutFiles, (std::vector<std::string>{"a.tsv", "b.tsv"}));
+}
+
+TEST_F(WithConfig, TheLastConfigWordMayTakeTheFirstArgumentAsItsValue) {
+  const std::string challenge = dir("challenge");
+  writeConfig(challenge, "--metric RMSE --metric");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(challenge);
+  const VantuOptions o = parsedWithConfig({"--version"});
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(o.specification.metrics.size(), 2u);
+  EXPECT_EQ(showEvaluationScheme(o.specification.metrics.at(0)), "RMSE");
+  EXPECT_THROW(o.specification.metrics.at(1).metric(), NoParse);
+  EXPECT_FALSE(o.specialCommand);
+}
+
+TEST_F(WithConfig, AnOptionInBothPlacesIsRefusedAtItsSecondOccurrence) {
+  const std::string challenge = dir("challenge");
+  writeConfig(challenge, "--precision 4");
+  const Words words{"--out-directory", challenge, "--precision", "2"};
+  EXPECT_EQ(errorOf(parseOptions(words)), "(parsed)");
+  EXPECT_EQ(errorOf(parseOptionsWithConfig(true, words)), "Invalid option `--precision'");
+  EXPECT_EQ(errorOf(parseOptionsWithConfig(false, words)), "(parsed)");
+}
+
+TEST_F(WithConfig, TheExpectedDirectoryIsSearchedAndNoSecondConfigIsRead) {
+  const std::string expected = dir("expected");
+  const std::string out = dir("out");
+  const std::string elsewhere = dir("elsewhere");
+  writeConfig(out, "--bogus-from-out");
+  writeConfig(expected, "--metric MAE");
+  writeConfig(elsewhere, "--bogus-from-elsewhere");
+  EXPECT_EQ(schemeTexts(parsedWithConfig({"--out-directory", out, "--expected-directory", expected})),
+            Words{"MAE"});
+
+  // Directories named inside a config change the evaluation, not which config is read.
+  writeConfig(out, "--expected-directory " + elsewhere);
+  const VantuOptions o = parsedWithConfig({"--out-directory", out});
+  EXPECT_EQ(o.specification.expectedDirectory, elsewhere);
+  EXPECT_EQ(errorOf(parseOptionsWithConfig(true, {"--expected-directory", elsewhere})),
+            "Invalid option `--bogus-from-elsewhere'");
+}
+
+TEST_F(WithConfig, MissingEmptyOrDirectoryConfigsChangeNothing) {
+  const std::string none = dir("none");
+  const std::string empty = dir("empty");
+  writeConfig(empty, " \n\t");
+  const std::string withDirectory = dir("with-directory");
+  std::filesystem::create_directories(std::filesystem::path(withDirectory) / "config.txt");
+  for (const std::string& directory : {none, empty, withDirectory}) {
+    const VantuOptions o = parsedWithConfig({"--out-directory", directory, "-p", "1"});
+    EXPECT_EQ(o.specification.formattingOptions.decimalPlaces, 1) << directory;
+  }
+}
+
+TEST_F(WithConfig, HelpOrBadWordsInsideTheConfigDecideTheResult) {
+  const std::string helpful = dir("helpful");
+  writeConfig(helpful, "--metric RMSE -h");
+  const OptionsParseResult help = parseOptionsWithConfig(true, {"--out-directory", helpful});
+  ASSERT_TRUE(std::holds_alternative<support::ParseFailure>(help));
+  EXPECT_EQ(std::get<support::ParseFailure>(help).kind(), support::ParseFailure::Kind::HelpRequest);
+
+  const std::string marked = dir("marked");
+  writeConfig(marked, "\xEF\xBB\xBF--metric RMSE");
+  EXPECT_EQ(errorOf(parseOptionsWithConfig(true, {"--out-directory", marked})),
+            "Invalid argument `\xEF\xBB\xBF--metric'");
+
+  // A first parse that fails never looks for the config.
+  EXPECT_EQ(errorOf(parseOptionsWithConfig(true, {"--out-directory", helpful, "stray"})),
+            "Invalid argument `stray'");
+}
+
+TEST_F(WithConfig, AConfigThatIsNotUtf8IsAnErrorNamingIt) {
+  const std::string broken = dir("broken");
+  writeConfig(broken, "--metric R\xFFMSE");
+  try {
+    parseOptionsWithConfig(true, {"--out-directory", broken});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(broken + "/config.txt"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace vantu
+
+namespace vantu {
+namespace {
+
+TEST_F(WithConfig, ConfigMayNotGiveCommandsOrPlatformSettings) {
+  struct Case {
+    std::string config;
+    Words arguments;
+    std::string refused;  // the option as named in the error
+  } cases[] = {
+      {"--submit", {}, "--submit"},
+      {"--metric RMSE -S", {}, "-S (--submit)"},
+      {"-p 3 -l", {}, "-l (--line-by-line)"},
+      {"-%v", {}, "-v (--version)"},
+      {"--init", {}, "--init"},
+      {"--validate", {}, "--validate"},
+      {"--train SimpleMixEnsemble", {}, "--train"},
+      {"--infer model.yaml", {}, "--infer"},
+      {"--diff other.tsv", {}, "--diff"},
+      {"-w", {}, "-w (--worst-features)"},
+      {"--most-worsening-features o.tsv", {}, "--most-worsening-features"},
+      {"-j", {}, "-j (--just-tokenize)"},
+      {"--list-metrics", {}, "--list-metrics"},
+      {"--oracle-item-based", {}, "--oracle-item-based"},
+      {"--brinoc-host=http://127.0.0.1:1", {}, "--brinoc-host"},
+      {"--token secret", {}, "--token"},
+      {"--brinoc-git-annex-remote r", {}, "--brinoc-git-annex-remote"},
+      {"--plot-graph /tmp/elsewhere.png", {}, "--plot-graph"},
+      // The option's value may come from the command line; the option is still refused.
+      {"--metric MAE --diff", {"--version"}, "--diff"},
+      // Refused before the combined words are parsed, so a later conflict does not hide it.
+      {"--submit", {"--version"}, "--submit"},
+  };
+  const std::string challenge = dir("challenge");
+  for (const Case& c : cases) {
+    writeConfig(challenge, c.config);
+    Words words{"--out-directory", challenge};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    try {
+      parseOptionsWithConfig(true, words);
+      ADD_FAILURE() << c.config << ": accepted";
+    } catch (const VantuException& e) {
+      EXPECT_EQ(std::string(e.what()), "config.txt may set evaluation options only, but it gives " +
+                                           c.refused + ": `" + challenge + "/config.txt`")
+          << c.config;
+    }
+  }
+}
+
+TEST_F(WithConfig, CommandWordsThatAreNotConfigOptionsAreAccepted) {
+  const std::string challenge = dir("challenge");
+  // A value that looks like a command option is no option.
+  writeConfig(challenge, "--out-file --submit --metric");
+  VantuOptions o = parsedWithConfig({"--version", "--out-directory", challenge});
+  EXPECT_EQ(o.specification.outFile, "--submit");
+  EXPECT_EQ(describe(o.specialCommand), "none");  // --version is the value of --metric
+
+  // Commands and platform settings on the command line stay allowed beside a config.
+  writeConfig(challenge, "--metric MAE -p 2");
+  o = parsedWithConfig({"--out-directory", challenge, "--submit", "--token", "t", "--plot-graph", "g.png"});
+  EXPECT_EQ(describe(o.specialCommand), "Submit");
+  EXPECT_EQ(o.specification.token, "t");
+  EXPECT_EQ(o.plotGraph, "g.png");
+}
+
+}  // namespace
+}  // namespace vantu

@@ -1,0 +1,153 @@
+#include "vantu/evaluation/preprocessing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantu {
+namespace {
+
+using Operations = std::vector<PreprocessingOperation>;
+
+const std::string kFffd = "\uFFFD";
+
+Operations codes(std::string_view text) {
+  OperationsReading reading = readOperations(text);
+  EXPECT_TRUE(reading.unread.empty()) << text;
+  return std::move(reading.operations);
+}
+
+struct Case {
+  std::string codes;  // the operation codes, as after a scheme's colon
+  std::string text;
+  std::string expected;
+};
+
+void expectAll(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(applyOperations(codes(c.codes), c.text), c.expected) << c.codes << " on \"" << c.text << "\"";
+  }
+}
+
+TEST(ApplyOperations, OrderAndNeutralOperations) {
+  expectAll({
+      {"", "Ab  c", "Ab  c"},
+      {"N<x>P<bad>f<exp:a>", "Ab  c", "Ab  c"},  // the "P" argument is never used here
+      {"lm<[a-z]+>", "AB cd", "abcd"},
+      {"m<[a-z]+>l", "AB cd", "cd"},
+      {"ll", "AB", "ab"},
+  });
+}
+
+TEST(ApplyOperations, CaseMappingsCharacterByCharacter) {
+  expectAll({
+      {"l", "\u0130", "i\u0307"},
+      {"u", "\u00df", "SS"},
+      {"c", "\u00df", "ss"},
+      {"c", "\u0130", "i\u0307"},
+      {"c", "\u00b5", "\u03bc"},
+      {"l", "\u03a3\u039f\u03a3 \u0391\u03a3", "\u03c3\u03bf\u03c3 \u03b1\u03c3"},  // no final sigma
+      {"c", "\u13a0", "\uab70"},
+      {"u", "stra\u00dfe", "STRASSE"},
+      {"l", "\t A B \n", "\t a b \n"},
+      {"u", "\t a b \n", "\t A B \n"},
+      {"c", "\t A B \n", "\t a b \n"},
+  });
+}
+
+TEST(ApplyOperations, Sorting) {
+  expectAll({
+      {"S", "b a  c", "a b c"},
+      {"S", "B a A b", "A B a b"},
+      {"S", "ab a", "a ab"},
+      {"S", "a a", "a a"},
+      {"S", "b\ta", "a b"},
+      {"S", "", ""},
+      {"S", " \t\u3000 ", ""},
+      {"S", "\u0105 z Z", "Z z \u0105"},
+      // U+0085, U+2028 and U+2029 belong to words.
+      {"S", "b\u2028a c", "b\u2028a c"},
+      {"S", "b\u00a0a\u2003c", "a b c"},
+  });
+}
+
+TEST(ApplyOperations, RegexpTokenMatch) {
+  expectAll({
+      {"t<^[0-9]+$>", "a 12 b3 45", "12 45"},
+      {"t<[0-9]>", "a 12 b3 45", "12 b3 45"},
+      {"t<x>", "a 12 b3 45", ""},
+      {"t<x*>", "a 12 b3 45", "a 12 b3 45"},
+      {"t<^b>", "ab\tba  bb", "ba bb"},
+  });
+}
+
+TEST(ApplyOperations, RegexpMatch) {
+  expectAll({
+      {"m<\\s+|[a-z0-9]+>", "ala ma kota!", "ala ma kota"},
+      {"m<[a-z]+>", "ab cd", "abcd"},
+      {"m<x>", "ab cd", ""},
+      {"m<.>", "\u0105", kFffd + kFffd},
+      {"m<\u0105>", "a\u0105b\u0105", "\u0105\u0105"},
+      // "^" sees the whole text: it matches only at the start.
+      {"m<^a>", "aaa", "a"},
+      // The next search starts after a group that ends beyond the match.
+      {"m<a(?=(bc))>", "abcabc", "aa"},
+      {"m<a(?=(b))|b>", "abab", "aa"},
+      // Empty matches end the search instead of repeating.
+      {"m<x*>", "axb", "x"},
+      {"m<a|$>", "a", "a"},
+      {"m<\\b>", "ab cd", ""},
+      {"m<x*>", "", ""},
+  });
+}
+
+TEST(ApplyOperations, RegexpSubstitution) {
+  expectAll({
+      {"s<([a-z]+)=([a-z]+)><\\2 is \\1>", "x=y z=w", "y is x w is z"},
+      {"s<([a-z]+)=([a-z]+)><[\\0]>", "x=y", "[x=y]"},
+      {"s<([a-z]+)=([a-z]+)><[\\3]>", "x=y", "[]"},
+      {"s<([a-z]+)=([a-z]+)><[\\12]>", "x=y", "[]"},
+      {"s<([a-z]+)=([a-z]+)><[\\0002]>", "x=y", "[y]"},
+      {"s<([a-z]+)=([a-z]+)><[\\99999999999999999999999]>", "x=y", "[]"},
+      {"s<a><aa>", "aaa", "aaaaaa"},
+      {"s<a><>", "aaa", ""},
+      {"s<.><x>", "\u0105", "xx"},
+      {"s<$><!>", "ab", "ab!"},
+      {"s<$><!>", "", ""},
+      {"s<^><!>", "ab", "!ab"},
+      {"s<b|$><X>", "ab", "aX"},
+      {"s<x*><>", "axb", "axb"},
+      {"s<(.+)><[\\1]>", "\\1", "[\\1]"},
+      {"s<(a)|(b)><[\\2]>", "ab", "[][b]"},
+      {"s<(a)><\\\\1>", "a", "\\a"},
+      {"s<a><\\\\1>", "a", "\\"},
+      {"s<a><\\x\\>", "a", "\\x\\"},
+      // Later searches see replacements made earlier.
+      {"s<a|(?<=b)c><b>", "ac", "bb"},
+      // Empty matches replaced by a non-empty text end instead of repeating.
+      {"s<x*><->", "abc", "-a-b-c"},
+      {"s<\\b><|>", "ab cd", "|ab| |cd|"},
+      {"s<a|$><X>", "a", "X"},
+      {"s<x*><->", "\u0105", "-\u0105"},
+  });
+}
+
+TEST(ApplySubstitution, ReferencesAreExpandedOnce) {
+  const CompiledRegex pair = CompiledRegex::compile("([a-z]+)=([a-z]+)");
+  EXPECT_EQ(applySubstitution(pair, "<\\0>", "x=y"), "<x=y>");
+  EXPECT_EQ(expandReferences("<\\1|\\0|\\2>", {"whole", "one"}), "<one|whole|>");
+  EXPECT_EQ(expandReferences("", {"whole"}), "");
+  EXPECT_EQ(expandReferences("\\", {"whole"}), "\\");
+  EXPECT_EQ(referencedText("\\00", {"whole"}), "whole");
+  EXPECT_EQ(referencedText("\\1", {"whole"}), "");
+  EXPECT_EQ(referencedText("\\18446744073709551616", {"whole"}), "");
+}
+
+TEST(ApplyEvaluationScheme, UsesTheOperationsOnly) {
+  const EvaluationScheme scheme = readsEvaluationScheme("nonsense:lS").scheme;
+  EXPECT_EQ(applyEvaluationScheme(scheme, "b A"), "a b");
+}
+
+}  // namespace
+}  // namespace vantu
