@@ -1,4 +1,4 @@
-#include "vantu/report/calibration_plot.hpp"
+#include "vantu/report/line_chart.hpp"
 
 #include <cairo.h>
 #include <fcntl.h>
@@ -13,16 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <variant>
 
-#include "data/sources/smart_source.hpp"
 #include "support/number_text.hpp"
 #include "support/utf8.hpp"
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
-
-NoGraphForMetric::NoGraphForMetric() : std::runtime_error("No graph for this metric!") {}
 
 GraphFileNotWritten::GraphFileNotWritten(const std::string& path, const std::string& reason)
     : std::runtime_error("Cannot write the graph file: `" + path + "` (" + reason + ")") {}
@@ -519,47 +514,6 @@ void writeLineChartPng(const LineChart& chart, const std::string& path) {
     throw GraphFileNotWritten(path, cairo_status_to_string(status));
   }
   replaceFile(path, png);
-}
-
-std::string graphFileName(const std::string& graphFilePath, std::size_t chartNumber) {
-  if (chartNumber == 0) return graphFilePath;
-  const std::string extension = pathExtension(graphFilePath);
-  return graphFilePath.substr(0, graphFilePath.size() - extension.size()) + "-" +
-         std::to_string(chartNumber) + extension;
-}
-
-std::vector<ChartLine> schemeGraphLines(const std::vector<OutputResults>& results, std::size_t schemeIndex) {
-  std::vector<ChartLine> lines;
-  for (const auto& [source, outputs] : results) {
-    if (schemeIndex >= outputs.size()) {
-      throw std::logic_error("an output has no result for evaluation scheme " + std::to_string(schemeIndex));
-    }
-    if (const std::optional<GraphSeries>& graph = outputs[schemeIndex].metricOutputGraph) {
-      lines.push_back({recoverPath(source), graph->graphPoints});
-    }
-  }
-  return lines;
-}
-
-LineChart calibrationChart(const EvaluationScheme& scheme, std::vector<ChartLine> graphLines) {
-  const Metric& metric = scheme.metric();
-  if (!std::holds_alternative<ProbabilisticSoftFMeasure>(metric)) throw NoGraphForMetric();
-  LineChart chart{"Vantu Graph / Calibration / Loess / " + showSchemeParts(metric, scheme.operations()), {}};
-  chart.lines.push_back({"Perfect", {{0.0, 0.0}, {1.0, 1.0}}});
-  for (ChartLine& line : graphLines) chart.lines.push_back(std::move(line));
-  return chart;
-}
-
-void plotCalibrationGraphs(const std::string& graphFilePath, const std::vector<EvaluationScheme>& schemes,
-                           const std::vector<OutputResults>& results) {
-  std::size_t chartNumber = 0;
-  for (std::size_t i = 0; i < schemes.size(); ++i) {
-    std::vector<ChartLine> graphLines = schemeGraphLines(results, i);
-    if (graphLines.empty()) continue;
-    const LineChart chart = calibrationChart(schemes[i], std::move(graphLines));
-    writeLineChartPng(chart, graphFileName(graphFilePath, chartNumber));
-    ++chartNumber;
-  }
 }
 
 }  // namespace vantu

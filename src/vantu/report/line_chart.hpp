@@ -1,29 +1,15 @@
 #pragma once
 
-// Calibration charts of --plot-graph: after a plain evaluation, one PNG line chart of
-// 800 x 600 pixels per evaluation scheme whose results carry a calibration graph, with
-// the "Perfect" diagonal first and then one line per evaluated output. Also holds the
-// small line-chart renderer over cairo that draws them.
+// A small line-chart renderer over cairo: lines of (x, y) points drawn as an 800 x 600
+// PNG image with axes, grid, title and legend.
 
 #include <array>
-#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "vantu/results.hpp"
-#include "vantu/evaluation/core.hpp"
-#include "vantu/metrics/evaluation_scheme.hpp"
-
 namespace vantu {
-
-// A scheme of a metric other than Probabilistic-Soft-F has a graph:
-// "No graph for this metric!".
-class NoGraphForMetric : public std::runtime_error {
- public:
-  NoGraphForMetric();
-};
 
 // A chart file could not be written:
 // "Cannot write the graph file: `<path>` (<reason>)".
@@ -31,8 +17,6 @@ class GraphFileNotWritten : public std::runtime_error {
  public:
   GraphFileNotWritten(const std::string& path, const std::string& reason);
 };
-
-// --- The line-chart renderer ---------------------------------------------------------
 
 struct ChartLine {
   std::string label;
@@ -60,29 +44,5 @@ extern const std::array<LineColour, 10> defaultLineColours;
 // on top and the legend below. Every line is solid, 1.0 wide, with round caps and joins.
 // The PNG bytes replace `path` only once they are complete; throws GraphFileNotWritten.
 void writeLineChartPng(const LineChart& chart, const std::string& path);
-
-// --- Calibration charts ----------------------------------------------------------------
-
-// The file of chart k: the path itself for k = 0; otherwise the path with "-" and k put
-// before the extension of its last component ("calib.png" -> "calib-1.png",
-// "calib" -> "calib-1", "a.b/g" -> "a.b/g-1").
-std::string graphFileName(const std::string& graphFilePath, std::size_t chartNumber);
-
-// One line per output whose result for scheme `schemeIndex` carries a graph, in the order
-// of the outputs, labelled with the output's path ("-" for standard input, the address
-// for the web). A graph without points still gives a line.
-std::vector<ChartLine> schemeGraphLines(const std::vector<OutputResults>& results, std::size_t schemeIndex);
-
-// The chart of a scheme: the title "Vantu Graph / Calibration / Loess / " followed by the
-// scheme's text, the diagonal (0,0)-(1,1) labelled "Perfect", then `graphLines`. Throws
-// NoGraphForMetric unless the scheme's metric is Probabilistic-Soft-F.
-LineChart calibrationChart(const EvaluationScheme& scheme, std::vector<ChartLine> graphLines);
-
-// Writes, in scheme order, the chart of every scheme that has at least one graph; the
-// charts are numbered from 0 and named by graphFileName. A scheme without graphs is
-// skipped and its metric not read. The first failure ends the call; charts written before
-// it stay. Result lists must hold one MetricOutput per scheme.
-void plotCalibrationGraphs(const std::string& graphFilePath, const std::vector<EvaluationScheme>& schemes,
-                           const std::vector<OutputResults>& results);
 
 }  // namespace vantu
