@@ -7,7 +7,7 @@
 #include "vantu/report/calibration_plot.hpp"
 #include "vantu/evaluation/evaluation.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
-#include "vantu/cli/options_parser.hpp"
+#include "vantu/cli/config_file.hpp"
 #include "vantu/report/result_printing.hpp"
 
 namespace vantu {
