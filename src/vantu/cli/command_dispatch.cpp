@@ -9,6 +9,7 @@
 #include "vantu/metrics/evaluation_scheme.hpp"
 #include "vantu/cli/options_parser.hpp"
 #include "vantu/report/result_printing.hpp"
+#include "vantu/cli/validate_command.hpp"
 
 namespace vantu {
 
@@ -48,7 +49,7 @@ void runSpecialCommand(const SpecialCommand& command, const VantuOptions& option
           notAvailableYet("--init");
         } else if constexpr (std::is_same_v<C, special::Validate>) {
           if (!specification.expectedDirectory) printUsageAndExit(validateUsageText);
-          notAvailableYet("--validate");
+          runValidateCommand(specification);
         } else if constexpr (std::is_same_v<C, special::LineByLine>) {
           notAvailableYet("--line-by-line");
         } else if constexpr (std::is_same_v<C, special::WorstFeatures>) {
