@@ -204,22 +204,33 @@ bool LineReader::refill() {
 }
 
 std::optional<std::string> LineReader::nextLine() {
-  std::string line;
+  std::string_view line;
+  if (!nextLineView(line)) return std::nullopt;
+  return std::string(line);
+}
+
+bool LineReader::nextLineView(std::string_view& line) {
+  pieces_.clear();
   for (;;) {
     if (position_ >= chunk_.size() && !refill()) {
-      if (line.empty()) return std::nullopt;
-      return line;
+      line = pieces_;
+      return !pieces_.empty();
     }
     const char* start = chunk_.data() + position_;
-    std::size_t available = chunk_.size() - position_;
+    const std::size_t available = chunk_.size() - position_;
     const void* found = std::memchr(start, '\n', available);
     if (found != nullptr) {
-      std::size_t length = static_cast<const char*>(found) - start;
-      line.append(start, length);
+      const std::size_t length = static_cast<const char*>(found) - start;
       position_ += length + 1;
-      return line;
+      if (pieces_.empty()) {
+        line = std::string_view(start, length);
+      } else {
+        pieces_.append(start, length);
+        line = pieces_;
+      }
+      return true;
     }
-    line.append(start, available);
+    pieces_.append(start, available);
     position_ = chunk_.size();
   }
 }

@@ -75,12 +75,16 @@ class LineReader final : public LineStream {
  public:
   explicit LineReader(ByteSourcePtr bytes);
   std::optional<std::string> nextLine() override;
+  // The same line as a view, valid until the next call; false at the end. No copy is
+  // made unless the line runs over a chunk boundary.
+  bool nextLineView(std::string_view& line);
 
  private:
   bool refill();
 
   ByteSourcePtr bytes_;
   std::string chunk_;
+  std::string pieces_;  // a line that runs over chunk boundaries, gathered
   std::size_t position_ = 0;
   bool ended_ = false;
 };

@@ -24,54 +24,75 @@ std::size_t asciiRunLength(std::string_view bytes, std::size_t position) {
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-}  // namespace
+// The sequence of well-formed UTF-8 that the lead byte at `position` (0x80 or above) begins.
+struct Utf8Sequence {
+  std::size_t length = 0;      // the bytes of a whole sequence; 0 when the byte begins none
+  std::size_t wellFormed = 0;  // how many of them stand in the data and fit, the lead included
+  char32_t value = 0;          // the code point, when the whole sequence is there
+};
 
-char32_t decodeUtf8MultiByteAt(std::string_view bytes, std::size_t& position) {
+Utf8Sequence sequenceAt(std::string_view bytes, std::size_t position) {
   const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byteAt(position);
-  if (lead < 0x80) {
-    ++position;
-    return lead;
-  }
   // The valid ranges of the byte after the lead (Unicode's well-formed sequences): they
   // exclude overlong forms, surrogates and code points above U+10FFFF.
-  std::size_t length = 0;
+  Utf8Sequence sequence;
   unsigned char secondLow = 0x80, secondHigh = 0xBF;
-  char32_t value = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
+    sequence.length = 2;
+    sequence.value = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
+    sequence.length = 3;
+    sequence.value = lead & 0x0F;
     if (lead == 0xE0) secondLow = 0xA0;
     if (lead == 0xED) secondHigh = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
+    sequence.length = 4;
+    sequence.value = lead & 0x07;
     if (lead == 0xF0) secondLow = 0x90;
     if (lead == 0xF4) secondHigh = 0x8F;
+  } else {
+    return sequence;
   }
-  if (length == 0 || position + length > bytes.size()) {
-    ++position;
-    return kReplacementCharacter;
-  }
-  const unsigned char second = byteAt(position + 1);
-  if (second < secondLow || second > secondHigh) {
-    ++position;
-    return kReplacementCharacter;
-  }
-  value = (value << 6) | (second & 0x3F);
-  for (std::size_t i = 2; i < length; ++i) {
+  sequence.wellFormed = 1;
+  for (std::size_t i = 1; i < sequence.length && position + i < bytes.size(); ++i) {
     const unsigned char next = byteAt(position + i);
-    if (!isContinuation(next)) {
-      ++position;
-      return kReplacementCharacter;
-    }
-    value = (value << 6) | (next & 0x3F);
+    const bool fits = i == 1 ? next >= secondLow && next <= secondHigh : isContinuation(next);
+    if (!fits) break;
+    sequence.value = (sequence.value << 6) | (next & 0x3F);
+    ++sequence.wellFormed;
   }
-  position += length;
-  return value;
+  return sequence;
+}
+
+}  // namespace
+
+char32_t decodeUtf8MultiByteAt(std::string_view bytes, std::size_t& position) {
+  if (static_cast<unsigned char>(bytes[position]) < 0x80) return static_cast<unsigned char>(bytes[position++]);
+  const Utf8Sequence sequence = sequenceAt(bytes, position);
+  if (sequence.length == 0 || sequence.wellFormed < sequence.length) {
+    ++position;
+    return kReplacementCharacter;
+  }
+  position += sequence.length;
+  return sequence.value;
+}
+
+Utf8Scan scanUtf8(std::string_view bytes) {
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    position += asciiRunLength(bytes, position);
+    if (position >= bytes.size()) break;
+    const Utf8Sequence sequence = sequenceAt(bytes, position);
+    if (sequence.length > 0 && sequence.wellFormed == sequence.length) {
+      position += sequence.length;
+    } else if (sequence.length > 0 && position + sequence.wellFormed == bytes.size()) {
+      return {position, Utf8Scan::Stop::Unfinished};
+    } else {
+      return {position, Utf8Scan::Stop::Invalid};
+    }
+  }
+  return {bytes.size(), Utf8Scan::Stop::End};
 }
 
 std::u32string decodeUtf8Lenient(std::string_view bytes) {

@@ -29,6 +29,16 @@ inline char32_t decodeUtf8At(std::string_view bytes, std::size_t& position) {
   return decodeUtf8MultiByteAt(bytes, position);
 }
 
+// Where strict decoding of `bytes` stops: `validLength` bytes of whole, well-formed
+// sequences, then the end of the bytes, an unfinished sequence that is well-formed so far
+// (more bytes may complete it), or a byte that begins or continues no valid sequence.
+struct Utf8Scan {
+  enum class Stop { End, Unfinished, Invalid };
+  std::size_t validLength = 0;
+  Stop stop = Stop::End;
+};
+Utf8Scan scanUtf8(std::string_view bytes);
+
 void appendUtf8(std::string& out, char32_t codePoint);
 std::string encodeUtf8(std::u32string_view codePoints);
 

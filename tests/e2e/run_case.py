@@ -10,8 +10,9 @@ A case directory holds:
   check.py         optional: run with python3 after the binary, in the same directory;
                    it checks the files the run wrote and must exit with 0; it can
                    import the helper modules beside this runner (png_check.py)
+  tmpdir_left_empty  optional marker: the run must leave its TMPDIR empty
 The binary runs in a fresh copy of the case directory, so a run that writes files
-never touches the source tree.
+never touches the source tree, with TMPDIR set to a fresh empty directory beside it.
 """
 import difflib
 import os
@@ -41,14 +42,16 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vantu-e2e-") as scratch:
         work_dir = os.path.join(scratch, "case")
         shutil.copytree(case_dir, work_dir, symlinks=True)
-        return run_case(binary, work_dir)
+        tmp_dir = os.path.join(scratch, "tmp")
+        os.mkdir(tmp_dir)
+        return run_case(binary, work_dir, tmp_dir)
 
 
-def run_case(binary, case_dir):
+def run_case(binary, case_dir, tmp_dir):
     with open(os.path.join(case_dir, "cmd"), encoding="utf-8") as f:
         args = [line.rstrip("\n") for line in f if line.rstrip("\n") != ""]
     stdin = read_optional(os.path.join(case_dir, "stdin"), b"")
-    env = dict(os.environ, LC_ALL="C.UTF-8", TERM="dumb")
+    env = dict(os.environ, LC_ALL="C.UTF-8", TERM="dumb", TMPDIR=tmp_dir)
     proc = subprocess.run([binary] + args, cwd=case_dir, input=stdin,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
     ok = True
@@ -61,6 +64,9 @@ def run_case(binary, case_dir):
         if expected is not None and expected != actual:
             show_diff(name, expected, actual)
             ok = False
+    if os.path.exists(os.path.join(case_dir, "tmpdir_left_empty")) and os.listdir(tmp_dir):
+        sys.stderr.write(f"TMPDIR not left empty: {sorted(os.listdir(tmp_dir))}\n")
+        ok = False
     check = os.path.join(case_dir, "check.py")
     if os.path.exists(check):
         # The checks may import the helpers that sit beside this runner (png_check.py).

@@ -12,6 +12,7 @@
 #include "support/fatal.hpp"
 #include "vantu/cli/config_file.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
+#include "vantu/cli/validate_command.hpp"
 #include "vantu/cli/version_command.hpp"
 
 namespace vantu {
@@ -63,7 +64,7 @@ constexpr CommandRow commandTable[] = {
     {command<special::PrintVersion>(), runVersion},
     {command<special::JustTokenize>(), notAvailableYet<"--just-tokenize">},
     {command<special::Submit>(), notAvailableYet<"--submit">},
-    {command<special::Validate>(), notAvailableYet<"--validate">, validateUsageText},
+    {command<special::Validate>(), runValidate, validateUsageText},
     {command<special::ListMetrics>(), notAvailableYet<"--list-metrics">},
     {command<special::OracleItemBased>(), notAvailableYet<"--oracle-item-based">},
     {command<special::TrainModel>(), notAvailableYet<"--train">},

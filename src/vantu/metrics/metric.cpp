@@ -9,7 +9,6 @@
 #include "support/number_text.hpp"
 #include "support/overloaded.hpp"
 #include "support/utf8.hpp"
-#include "vantu/metrics/clippings.hpp"
 #include "vantu/metrics/number_readers.hpp"
 
 namespace vantu {
@@ -234,31 +233,6 @@ constexpr bool kLowerIsBetter =
     std::is_same_v<M, CER> || std::is_same_v<M, LogLossHashed> || std::is_same_v<M, LogLoss> ||
     std::is_same_v<M, MAE> || std::is_same_v<M, SMAPE> || std::is_same_v<M, MultiLabelLogLoss>;
 
-// BLEU and GLEU list their references in TAB-separated fields: the first one is best.
-std::string firstField(std::string_view line) {
-  return std::string(line.substr(0, line.find('\t')));
-}
-
-// ClippEU is best when every obtained clipping is the inner rectangle of its expected one.
-std::string innerRectangles(std::string_view line) {
-  const ReadResult<std::vector<ClippingSpec>> read =
-      whitespaceSeparated(&clippingSpecsParser)(line);
-  const auto* specs = std::get_if<std::vector<ClippingSpec>>(&read);
-  if (specs == nullptr) {
-    throw UnreadableExpectedLine("Cannot read the clipping specifications of the expected line `" +
-                                 std::string(line) + "`");
-  }
-  std::string out;
-  for (const ClippingSpec& spec : *specs) {
-    if (!out.empty()) out += ' ';
-    const Rectangle& inner = spec.innerRectangle;
-    out += std::to_string(spec.pageNumber) + '/' + std::to_string(inner.firstCorner.x) + ',' +
-           std::to_string(inner.firstCorner.y) + ',' + std::to_string(inner.secondCorner.x) + ',' +
-           std::to_string(inner.secondCorner.y);
-  }
-  return out;
-}
-
 }  // namespace
 
 const Metric& innermostMetric(const Metric& metric) {
@@ -306,38 +280,6 @@ std::optional<std::pair<Metric, std::string>> readsMetric(std::string_view text)
 void matchingSpecNotApplicableError(const Metric& metric) {
   throw MatchingSpecNotApplicable("Matching specification cannot be applied to the " +
                                   showMetric(metric) + " metric");
-}
-
-bool expectedHasFixedColumns(const Metric& metric) {
-  const Metric& m = innermostMetric(metric);
-  return !(std::holds_alternative<BLEU>(m) || std::holds_alternative<GLEU>(m) ||
-           std::holds_alternative<MAP>(m));
-}
-
-bool inputHasFixedColumns(const Metric& metric) {
-  const Metric& m = innermostMetric(metric);
-  return !(std::holds_alternative<SoftFMeasure>(m) ||
-           std::holds_alternative<ProbabilisticSoftFMeasure>(m) ||
-           std::holds_alternative<Soft2DFMeasure>(m));
-}
-
-std::string bestOutputLineForExpected(const Metric& metric, std::string_view expectedLine) {
-  return std::visit(
-      [expectedLine](const auto& m) -> std::string {
-        using M = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<M, BLEU> || std::is_same_v<M, GLEU>) {
-          return firstField(expectedLine);
-        } else if constexpr (std::is_same_v<M, ClippEU>) {
-          return innerRectangles(expectedLine);
-        } else if constexpr (std::is_same_v<M, LogLossHashed> ||
-                             std::is_same_v<M, LikelihoodHashed>) {
-          // The expected word with all the probability mass, in the word:value notation.
-          return std::string(expectedLine) + ":1.0";
-        } else {
-          return std::string(expectedLine);
-        }
-      },
-      innermostMetric(metric));
 }
 
 }  // namespace vantu

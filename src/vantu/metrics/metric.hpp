@@ -115,21 +115,4 @@ class MatchingSpecNotApplicable : public std::runtime_error {
 // <metric> metric".
 [[noreturn]] void matchingSpecNotApplicableError(const Metric& metric);
 
-// Facts asked by challenge validation.
-// Whether every line of the expected file must have the same number of columns.
-bool expectedHasFixedColumns(const Metric& metric);
-// Whether every line of the input file must have the same number of columns.
-bool inputHasFixedColumns(const Metric& metric);
-
-// An expected line that cannot be turned into a best output line (a ClippEU line that
-// is not wholly made of blank-separated clipping specifications).
-class UnreadableExpectedLine : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The output line that must get the best possible score against `expectedLine`.
-// Throws UnreadableExpectedLine for an unreadable ClippEU line.
-std::string bestOutputLineForExpected(const Metric& metric, std::string_view expectedLine);
-
 }  // namespace vantu

@@ -46,6 +46,10 @@ TEST(LineReader, SplitsAtLineFeedsOnlyWhateverTheChunkBoundaries) {
     for (std::size_t chunkSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kChunkSize}) {
       LineReader reader(bytesFromString(c.data, "data", chunkSize));
       EXPECT_EQ(readAllLines(reader), c.lines) << "data " << c.data << ", chunk size " << chunkSize;
+      LineReader viewReader(bytesFromString(c.data, "data", chunkSize));
+      std::vector<std::string> viewed;
+      for (std::string_view line; viewReader.nextLineView(line);) viewed.emplace_back(line);
+      EXPECT_EQ(viewed, c.lines) << "views of " << c.data << ", chunk size " << chunkSize;
     }
   }
 }

@@ -1,0 +1,52 @@
+#include "support/file_sink.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "support/line_stream.hpp"
+
+namespace vantu::support {
+
+FileSink::FileSink(std::string path) : path_(std::move(path)) {
+  do {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) fail("create", errno);
+  buffer_.reserve(kChunkSize);
+}
+
+FileSink::~FileSink() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileSink::write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kChunkSize) flush();
+  buffer_ += bytes;
+}
+
+void FileSink::flush() {
+  std::size_t written = 0;
+  while (written < buffer_.size()) {
+    const ssize_t count = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) fail("write", errno);
+    written += static_cast<std::size_t>(count);
+  }
+  buffer_.clear();
+}
+
+void FileSink::close() {
+  flush();
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) fail("write", errno);
+}
+
+void FileSink::fail(const char* what, int error) {
+  throw OutputError(std::string("Cannot ") + what + " file `" + path_ + "`: " + std::strerror(error));
+}
+
+}  // namespace vantu::support

@@ -1,0 +1,39 @@
+#pragma once
+
+// A private scratch directory in the system's temporary directory, removed on every way
+// out: when the object goes (normally or by an exception) and when the process is ended
+// by SIGINT, SIGTERM or SIGHUP while it exists.
+
+#include <string>
+#include <string_view>
+
+namespace vantu::support {
+
+// The system's temporary directory: $TMPDIR, or "/tmp" when it is unset or empty, in its
+// canonical form (absolute, symbolic links resolved). Throws OutputError when it cannot
+// be resolved.
+std::string systemTemporaryDirectory();
+
+class TemporaryDirectory {
+ public:
+  // Creates `<systemTemporaryDirectory()>/<namePrefix>XXXXXX` with an unpredictable
+  // suffix, accessible to its owner only (mkdtemp). Throws OutputError. At most one
+  // exists at a time.
+  explicit TemporaryDirectory(std::string_view namePrefix);
+  // Removes the directory with everything in it; errors are ignored.
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // Announces an entry (a path relative to the directory) before it is made, so that a
+  // signal also removes it: the entries are removed last announced first, then the
+  // directory. At most a few entries; those not announced are left by a signal.
+  void willHold(std::string_view relativePath);
+
+ private:
+  std::string path_;
+};
+
+}  // namespace vantu::support

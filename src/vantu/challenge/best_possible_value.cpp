@@ -1,0 +1,110 @@
+#include "vantu/challenge/best_possible_value.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "data/sources/smart_source.hpp"
+#include "support/fatal.hpp"
+#include "support/file_sink.hpp"
+#include "support/temporary_directory.hpp"
+#include "vantu/challenge/challenge_search.hpp"
+#include "vantu/challenge/validation_exception.hpp"
+#include "vantu/challenge/validation_file_checks.hpp"
+#include "vantu/evaluation/evaluation.hpp"
+#include "vantu/metrics/metric_validation_facts.hpp"
+
+namespace vantu {
+
+namespace {
+
+constexpr std::string_view kTemporaryRootPrefix = "vantu-validation-";
+
+void makeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    throw support::OutputError("Cannot create directory `" + path + "`: " + std::strerror(errno));
+  }
+}
+
+VantuSpecification specificationForScheme(const VantuSpecification& specification, const std::string& outDirectory,
+                                          const CheckedDirectory& checked, const EvaluationScheme& scheme) {
+  VantuSpecification derived = specification;
+  derived.outDirectory = outDirectory;
+  derived.expectedDirectory = checked.challengePart;
+  derived.testName = checked.testName;
+  // The copy is always out.tsv, whatever name the challenge gives its outputs.
+  derived.outFile = std::string(defaultOutFile);
+  derived.metrics = EvaluationSchemes(std::vector<EvaluationScheme>{scheme});
+  return derived;
+}
+
+void checkBestValueForScheme(const VantuSpecification& specification, const std::string& expectedFile,
+                             const CheckedDirectory& checked, const EvaluationScheme& scheme) {
+  support::TemporaryDirectory root(kTemporaryRootPrefix);
+  const std::string testDirectory = joinPath(root.path(), checked.testName);
+  const std::string copy = joinPath(testDirectory, std::string(defaultOutFile));
+  root.willHold(checked.testName);
+  root.willHold(checked.testName + "/" + std::string(defaultOutFile));
+  makeDirectory(testDirectory);
+  copyExpectedAsOutput(expectedFile, copy, scheme.metric());
+
+  const std::vector<OutputResults> results =
+      evaluateSpecification(specificationForScheme(specification, root.path(), checked, scheme));
+  if (results.size() != 1 || results.front().second.size() != 1) {
+    support::fatal("the best-value evaluation gave other than one result");
+  }
+  const MetricValue obtained = extractSimpleRunValue(metricOutputResult(results.front().second.front()));
+  const double best = bestPossibleValue(scheme.metric());
+  if (!reachesBestValue(best, obtained)) {
+    throw ValidationException(validation::BestPossibleValueNotObtainedWithExpectedData{best, obtained});
+  }
+}
+
+}  // namespace
+
+bool reachesBestValue(double best, double obtained) { return std::fabs(best - obtained) < kBestValueTolerance; }
+
+CheckedDirectory splitCheckedDirectory(const std::string& directory) {
+  const std::size_t slash = directory.rfind('/');
+  if (slash == std::string::npos) return {".", directory};
+  std::string part = directory.substr(0, slash + 1);
+  const std::size_t lastKept = part.find_last_not_of('/');
+  if (lastKept != std::string::npos) part.resize(lastKept + 1);
+  return {std::move(part), directory.substr(slash + 1)};
+}
+
+void copyExpectedAsOutput(const std::string& expectedFile, const std::string& outputPath, const Metric& metric) {
+  const BestOutputLineRule rule = bestOutputLineRule(metric);
+  support::LineReader lines(openChallengeText(expectedFile));
+  support::FileSink copy(outputPath);
+  std::string outputLine;
+  std::string_view line;
+  std::uint64_t lineNumber = 0;
+  while (lines.nextLineView(line)) {
+    ++lineNumber;
+    outputLine.clear();
+    try {
+      appendBestOutputLine(rule, line, outputLine);
+    } catch (const UnreadableExpectedLine& e) {
+      throw UnreadableExpectedLine(std::string(e.what()) + " (line " + std::to_string(lineNumber) + " of `" +
+                                   expectedFile + "`)");
+    }
+    outputLine += '\n';
+    copy.write(outputLine);
+  }
+  copy.close();
+}
+
+void checkBestPossibleValue(const VantuSpecification& specification, const std::string& directory,
+                            std::ostream& errors) {
+  const std::string expectedFile = theOneExpectedFile(directory, errors);
+  const CheckedDirectory checked = splitCheckedDirectory(directory);
+  for (const EvaluationScheme& scheme : specification.metrics.all()) {
+    checkBestValueForScheme(specification, expectedFile, checked, scheme);
+  }
+}
+
+}  // namespace vantu

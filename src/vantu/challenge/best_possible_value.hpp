@@ -1,0 +1,44 @@
+#pragma once
+
+// The last check of a test directory (and of a training directory without an old-style
+// training file): the expected data, rewritten line by line into the output that should
+// score best and evaluated as a system's output would be, must reach the best possible
+// value of every evaluation scheme of the challenge.
+
+#include <iosfwd>
+#include <string>
+
+#include "vantu/inputs/options.hpp"
+#include "vantu/metrics/metric.hpp"
+
+namespace vantu {
+
+// A value passes when it lies closer than this to the best possible value.
+inline constexpr double kBestValueTolerance = 0.0001;
+
+// |best - obtained| < tolerance; a NaN never reaches it.
+bool reachesBestValue(double best, double obtained);
+
+// Where the evaluation of a checked directory finds its expected data: the challenge part
+// (the path before the last component: "." when there is none, trailing "/" removed
+// unless it is all "/") and the test name (the last component).
+struct CheckedDirectory {
+  std::string challengePart;
+  std::string testName;
+};
+CheckedDirectory splitCheckedDirectory(const std::string& directory);
+
+// Writes `outputPath` from the expected file: every line replaced by the metric's best
+// output line and followed by a line feed. Streams; both files are closed on return.
+void copyExpectedAsOutput(const std::string& expectedFile, const std::string& outputPath, const Metric& metric);
+
+// For every scheme in order, whatever its priority: the copy of the directory's one
+// expected file ("expected.tsv" plain or compressed; none: NoExpectedFile, several:
+// TooManyExpectedFiles) in a private temporary directory, evaluated by a copy of the
+// specification that holds this scheme alone; a value that misses the best possible value
+// raises BestPossibleValueNotObtainedWithExpectedData. The temporary directory is removed
+// on every way out; nothing is written into the challenge.
+void checkBestPossibleValue(const VantuSpecification& specification, const std::string& directory,
+                            std::ostream& errors);
+
+}  // namespace vantu

@@ -1,0 +1,100 @@
+#include "vantu/challenge/validate_challenge.hpp"
+
+#include <ostream>
+#include <vector>
+
+#include "data/sources/smart_source.hpp"
+#include "vantu/challenge/best_possible_value.hpp"
+#include "vantu/challenge/challenge_search.hpp"
+#include "vantu/challenge/validation_exception.hpp"
+#include "vantu/challenge/validation_file_checks.hpp"
+#include "vantu/metrics/metric_validation_facts.hpp"
+
+namespace vantu {
+
+const char* const oldStyleTrainWarning[3] = {
+    "WARNING: Found old-style train file `train.tsv`, whereas the same convention as in",
+    "WARNING: test directories if preferred (`in.tsv` and `expected.tsv`).",
+    "WARNING: (Though, there might still be some cases when `train.tsv` is needed, e.g. for training LMs.)",
+};
+
+namespace {
+
+struct RequiredFiles {
+  std::string config;
+  std::string gitignore;
+  std::string readme;
+};
+
+RequiredFiles requireTopLevelFiles(const std::string& challengeDirectory) {
+  RequiredFiles files{joinPath(challengeDirectory, "config.txt"), joinPath(challengeDirectory, ".gitignore"),
+                      joinPath(challengeDirectory, "README.md")};
+  if (!fileExists(files.config)) throw ValidationException(validation::NoConfigFile{files.config});
+  if (!fileExists(files.gitignore)) throw ValidationException(validation::NoGitignoreFile{files.gitignore});
+  if (!fileExists(files.readme)) throw ValidationException(validation::NoReadmeFile{files.readme});
+  return files;
+}
+
+// A scheme without a priority counts as priority 1; only its first SetPriority counts.
+void requireSchemeOfPriorityOne(const EvaluationSchemes& schemes) {
+  for (std::size_t i = 0; i < schemes.size(); ++i) {
+    const std::optional<std::int64_t> priority = priorityFromOperations(schemes.at(i).operations());
+    if (!priority || *priority == 1) return;
+  }
+  throw ValidationException(validation::NoMetricOfPriorityOne{});
+}
+
+void validateTestDirectory(const std::string& testDirectory, const Metric& firstMetric,
+                           const VantuSpecification& specification, std::ostream& errors) {
+  const std::string input = theOneInputFile(testDirectory, errors);
+  const FileSurvey inputSurvey = checkFileText(input);
+  if (inputHasFixedColumns(firstMetric)) checkColumnCount(input, inputSurvey);
+
+  const std::string expected = theOneExpectedFile(testDirectory, errors);
+  const FileSurvey expectedSurvey = checkFileText(expected);
+  if (expectedHasFixedColumns(firstMetric)) checkColumnCount(expected, expectedSurvey);
+
+  if (inputSurvey.lineCount != expectedSurvey.lineCount) {
+    throw ValidationException(validation::VaryingNumberOfLines{});
+  }
+  std::vector<std::string> outputs = findTopLevel(testDirectory, outputFileFilter(), errors);
+  if (!outputs.empty()) throw ValidationException(validation::OutputFileDetected{std::move(outputs)});
+  checkBestPossibleValue(specification, testDirectory, errors);
+}
+
+// An old-style training file earns the warning only; otherwise the training directory
+// gets the best-value check alone.
+void validateTrainDirectory(const std::string& trainDirectory, const VantuSpecification& specification,
+                            std::ostream& out, std::ostream& errors) {
+  if (!directoryExists(trainDirectory)) return;
+  if (!findTopLevel(trainDirectory, trainFileFilter(), errors).empty()) {
+    for (const char* line : oldStyleTrainWarning) out << line << '\n';
+    return;
+  }
+  checkBestPossibleValue(specification, trainDirectory, errors);
+}
+
+}  // namespace
+
+void validateChallenge(const std::string& challengeDirectory, const VantuSpecification& specification,
+                       std::ostream& out, std::ostream& errors) {
+  if (!directoryExists(challengeDirectory)) {
+    throw ValidationException(validation::NoChallengeDirectory{challengeDirectory});
+  }
+  const RequiredFiles files = requireTopLevelFiles(challengeDirectory);
+  requireSchemeOfPriorityOne(specification.metrics);
+  checkFileText(files.config);
+  checkFileText(files.gitignore);
+  checkFileText(files.readme);
+
+  const std::vector<std::string> testDirectories = findTopLevel(challengeDirectory, testDirectoryFilter(), errors);
+  if (testDirectories.empty()) throw ValidationException(validation::NoTestDirectories{});
+  // The first scheme alone decides which files keep fixed columns.
+  const Metric& firstMetric = specification.metrics.at(0).metric();
+  for (const std::string& testDirectory : testDirectories) {
+    validateTestDirectory(testDirectory, firstMetric, specification, errors);
+  }
+  validateTrainDirectory(joinPath(challengeDirectory, "train"), specification, out, errors);
+}
+
+}  // namespace vantu

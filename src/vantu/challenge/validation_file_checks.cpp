@@ -1,0 +1,62 @@
+#include "vantu/challenge/validation_file_checks.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include <sys/stat.h>
+
+#include "support/decompress.hpp"
+#include "support/strict_utf8.hpp"
+#include "vantu/challenge/validation_exception.hpp"
+
+namespace vantu {
+
+namespace {
+
+std::size_t columnCount(std::string_view line) {
+  return static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+}
+
+}  // namespace
+
+support::ByteSourcePtr openChallengeText(const std::string& path) {
+  return support::strictUtf8(support::autoDecompress(support::openFileBytes(path)));
+}
+
+FileSurvey surveyChallengeFile(const std::string& path) {
+  FileSurvey survey;
+  support::LineReader lines(openChallengeText(path));
+  std::optional<std::size_t> firstColumnCount;
+  std::string_view line;
+  while (lines.nextLineView(line)) {
+    ++survey.lineCount;
+    if (!survey.carriageReturn && line.find('\r') != std::string_view::npos) survey.carriageReturn = true;
+    if (!line.empty() && line.back() == ' ') survey.spaceSuffix = true;
+    const std::size_t columns = columnCount(line);
+    if (!firstColumnCount) firstColumnCount = columns;
+    if (columns != *firstColumnCount) survey.varyingColumns = true;
+  }
+  return survey;
+}
+
+FileSurvey checkFileText(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    throw support::InputError("Cannot read the status of `" + path + "`: " + std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode)) throw ValidationException(validation::NotARegularFile{path});
+  if (status.st_size == 0) throw ValidationException(validation::EmptyFile{path});
+  const FileSurvey survey = surveyChallengeFile(path);
+  if (survey.carriageReturn) throw ValidationException(validation::CharacterCRDetected{path});
+  if (survey.spaceSuffix) throw ValidationException(validation::SpaceSuffixDetect{path});
+  return survey;
+}
+
+void checkColumnCount(const std::string& path, const FileSurvey& survey) {
+  if (survey.varyingColumns) throw ValidationException(validation::VaryingNumberOfColumns{path});
+}
+
+}  // namespace vantu

@@ -1,0 +1,64 @@
+#include "support/temporary_directory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+#include "fixtures/scoped_tmpdir.hpp"
+#include "support/file_sink.hpp"
+
+namespace vantu::support {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TemporaryDirectory, IsPrivateAndGoneOnEveryWayOut) {
+  const testing::ScopedTmpdir tmpdir;
+  std::string made;
+  try {
+    TemporaryDirectory directory("scratch-");
+    made = directory.path();
+    EXPECT_EQ(fs::path(made).parent_path(), fs::canonical(tmpdir.path()));
+    EXPECT_TRUE(fs::path(made).filename().string().starts_with("scratch-"));
+    struct stat status {};
+    ASSERT_EQ(::stat(made.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    fs::create_directory(made + "/sub");
+    std::ofstream(made + "/sub/file") << "data";
+    throw std::runtime_error("leaving by an error");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_TRUE(tmpdir.empty());
+}
+
+TEST(TemporaryDirectory, AMissingSystemDirectoryIsAnError) {
+  const testing::ScopedTmpdir tmpdir;
+  ::setenv("TMPDIR", (tmpdir.path() / "missing").c_str(), 1);
+  EXPECT_THROW(TemporaryDirectory("scratch-"), OutputError);
+}
+
+TEST(TemporaryDirectoryDeathTest, ASignalRemovesTheAnnouncedEntries) {
+  // The child of a "fast" death test runs the statement in this process's state.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const testing::ScopedTmpdir tmpdir;
+  EXPECT_EXIT(
+      {
+        TemporaryDirectory directory("scratch-");
+        directory.willHold("test-A");
+        directory.willHold("test-A/out.tsv");
+        fs::create_directory(directory.path() + "/test-A");
+        std::ofstream(directory.path() + "/test-A/out.tsv") << "1\n";
+        std::raise(SIGTERM);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(tmpdir.empty());
+}
+
+}  // namespace
+}  // namespace vantu::support
