@@ -7,7 +7,10 @@
 #include "vantu/report/calibration_plot.hpp"
 #include "vantu/evaluation/evaluation.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
+#include "vantu/cli/infer_command.hpp"
 #include "vantu/cli/options_parser.hpp"
+#include "vantu/cli/submit_command.hpp"
+#include "vantu/cli/train_command.hpp"
 #include "vantu/report/result_printing.hpp"
 
 namespace vantu {
@@ -60,15 +63,15 @@ void runSpecialCommand(const SpecialCommand& command, const VantuOptions& option
         } else if constexpr (std::is_same_v<C, special::JustTokenize>) {
           notAvailableYet("--just-tokenize");
         } else if constexpr (std::is_same_v<C, special::Submit>) {
-          notAvailableYet("--submit");
+          runSubmitCommand(specification);
         } else if constexpr (std::is_same_v<C, special::ListMetrics>) {
           notAvailableYet("--list-metrics");
         } else if constexpr (std::is_same_v<C, special::OracleItemBased>) {
           notAvailableYet("--oracle-item-based");
         } else if constexpr (std::is_same_v<C, special::TrainModel>) {
-          notAvailableYet("--train");
+          runTrainCommand(c, specification);
         } else if constexpr (std::is_same_v<C, special::Infer>) {
-          notAvailableYet("--infer");
+          runInferCommand(c, specification);
         } else {
           static_assert(!sizeof(C), "every special command is dispatched");
         }

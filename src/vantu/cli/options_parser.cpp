@@ -14,6 +14,7 @@
 
 #include "data/sources/smart_source.hpp"
 #include "support/utf8.hpp"
+#include "vantu/challenge/model.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
@@ -130,8 +131,9 @@ OptionReader ordering(ResultOrdering& field, ResultOrdering chosen) {
 
 OptionReader modelTypeInto(std::optional<SpecialCommand>& command) {
   return [&command](const std::string& value) -> Refusal {
-    if (value != "SimpleMixEnsemble") return support::cannotParseValue(value);
-    command = special::TrainModel{ModelType::SimpleMixEnsemble};
+    const std::optional<ModelType> modelType = readSimpleMixEnsembleName(value);
+    if (!modelType) return support::cannotParseValue(value);
+    command = special::TrainModel{*modelType};
     return kAccepted;
   };
 }
