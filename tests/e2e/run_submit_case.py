@@ -36,7 +36,7 @@ import tempfile
 import threading
 import urllib.parse
 
-from run_case import read_optional, show_diff
+from run_case import outputs_match, read_optional, show_diff
 
 FIXED_DATE = "2024-01-02T03:04:05+00:00"
 
@@ -196,18 +196,7 @@ def run(binary, case_dir, scratch_root):
     finally:
         platform.stop()
 
-    ok = True
-    expected_exit = int(read_optional(os.path.join(case_dir, "expected_exit"), b"0").strip())
-    if proc.returncode != expected_exit:
-        sys.stderr.write(f"exit code: expected {expected_exit}, got {proc.returncode}\n")
-        ok = False
-    for name, actual in (("stdout", proc.stdout), ("stderr", proc.stderr)):
-        expected = read_optional(os.path.join(case_dir, f"expected_{name}"))
-        if expected is not None:
-            expected = substituted(expected, platform.port, scratch_root)
-            if expected != actual:
-                show_diff(name, expected, actual)
-                ok = False
+    ok = outputs_match(case_dir, proc, lambda data: substituted(data, platform.port, scratch_root))
     expected_request = read_optional(os.path.join(case_dir, "expected_request"))
     requests = [rendered_request(r, scratch_root) for r in platform.requests]
     if requests != ([expected_request] if expected_request is not None else []):
