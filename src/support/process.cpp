@@ -26,6 +26,10 @@ namespace {
 class SpawnSetup {
  public:
   explicit SpawnSetup(const ProgramRun& run) : program_(run.arguments.front()) {
+    // First, as nothing needs releasing yet when it fails.
+    if (run.output == ChildOutput::Captured && ::pipe2(pipe_, O_CLOEXEC) != 0) {
+      failToRun(program_, std::strerror(errno));
+    }
     posix_spawn_file_actions_init(&actions_);
     posix_spawnattr_init(&attributes_);
     if (run.input == ChildInput::Empty) {
@@ -34,10 +38,7 @@ class SpawnSetup {
     if (run.errors == ChildErrors::Discarded) {
       posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    if (run.output == ChildOutput::Captured) {
-      if (::pipe2(pipe_, O_CLOEXEC) != 0) failToRun(program_, std::strerror(errno));
-      posix_spawn_file_actions_adddup2(&actions_, pipe_[1], STDOUT_FILENO);
-    }
+    if (run.output == ChildOutput::Captured) posix_spawn_file_actions_adddup2(&actions_, pipe_[1], STDOUT_FILENO);
     if (run.delegateInterrupts) {
       // Ignored signals stay ignored across exec: the program gets the defaults back.
       sigset_t defaults;
@@ -154,7 +155,12 @@ ProgramEnd runProgram(const ProgramRun& run) {
   InterruptsIgnored interrupts(run.delegateInterrupts);
   const pid_t pid = setup.spawn(run.arguments);
   ProgramEnd end;
-  end.output = setup.readCaptured();
+  try {
+    end.output = setup.readCaptured();
+  } catch (...) {
+    waitForEnd(pid, program);
+    throw;
+  }
   const int status = waitForEnd(pid, program);
   interrupts.restore();
   if (WIFEXITED(status)) {
