@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <memory>
 
 #include "support/decompress.hpp"
@@ -268,9 +269,21 @@ class HttpGetSource final : public ByteSource {
   ByteSourcePtr body_;
 };
 
-size_t appendToString(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+// The sink of a POST with the first exception it threw, which must not cross libcurl.
+struct GuardedSink {
+  const HttpBodySink& sink;
+  std::exception_ptr failure;
+};
+
+size_t passToSink(char* data, size_t size, size_t count, void* target) {
+  auto* guarded = static_cast<GuardedSink*>(target);
+  try {
+    guarded->sink(std::string_view(data, size * count));
+    return size * count;
+  } catch (...) {
+    guarded->failure = std::current_exception();
+    return 0;  // aborts the transfer
+  }
 }
 
 bool isUnreserved(unsigned char c) {
@@ -337,24 +350,28 @@ std::string urlEncodeForm(const std::vector<std::pair<std::string, std::string>>
   return result;
 }
 
-HttpResponse postUrlEncodedForm(const std::string& url,
-                                const std::vector<std::pair<std::string, std::string>>& fields,
-                                const HttpClientSettings& settings) {
+long postUrlEncodedForm(const std::string& url,
+                        const std::vector<std::pair<std::string, std::string>>& fields,
+                        const HttpBodySink& onBody, const HttpClientSettings& settings) {
   std::string shownUrl = redactUrlCredentials(url);
   std::string encodedUrl = percentEncodeUrl(url);
   checkUrl(encodedUrl, shownUrl, failPost);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   EasyHandle easy = makeEasyHandle(encodedUrl, settings, errorBuffer);
   std::string form = urlEncodeForm(fields);
-  HttpResponse response;
+  curl_easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy.get(), CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, form.c_str());
   curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &appendToString);
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &passToSink);
+  GuardedSink guarded{onBody, nullptr};
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &guarded);
   CURLcode code = curl_easy_perform(easy.get());
+  if (guarded.failure) std::rethrow_exception(guarded.failure);
   if (code != CURLE_OK) failPost(shownUrl, curlReason(code, errorBuffer));
-  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
-  return response;
+  long status = 0;
+  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  return status;
 }
 
 }  // namespace vantu::support

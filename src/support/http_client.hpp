@@ -1,10 +1,12 @@
 #pragma once
 
-// HTTP(S) over libcurl: a streamed GET as a byte source and a small URL-encoded POST.
-// TLS trusts the system certificate store and proxies come from the environment
-// (http_proxy, https_proxy, no_proxy), as libcurl does by default. Redirects are followed
-// (at most 10) and only to http and https addresses.
+// HTTP(S) over libcurl: a streamed GET as a byte source and a URL-encoded POST whose
+// answer is streamed to a sink. TLS trusts the system certificate store and proxies come
+// from the environment (http_proxy, https_proxy, no_proxy), as libcurl does by default.
+// A GET follows redirects (at most 10) and only to http and https addresses; a POST
+// follows none, so its body is never sent on to another address.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,19 +42,20 @@ std::string percentEncodeUrl(std::string_view url);
 // gzip content encoding is inflated, unless its content type is application/x-tar.
 ByteSourcePtr httpGet(std::string url, HttpClientSettings settings = {});
 
-struct HttpResponse {
-  long status = 0;
-  std::string body;
-};
-
 // application/x-www-form-urlencoded text of the fields (RFC 3986 unreserved characters
 // kept, every other byte as %XX).
 std::string urlEncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
 
-// POSTs the fields as a URL-encoded form and returns the final status and body, whatever
-// the status. Raises InputError when no answer is received.
-HttpResponse postUrlEncodedForm(const std::string& url,
-                                const std::vector<std::pair<std::string, std::string>>& fields,
-                                const HttpClientSettings& settings = {});
+// Receives the body of an answer piece by piece, as it arrives.
+using HttpBodySink = std::function<void(std::string_view piece)>;
+
+// POSTs the fields as a URL-encoded form and hands the body of the answer to `onBody`
+// (decoded from a gzip or deflate content encoding), whatever its status; returns the
+// status. A redirect is not followed: its status is the answer. Raises InputError naming
+// the address (credentials masked) when the address is not a valid absolute http/https
+// URL or no complete answer is received.
+long postUrlEncodedForm(const std::string& url,
+                        const std::vector<std::pair<std::string, std::string>>& fields,
+                        const HttpBodySink& onBody, const HttpClientSettings& settings = {});
 
 }  // namespace vantu::support

@@ -118,7 +118,32 @@ struct Regex::Impl {
 
 Regex::Regex(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-Regex Regex::compile(std::string_view pattern, Mode mode, bool jit) {
+namespace {
+
+// A compile context that fixes the newline convention, or none for the built-in one.
+struct CompileContext {
+  explicit CompileContext(Regex::Newline newline) {
+    switch (newline) {
+      case Regex::Newline::AsBuilt:
+        return;
+      case Regex::Newline::Lf:
+        context = pcre2_compile_context_create(nullptr);
+        if (context == nullptr) throw std::bad_alloc();
+        pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+        return;
+    }
+  }
+  ~CompileContext() { pcre2_compile_context_free(context); }
+  CompileContext(const CompileContext&) = delete;
+  CompileContext& operator=(const CompileContext&) = delete;
+
+  pcre2_compile_context* context = nullptr;
+};
+
+}  // namespace
+
+Regex Regex::compile(std::string_view pattern, Mode mode, bool jit, Newline newline) {
+  const CompileContext compileContext(newline);
   auto impl = std::make_shared<Impl>(std::string(pattern), mode);
   std::uint32_t options = 0;
   switch (mode) {
@@ -133,7 +158,8 @@ Regex Regex::compile(std::string_view pattern, Mode mode, bool jit) {
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
   impl->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(impl->pattern.data()),
-                             impl->pattern.size(), options, &errorCode, &errorOffset, nullptr);
+                             impl->pattern.size(), options, &errorCode, &errorOffset,
+                             compileContext.context);
   if (impl->code == nullptr) throw RegexCompileError(pcre2ErrorMessage(errorCode), errorOffset);
   if (jit && mode == Mode::Utf && hasNegatedShorthand(impl->pattern)) {
     // The original compiled, so errors were reported against the user's own text; the
@@ -141,7 +167,7 @@ Regex Regex::compile(std::string_view pattern, Mode mode, bool jit) {
     const std::string bracketed = bracketNegatedShorthands(impl->pattern);
     pcre2_code* replacement =
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(bracketed.data()), bracketed.size(), options,
-                      &errorCode, &errorOffset, nullptr);
+                      &errorCode, &errorOffset, compileContext.context);
     if (replacement != nullptr) {
       pcre2_code_free(impl->code);
       impl->code = replacement;
@@ -161,25 +187,31 @@ Regex Regex::compile(std::string_view pattern, Mode mode, bool jit) {
 
 std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t startOffset,
                                         std::uint32_t options) const {
+  RegexMatch match;
+  if (!searchInto(subject, startOffset, options, match)) return std::nullopt;
+  return match;
+}
+
+bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::uint32_t options,
+                       RegexMatch& match) const {
   // A start past the end finds nothing (PCRE2 would report a bad offset).
-  if (startOffset > subject.size()) return std::nullopt;
+  if (startOffset > subject.size()) return false;
   const char* data = subject.data() != nullptr ? subject.data() : kEmptySubject;
   const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(),
                              startOffset, options, impl_->matchData, nullptr);
-  if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) throw RegexMatchError(pcre2ErrorMessage(rc));
   // rc is one more than the highest group that was set; the match data is sized for
   // every group of the pattern, so rc is never 0.
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->matchData);
-  RegexMatch match;
-  match.groups.resize(impl_->captureCount + 1);
+  match.groups.assign(impl_->captureCount + 1, std::nullopt);
   for (std::size_t i = 0; i < static_cast<std::size_t>(rc) && i < match.groups.size(); ++i) {
     const PCRE2_SIZE begin = ovector[2 * i];
     const PCRE2_SIZE end = ovector[2 * i + 1];
     if (begin == PCRE2_UNSET) continue;
     match.groups[i] = std::make_pair(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
   }
-  return match;
+  return true;
 }
 
 const std::string& Regex::pattern() const { return impl_->pattern; }

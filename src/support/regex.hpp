@@ -48,8 +48,15 @@ class Regex {
             // invalid UTF-8 in a subject is matched by nothing (PCRE2_MATCH_INVALID_UTF)
   };
 
+  // Which character sequence ends a line for ^, $, "." and \N in the pattern.
+  enum class Newline {
+    AsBuilt,  // the convention PCRE2 was built with
+    Lf,       // LINE FEED alone, however PCRE2 was built
+  };
+
   // Throws RegexCompileError. `jit` asks for JIT compilation (for patterns run per line).
-  static Regex compile(std::string_view pattern, Mode mode, bool jit = false);
+  static Regex compile(std::string_view pattern, Mode mode, bool jit = false,
+                       Newline newline = Newline::AsBuilt);
 
   // Searches `subject` from byte `startOffset` (the whole subject stays visible to
   // lookbehinds and anchors). `options` are PCRE2 match options such as
@@ -57,6 +64,10 @@ class Regex {
   // Throws RegexMatchError on a PCRE2 error (such as an exceeded match limit).
   std::optional<RegexMatch> search(std::string_view subject, std::size_t startOffset = 0,
                                    std::uint32_t options = 0) const;
+  // The same search, filling `match` (whose storage is reused) and telling whether it found
+  // one; for loops that must not allocate per match.
+  bool searchInto(std::string_view subject, std::size_t startOffset, std::uint32_t options,
+                  RegexMatch& match) const;
 
   const std::string& pattern() const;
   Mode mode() const;

@@ -37,6 +37,22 @@ def show_diff(what, expected, actual):
     sys.stderr.write("\n")
 
 
+def outputs_match(case_dir, proc, expand=lambda data: data):
+    """Whether the exit code, standard output and standard error are the expected ones
+    (each expected text passed through `expand` first); shows every difference."""
+    ok = True
+    expected_exit = int(read_optional(os.path.join(case_dir, "expected_exit"), b"0").strip())
+    if proc.returncode != expected_exit:
+        sys.stderr.write(f"exit code: expected {expected_exit}, got {proc.returncode}\n")
+        ok = False
+    for name, actual in (("stdout", proc.stdout), ("stderr", proc.stderr)):
+        expected = read_optional(os.path.join(case_dir, f"expected_{name}"))
+        if expected is not None and expand(expected) != actual:
+            show_diff(name, expand(expected), actual)
+            ok = False
+    return ok
+
+
 def main():
     binary, case_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="vantu-e2e-") as scratch:
@@ -54,16 +70,7 @@ def run_case(binary, case_dir, tmp_dir):
     env = dict(os.environ, LC_ALL="C.UTF-8", TERM="dumb", TMPDIR=tmp_dir)
     proc = subprocess.run([binary] + args, cwd=case_dir, input=stdin,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
-    ok = True
-    expected_exit = int(read_optional(os.path.join(case_dir, "expected_exit"), b"0").strip())
-    if proc.returncode != expected_exit:
-        sys.stderr.write(f"exit code: expected {expected_exit}, got {proc.returncode}\n")
-        ok = False
-    for name, actual in (("stdout", proc.stdout), ("stderr", proc.stderr)):
-        expected = read_optional(os.path.join(case_dir, f"expected_{name}"))
-        if expected is not None and expected != actual:
-            show_diff(name, expected, actual)
-            ok = False
+    ok = outputs_match(case_dir, proc)
     if os.path.exists(os.path.join(case_dir, "tmpdir_left_empty")) and os.listdir(tmp_dir):
         sys.stderr.write(f"TMPDIR not left empty: {sorted(os.listdir(tmp_dir))}\n")
         ok = False

@@ -11,7 +11,10 @@
 
 #include "support/fatal.hpp"
 #include "vantu/cli/config_file.hpp"
+#include "vantu/cli/infer_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
+#include "vantu/cli/submit_command.hpp"
+#include "vantu/cli/train_command.hpp"
 #include "vantu/cli/validate_command.hpp"
 #include "vantu/cli/version_command.hpp"
 
@@ -63,12 +66,12 @@ constexpr CommandRow commandTable[] = {
     {command<special::MostWorseningFeatures>(), notAvailableYet<"--most-worsening-features">},
     {command<special::PrintVersion>(), runVersion},
     {command<special::JustTokenize>(), notAvailableYet<"--just-tokenize">},
-    {command<special::Submit>(), notAvailableYet<"--submit">},
+    {command<special::Submit>(), runSubmit},
     {command<special::Validate>(), runValidate, validateUsageText},
     {command<special::ListMetrics>(), notAvailableYet<"--list-metrics">},
     {command<special::OracleItemBased>(), notAvailableYet<"--oracle-item-based">},
-    {command<special::TrainModel>(), notAvailableYet<"--train">},
-    {command<special::Infer>(), notAvailableYet<"--infer">},
+    {command<special::TrainModel>(), runTrain},
+    {command<special::Infer>(), runInfer},
 };
 
 constexpr bool everyCommandHasOneRow() {

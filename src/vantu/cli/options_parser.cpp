@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "vantu/metrics/evaluation_scheme.hpp"
+#include "vantu/challenge/model.hpp"
 
 namespace vantu {
 
@@ -124,8 +125,9 @@ OptionReader ordering(ResultOrdering& field, ResultOrdering chosen) {
 
 OptionReader modelTypeInto(std::optional<SpecialCommand>& command) {
   return [&command](const std::string& value) -> Refusal {
-    if (value != "SimpleMixEnsemble") return support::cannotParseValue(value);
-    command = special::TrainModel{ModelType::SimpleMixEnsemble};
+    const std::optional<ModelType> modelType = readSimpleMixEnsembleName(value);
+    if (!modelType) return support::cannotParseValue(value);
+    command = special::TrainModel{*modelType};
     return kAccepted;
   };
 }

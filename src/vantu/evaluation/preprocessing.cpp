@@ -32,6 +32,14 @@ std::optional<RegexMatch> searchOrNothing(const Regex& regex, std::string_view s
     return std::nullopt;
   }
 }
+bool searchOrNothing(const Regex& regex, std::string_view subject, std::size_t start, std::uint32_t options,
+                     RegexMatch& match) {
+  try {
+    return regex.searchInto(subject, start, options, match);
+  } catch (const support::RegexMatchError&) {
+    return false;
+  }
+}
 
 // The byte after the character that starts at `position` (one byte for a bad byte).
 std::size_t nextCharacter(std::string_view bytes, std::size_t position) {
@@ -100,27 +108,6 @@ std::string matchingWords(const CompiledRegex& expression, std::string_view text
   return joinedWords(kept);
 }
 
-std::string allMatches(const CompiledRegex& expression, std::string_view text) {
-  std::string collected;
-  std::size_t position = 0;
-  std::uint32_t options = 0;
-  while (true) {
-    const std::optional<RegexMatch> match = searchOrNothing(expression.regex(), text, position, options);
-    if (!match) {
-      if (options == 0 || position >= text.size()) break;
-      options = 0;
-      position = nextCharacter(text, position);
-      continue;
-    }
-    collected += support::sanitizeUtf8(match->group(text, 0));
-    const std::size_t next = furthestEnd(*match);
-    const bool stuck = next == match->begin();  // an empty match that nothing reaches past
-    position = next;
-    options = stuck ? kRetryNonEmptyHere : 0;
-  }
-  return collected;
-}
-
 // The group number that a reference "\N" names, or nothing when it has more digits than
 // any count of captured texts can reach.
 std::optional<std::uint64_t> referencedGroup(std::string_view reference) {
@@ -180,6 +167,27 @@ std::string filledIn(const std::vector<ReplacementPiece>& pieces, GroupText grou
 
 }  // namespace
 
+void appendAllMatches(const support::Regex& regex, std::string_view text, std::string& out) {
+  RegexMatch match;
+  std::size_t position = 0;
+  std::uint32_t options = 0;
+  while (true) {
+    if (!searchOrNothing(regex, text, position, options, match)) {
+      if (options == 0 || position >= text.size()) break;
+      options = 0;
+      position = nextCharacter(text, position);
+      continue;
+    }
+    const std::string_view matched = match.group(text, 0);
+    if (support::isValidUtf8(matched)) out += matched;
+    else out += support::sanitizeUtf8(matched);
+    const std::size_t next = furthestEnd(match);
+    const bool stuck = next == match.begin();  // an empty match that nothing reaches past
+    position = next;
+    options = stuck ? kRetryNonEmptyHere : 0;
+  }
+}
+
 std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts) {
   const std::optional<std::uint64_t> group = referencedGroup(reference);
   if (!group || *group >= capturedTexts.size()) return {};
@@ -210,7 +218,11 @@ std::string applySubstitution(const CompiledRegex& expression, std::string_view 
 std::string applyPreprocessingOperation(const PreprocessingOperation& operation, std::string text) {
   struct Apply {
     std::string& text;
-    std::string operator()(const RegexpMatch& op) const { return allMatches(op.expression, text); }
+    std::string operator()(const RegexpMatch& op) const {
+      std::string collected;
+      appendAllMatches(op.expression.regex(), text, collected);
+      return collected;
+    }
     std::string operator()(const RegexpTokenMatch& op) const { return matchingWords(op.expression, text); }
     std::string operator()(const LowerCasing&) const { return support::lowerCase(text); }
     std::string operator()(const UpperCasing&) const { return support::upperCase(text); }

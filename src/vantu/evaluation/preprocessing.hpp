@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/regex.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 
 namespace vantu {
@@ -17,6 +18,13 @@ std::string applyEvaluationScheme(const EvaluationScheme& scheme, std::string_vi
 std::string applyOperations(const std::vector<PreprocessingOperation>& operations, std::string_view text);
 // The operations that leave the text as it is (N, P and f) hand it back without a copy.
 std::string applyPreprocessingOperation(const PreprocessingOperation& operation, std::string text);
+
+// Appends every whole match of `regex` in `text`, in order (what the "m" operation keeps),
+// each bad byte of a match as U+FFFD. Each search starts at the furthest end of the
+// previous match and its groups; after an empty match the search is retried there for a
+// non-empty match only and otherwise moves on by one character, so it always ends.
+// A matcher error (such as an exceeded match limit) counts as no match at that place.
+void appendAllMatches(const support::Regex& regex, std::string_view text, std::string& out);
 
 // Every match of the expression replaced by the replacement with its references
 // ("\N": the whole match for 0, group N otherwise, nothing for a group the match does

@@ -67,7 +67,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length)
-        self.answer(201, self.headers.get("Content-Type", "").encode() + b"|" + body)
+        if self.path == "/post-redirect":
+            self.answer(307, b"elsewhere", (("Location", "/post"),))
+        elif self.path == "/post-gzip":
+            self.answer(200, gzip.compress(BIG), (("Content-Encoding", "gzip"),))
+        else:
+            self.answer(201, self.headers.get("Content-Type", "").encode() + b"|" + body)
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 if len(sys.argv) == 3:
@@ -267,13 +272,34 @@ TEST_F(HttpClientTest, SmartSourceOpensAddressesLazily) {
   EXPECT_EQ(reader.nextLine(), std::nullopt);
 }
 
-TEST_F(HttpClientTest, PostsUrlEncodedForms) {
-  HttpResponse response =
-      postUrlEncodedForm(http_->url("http", "/post"), {{"token", "a b&c=d"}, {"ł", "~x-y_z."}});
-  EXPECT_EQ(response.status, 201);
-  EXPECT_EQ(response.body, "application/x-www-form-urlencoded|token=a%20b%26c%3Dd&%C5%82=~x-y_z.");
+TEST_F(HttpClientTest, PostsUrlEncodedFormsAndStreamsTheAnswer) {
+  struct Answer {
+    long status = 0;
+    std::string body;
+    int pieces = 0;
+  };
+  auto post = [](const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields) {
+    Answer answer;
+    answer.status = postUrlEncodedForm(url, fields, [&answer](std::string_view piece) {
+      answer.body += piece;
+      ++answer.pieces;
+    });
+    return answer;
+  };
+  Answer form = post(http_->url("http", "/post"), {{"token", "a b&c=d"}, {"ł", "~x-y_z."}});
+  EXPECT_EQ(form.status, 201);
+  EXPECT_EQ(form.body, "application/x-www-form-urlencoded|token=a%20b%26c%3Dd&%C5%82=~x-y_z.");
+  // A redirect is the answer: the form is not sent on.
+  Answer redirect = post(http_->url("http", "/post-redirect"), {{"token", "t"}});
+  EXPECT_EQ(redirect.status, 307);
+  EXPECT_EQ(redirect.body, "elsewhere");
+  // A long body arrives inflated, in several pieces.
+  Answer big = post(http_->url("http", "/post-gzip"), {});
+  EXPECT_EQ(big.status, 200);
+  EXPECT_EQ(big.body.size(), get(http_->url("http", "/big")).size());
+  EXPECT_GT(big.pieces, 1);
   try {
-    postUrlEncodedForm("http://u:p@", {});
+    post("http://u:p@", {});
     ADD_FAILURE() << "no error";
   } catch (const InputError& error) {
     EXPECT_STREQ(error.what(), "Cannot post to `http://***@`: Invalid URL");

@@ -114,6 +114,22 @@ TEST_P(RegexTest, MatchDataReuseKeepsEarlierResults) {
   EXPECT_EQ(second->groups, Groups{at(0, 3)});
 }
 
+TEST_P(RegexTest, SearchIntoReusesTheMatchAndClearsUnsetGroups) {
+  const Regex regex = compile("(a)|(b)");
+  RegexMatch match;
+  ASSERT_TRUE(regex.searchInto("xa", 0, 0, match));
+  EXPECT_EQ(match.groups, (Groups{at(1, 2), at(1, 2), std::nullopt}));
+  ASSERT_TRUE(regex.searchInto("b", 0, 0, match));
+  EXPECT_EQ(match.groups, (Groups{at(0, 1), std::nullopt, at(0, 1)}));
+  EXPECT_FALSE(regex.searchInto("c", 0, 0, match));
+}
+
+TEST_P(RegexTest, LineFeedNewlineLeavesCarriageReturnsOrdinary) {
+  const Regex regex = Regex::compile("a.$", Mode::Bytes, GetParam(), Regex::Newline::Lf);
+  EXPECT_EQ(regex.search("a\r\n")->groups, Groups{at(0, 2)});
+  EXPECT_FALSE(regex.search("a\n\n"));
+}
+
 struct CompileErrorCase {
   std::string pattern;
   Mode mode;
