@@ -205,11 +205,14 @@ bool LineReader::refill() {
 
 std::optional<std::string> LineReader::nextLine() {
   std::string line;
+  if (!nextLineInto(line)) return std::nullopt;
+  return line;
+}
+
+bool LineReader::nextLineInto(std::string& line) {
+  line.clear();
   for (;;) {
-    if (position_ >= chunk_.size() && !refill()) {
-      if (line.empty()) return std::nullopt;
-      return line;
-    }
+    if (position_ >= chunk_.size() && !refill()) return !line.empty();
     const char* start = chunk_.data() + position_;
     std::size_t available = chunk_.size() - position_;
     const void* found = std::memchr(start, '\n', available);
@@ -217,7 +220,7 @@ std::optional<std::string> LineReader::nextLine() {
       std::size_t length = static_cast<const char*>(found) - start;
       line.append(start, length);
       position_ += length + 1;
-      return line;
+      return true;
     }
     line.append(start, available);
     position_ = chunk_.size();

@@ -75,6 +75,9 @@ class LineReader final : public LineStream {
  public:
   explicit LineReader(ByteSourcePtr bytes);
   std::optional<std::string> nextLine() override;
+  // The next line into `line` (its old contents replaced, its capacity reused, so a loop
+  // over the lines allocates nothing once the longest line fits); false at the end.
+  bool nextLineInto(std::string& line);
 
  private:
   bool refill();

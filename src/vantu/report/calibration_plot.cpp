@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "data/sources/smart_source.hpp"
+#include "support/file_output.hpp"
 #include "support/number_text.hpp"
 #include "support/utf8.hpp"
 #include "vantu/metrics/metric.hpp"
@@ -488,18 +489,7 @@ void replaceFile(const std::string& path, const std::string& bytes) {
     ::unlink(temporary.c_str());
     throw GraphFileNotWritten(path, std::strerror(error));
   };
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      fail(error);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) fail(errno);
+  if (const int error = support::writeAllAndClose(fd, bytes); error != 0) fail(error);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
 }
 

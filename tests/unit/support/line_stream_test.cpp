@@ -46,6 +46,12 @@ TEST(LineReader, SplitsAtLineFeedsOnlyWhateverTheChunkBoundaries) {
     for (std::size_t chunkSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kChunkSize}) {
       LineReader reader(bytesFromString(c.data, "data", chunkSize));
       EXPECT_EQ(readAllLines(reader), c.lines) << "data " << c.data << ", chunk size " << chunkSize;
+      // The same lines into one reused buffer.
+      LineReader intoBuffer(bytesFromString(c.data, "data", chunkSize));
+      std::vector<std::string> lines;
+      for (std::string line; intoBuffer.nextLineInto(line);) lines.push_back(line);
+      EXPECT_EQ(lines, c.lines) << "data " << c.data << ", chunk size " << chunkSize;
+      EXPECT_FALSE(intoBuffer.nextLineInto(lines.emplace_back("left over")));
     }
   }
 }
