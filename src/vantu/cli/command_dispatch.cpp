@@ -7,6 +7,9 @@
 #include "vantu/report/calibration_plot.hpp"
 #include "vantu/evaluation/evaluation.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
+#include "vantu/cli/init_command.hpp"
+#include "vantu/cli/just_tokenize_command.hpp"
+#include "vantu/cli/list_metrics_command.hpp"
 #include "vantu/cli/options_parser.hpp"
 #include "vantu/report/result_printing.hpp"
 
@@ -45,7 +48,7 @@ void runSpecialCommand(const SpecialCommand& command, const VantuOptions& option
           std::cout << versionText << '\n';
         } else if constexpr (std::is_same_v<C, special::Init>) {
           if (!specification.expectedDirectory) printUsageAndExit(initUsageText);
-          notAvailableYet("--init");
+          runInit(specification);
         } else if constexpr (std::is_same_v<C, special::Validate>) {
           if (!specification.expectedDirectory) printUsageAndExit(validateUsageText);
           notAvailableYet("--validate");
@@ -58,11 +61,11 @@ void runSpecialCommand(const SpecialCommand& command, const VantuOptions& option
         } else if constexpr (std::is_same_v<C, special::MostWorseningFeatures>) {
           notAvailableYet("--most-worsening-features");
         } else if constexpr (std::is_same_v<C, special::JustTokenize>) {
-          notAvailableYet("--just-tokenize");
+          runJustTokenize(specification.tokenizer);
         } else if constexpr (std::is_same_v<C, special::Submit>) {
           notAvailableYet("--submit");
         } else if constexpr (std::is_same_v<C, special::ListMetrics>) {
-          notAvailableYet("--list-metrics");
+          runListMetrics();
         } else if constexpr (std::is_same_v<C, special::OracleItemBased>) {
           notAvailableYet("--oracle-item-based");
         } else if constexpr (std::is_same_v<C, special::TrainModel>) {

@@ -1,0 +1,12 @@
+#include "vantu/cli/list_metrics_command.hpp"
+
+#include <iostream>
+
+#include "vantu/challenge/sample_challenge_data.hpp"
+#include "vantu/metrics/metric_listing.hpp"
+
+namespace vantu {
+
+void runListMetrics() { std::cout << metricListingText(testExpectedContents) << '\n'; }
+
+}  // namespace vantu
