@@ -248,19 +248,19 @@ void createChallenge(bool withDataFiles, const std::string& directory,
 
 std::string configContents(std::string_view testName, const std::vector<EvaluationScheme>& schemes,
                            const FormattingOptions& formatting, const SampleChallengeData& sample) {
-  std::vector<std::string> pieces;
+  std::vector<std::string> optionTexts;
   for (const EvaluationScheme& scheme : schemes) {
-    pieces.push_back("--metric " + configWord(showEvaluationScheme(scheme)));
+    optionTexts.push_back("--metric " + configWord(showEvaluationScheme(scheme)));
   }
-  if (testName != defaultTestName) pieces.push_back(" --test-name " + configWord(testName));
-  if (formatting.decimalPlaces) pieces.push_back("--precision " + std::to_string(*formatting.decimalPlaces));
-  if (formatting.asPercentage) pieces.push_back("--show-as-percentage");
-  if (sample.inHeader) pieces.push_back(" --in-header " + std::string(kInHeaderFile));
-  if (sample.outHeader) pieces.push_back(" --out-header " + std::string(kOutHeaderFile));
+  if (testName != defaultTestName) optionTexts.push_back(" --test-name " + configWord(testName));
+  if (formatting.decimalPlaces) optionTexts.push_back("--precision " + std::to_string(*formatting.decimalPlaces));
+  if (formatting.asPercentage) optionTexts.push_back("--show-as-percentage");
+  if (sample.inHeader) optionTexts.push_back(" --in-header " + std::string(kInHeaderFile));
+  if (sample.outHeader) optionTexts.push_back(" --out-header " + std::string(kOutHeaderFile));
   std::string text;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+  for (std::size_t i = 0; i < optionTexts.size(); ++i) {
     if (i > 0) text += ' ';
-    text += pieces[i];
+    text += optionTexts[i];
   }
   return text;
 }
