@@ -209,6 +209,16 @@ std::optional<std::string> LineReader::nextLine() {
   return std::string(line);
 }
 
+bool LineReader::nextLineInto(std::string& line) {
+  std::string_view view;
+  if (!nextLineView(view)) {
+    line.clear();
+    return false;
+  }
+  line.assign(view);
+  return true;
+}
+
 bool LineReader::nextLineView(std::string_view& line) {
   pieces_.clear();
   for (;;) {

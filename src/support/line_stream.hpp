@@ -78,6 +78,9 @@ class LineReader final : public LineStream {
   // The same line as a view, valid until the next call; false at the end. No copy is
   // made unless the line runs over a chunk boundary.
   bool nextLineView(std::string_view& line);
+  // The next line into `line` (its old contents replaced, its capacity reused, so a loop
+  // over the lines allocates nothing once the longest line fits); false at the end.
+  bool nextLineInto(std::string& line);
 
  private:
   bool refill();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 namespace vantu::support {
 
 // A visitor made of several lambdas, one per alternative:
@@ -10,5 +12,10 @@ struct Overloaded : Fs... {
 };
 template <typename... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
+
+// Whether T is one of the types Ts: the constraint of a visitor branch that takes several
+// alternatives alike.
+template <typename T, typename... Ts>
+concept OneOf = (std::is_same_v<T, Ts> || ...);
 
 }  // namespace vantu::support

@@ -219,6 +219,12 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator) {
   return fields;
 }
 
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines = splitAt(text, '\n');
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
 std::string_view trimLeadingSpace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

@@ -82,6 +82,10 @@ std::vector<std::string_view> splitWords(std::string_view text);
 // one more field than there are separators ("" gives {""}, "a\t" gives {"a", ""}).
 std::vector<std::string_view> splitAt(std::string_view text, char separator);
 
+// The lines of a text, without their LINE FEEDs: a final LINE FEED starts no further line,
+// two in a row give an empty line ("" gives none, "a\nb" and "a\nb\n" give {"a", "b"}).
+std::vector<std::string_view> splitLines(std::string_view text);
+
 // The text without its leading / trailing / leading and trailing word-separator space.
 std::string_view trimLeadingSpace(std::string_view text);
 std::string_view trimTrailingSpace(std::string_view text);

@@ -9,7 +9,9 @@ A case directory holds:
   expected_exit    optional: the exit code (default 0)
   check.py         optional: run with python3 after the binary, in the same directory;
                    it checks the files the run wrote and must exit with 0; it can
-                   import the helper modules beside this runner (png_check.py)
+                   import the helper modules beside this runner (png_check.py,
+                   tree_check.py) and finds the binary in the environment variable
+                   VANTU_BINARY, to run it again
   tmpdir_left_empty  optional marker: the run must leave its TMPDIR empty
 The binary runs in a fresh copy of the case directory, so a run that writes files
 never touches the source tree, with TMPDIR set to a fresh empty directory beside it.
@@ -77,7 +79,7 @@ def run_case(binary, case_dir, tmp_dir):
     check = os.path.join(case_dir, "check.py")
     if os.path.exists(check):
         # The checks may import the helpers that sit beside this runner (png_check.py).
-        env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
+        env = dict(env, PYTHONPATH=os.path.dirname(os.path.abspath(__file__)), VANTU_BINARY=binary)
         checked = subprocess.run([sys.executable, check], cwd=case_dir, env=env, timeout=120)
         if checked.returncode != 0:
             sys.stderr.write("check.py failed\n")

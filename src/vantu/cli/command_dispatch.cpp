@@ -12,6 +12,9 @@
 #include "support/fatal.hpp"
 #include "vantu/cli/config_file.hpp"
 #include "vantu/cli/infer_command.hpp"
+#include "vantu/cli/init_command.hpp"
+#include "vantu/cli/just_tokenize_command.hpp"
+#include "vantu/cli/list_metrics_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
 #include "vantu/cli/submit_command.hpp"
 #include "vantu/cli/train_command.hpp"
@@ -59,16 +62,16 @@ struct CommandRow {
 
 constexpr CommandRow commandTable[] = {
     {plainEvaluation, runPlainEvaluation},
-    {command<special::Init>(), notAvailableYet<"--init">, initUsageText},
+    {command<special::Init>(), runInit, initUsageText},
     {command<special::LineByLine>(), notAvailableYet<"--line-by-line">},
     {command<special::WorstFeatures>(), notAvailableYet<"--worst-features">},
     {command<special::Diff>(), notAvailableYet<"--diff">},
     {command<special::MostWorseningFeatures>(), notAvailableYet<"--most-worsening-features">},
     {command<special::PrintVersion>(), runVersion},
-    {command<special::JustTokenize>(), notAvailableYet<"--just-tokenize">},
+    {command<special::JustTokenize>(), runJustTokenize},
     {command<special::Submit>(), runSubmit},
     {command<special::Validate>(), runValidate, validateUsageText},
-    {command<special::ListMetrics>(), notAvailableYet<"--list-metrics">},
+    {command<special::ListMetrics>(), runListMetrics},
     {command<special::OracleItemBased>(), notAvailableYet<"--oracle-item-based">},
     {command<special::TrainModel>(), runTrain},
     {command<special::Infer>(), runInfer},

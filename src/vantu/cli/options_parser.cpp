@@ -10,6 +10,7 @@
 
 #include "vantu/metrics/evaluation_scheme.hpp"
 #include "vantu/challenge/model.hpp"
+#include "vantu/metrics/metric_listing.hpp"
 
 namespace vantu {
 
@@ -21,19 +22,6 @@ using support::OptionReader;
 
 constexpr int kCommandGroup = 0;
 constexpr int kOrderingGroup = 1;
-
-// The sample evaluation schemes of the metric listing, as shown in the help of --metric.
-constexpr std::string_view kMetricHelpExamples =
-    "RMSE, MSE, MAE, SMAPE, Pearson, Spearman, Accuracy, LogLoss, Likelihood, F1.0, F2.0, "
-    "F0.25, Macro-F1.0, Macro-F2.0, Macro-F0.25, MultiLabel-F1.0, MultiLabel-F2.0, "
-    "MultiLabel-F0.25, Mean/MultiLabel-F1.0, Probabilistic-MultiLabel-F1.0, "
-    "Probabilistic-MultiLabel-F2.0, Probabilistic-MultiLabel-F0.25, MultiLabel-Likelihood, "
-    "MAP, BLEU, GLEU (\"Google GLEU\" not the grammar correction metric), WER, "
-    "CER (Character-Error Rate), NMI, ClippEU, LogLossHashed, LikelihoodHashed, BIO-F1, "
-    "BIO-F1-Labels, TokenAccuracy, SegmentAccuracy, Soft-F1.0, Soft-F2.0, Soft-F0.25, "
-    "Probabilistic-Soft-F1.0, Probabilistic-Soft-F2.0, Probabilistic-Soft-F0.25, "
-    "Soft2D-F1.0, Soft2D-F2.0, Soft2D-F0.25, CharMatch, BLEU:lm<\\s+|[a-z0-9]+> "
-    "(BLEU on lowercased strings, only Latin characters and digits considered)";
 
 using Refusal = std::optional<std::string>;
 
@@ -330,7 +318,7 @@ std::vector<OptionDeclaration> specificationOptions(VantuSpecification& s, Metri
       valued("alt-metric", 'a', "METRIC", "Alternative metric (overrides --metric option)",
              altMetricInto(m.altMetric)),
       repeatable(valued("metric", 'm', "METRIC",
-                        "Metric to be used, e.g.:" + std::string(kMetricHelpExamples),
+                        "Metric to be used, e.g.:" + metricHelpExamples(),
                         appendedTo(m.metric))),
       valued("precision", 'p', "NUMBER-OF-FRACTIONAL-DIGITS",
              "Arithmetic precision, i.e. the number of fractional digits to be shown",

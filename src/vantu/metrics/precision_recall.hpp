@@ -122,23 +122,27 @@ ProbabilisticMatchCounts probabilisticMatchCounts(
   return counts;
 }
 
-// The F-beta score (1 + b²)·P·R / (b²·P + R) of precision P = ratioOrOne(precision
-// numerator, obtained count) and recall R = ratioOrOne(recall numerator, expected count),
-// evaluated as ((b² + 1)·P)·(R / d); 0.0 when d = b²·P + R is exactly zero. Numerators are
-// whole numbers or doubles, counts whole numbers (machine or unbounded integers).
+// The F-beta score (1 + b²)·P·R / (b²·P + R) of a precision P and a recall R, evaluated
+// as ((b² + 1)·P)·(R / d); 0.0 when d = b²·P + R is exactly zero.
+inline double fBetaOfPrecisionAndRecall(double beta, double precision, double recall) {
+  const double betaSquared = beta * beta;
+  const double denominator = betaSquared * precision + recall;
+  const double scaledPrecision = (betaSquared + 1.0) * precision;
+  if (denominator == 0.0) return scaledPrecision * 0.0;
+  return scaledPrecision * (recall / denominator);
+}
+
+// The F-beta score of precision P = ratioOrOne(precision numerator, obtained count) and
+// recall R = ratioOrOne(recall numerator, expected count). Numerators are whole numbers or
+// doubles, counts whole numbers (machine or unbounded integers).
 template <typename RecallNumerator, typename PrecisionNumerator, typename ExpectedCount,
           typename ObtainedCount>
 double fBetaFromCountsGeneric(double beta, const RecallNumerator& recallNumerator,
                               const PrecisionNumerator& precisionNumerator,
                               const ExpectedCount& expectedCount,
                               const ObtainedCount& obtainedCount) {
-  const double precision = ratioOrOne(precisionNumerator, obtainedCount);
-  const double recall = ratioOrOne(recallNumerator, expectedCount);
-  const double betaSquared = beta * beta;
-  const double denominator = betaSquared * precision + recall;
-  const double scaledPrecision = (betaSquared + 1.0) * precision;
-  if (denominator == 0.0) return scaledPrecision * 0.0;
-  return scaledPrecision * (recall / denominator);
+  return fBetaOfPrecisionAndRecall(beta, ratioOrOne(precisionNumerator, obtainedCount),
+                                   ratioOrOne(recallNumerator, expectedCount));
 }
 
 // The F-beta score of (matched, expected count, obtained count): 1.0 when nothing was

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "support/file_output.hpp"
 #include "support/number_text.hpp"
 #include "support/utf8.hpp"
 
@@ -483,18 +484,7 @@ void replaceFile(const std::string& path, const std::string& bytes) {
     ::unlink(temporary.c_str());
     throw GraphFileNotWritten(path, std::strerror(error));
   };
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      fail(error);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) fail(errno);
+  if (const int error = support::writeAllAndClose(fd, bytes); error != 0) fail(error);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
 }
 

@@ -50,6 +50,12 @@ TEST(LineReader, SplitsAtLineFeedsOnlyWhateverTheChunkBoundaries) {
       std::vector<std::string> viewed;
       for (std::string_view line; viewReader.nextLineView(line);) viewed.emplace_back(line);
       EXPECT_EQ(viewed, c.lines) << "views of " << c.data << ", chunk size " << chunkSize;
+      // The same lines into one reused buffer.
+      LineReader intoBuffer(bytesFromString(c.data, "data", chunkSize));
+      std::vector<std::string> lines;
+      for (std::string line; intoBuffer.nextLineInto(line);) lines.push_back(line);
+      EXPECT_EQ(lines, c.lines) << "data " << c.data << ", chunk size " << chunkSize;
+      EXPECT_FALSE(intoBuffer.nextLineInto(lines.emplace_back("left over")));
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vantu::support {
 namespace {
@@ -81,6 +83,16 @@ TEST(Utf8, WordSeparatorSpaces) {
   for (char32_t c : {0x00, 0x08, 0x0E, 0x1F, 0x21, 0x85, 0x200B, 0x2028, 0x2029, 0xFEFF, 0x1F600}) {
     EXPECT_FALSE(isWordSeparatorSpace(c)) << std::hex << static_cast<unsigned>(c);
   }
+}
+
+TEST(Utf8, SplitLinesDropsOnlyTheFinalLineFeed) {
+  const struct {
+    std::string_view text;
+    std::vector<std::string_view> lines;
+  } cases[] = {
+      {"", {}}, {"\n", {""}}, {"a", {"a"}}, {"a\nb", {"a", "b"}}, {"a\nb\n", {"a", "b"}}, {"\n\na\n", {"", "", "a"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
 }
 
 }  // namespace

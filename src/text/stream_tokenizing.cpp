@@ -1,0 +1,34 @@
+#include "text/stream_tokenizing.hpp"
+
+#include <string>
+#include <utility>
+
+namespace vantu {
+
+NoTokenizerError::NoTokenizerError()
+    : std::runtime_error("a tokenizer must be specified with --tokenizer option") {}
+
+namespace {
+
+void checkWritten(const std::ostream& out) {
+  if (!out) throw std::runtime_error("Cannot write the tokenized text");
+}
+
+}  // namespace
+
+void tokenizeStream(std::optional<Tokenizer> tokenizer, support::ByteSourcePtr input, std::ostream& out) {
+  if (!tokenizer) throw NoTokenizerError();
+  support::LineReader lines(std::move(input));
+  std::string line;
+  // Every tokenizer reads bad UTF-8 bytes as U+FFFD, so the raw line goes in as it is.
+  while (lines.nextLineInto(line)) {
+    const std::string tokenized = tokenize(*tokenizer, line);
+    out.write(tokenized.data(), static_cast<std::streamsize>(tokenized.size()));
+    out.put('\n');
+    checkWritten(out);
+  }
+  out.flush();
+  checkWritten(out);
+}
+
+}  // namespace vantu

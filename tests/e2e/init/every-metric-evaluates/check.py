@@ -1,0 +1,66 @@
+"""The challenge that --init creates for a metric evaluates with that metric: its dev-0 and
+test-A expected data, turned into the best possible output, give the best possible value
+(1 where higher is better, 0 where lower is better)."""
+import os
+import re
+import sys
+
+from tree_check import run_vantu
+
+LOWER_IS_BETTER = {"RMSE", "MSE", "WER", "CER", "LogLossHashed", "LogLoss", "MAE", "SMAPE",
+                   "MultiLabel-LogLoss"}
+
+METRICS = [
+    "RMSE", "MSE", "Pearson", "Spearman", "BLEU", "BLEU:lm<\\s+|[a-z0-9]+>", "GLEU", "WER",
+    "CER", "Accuracy", "ClippEU", "F1.0", "F2.0", "Macro-F1.0", "NMI", "LogLossHashed",
+    "LogLossHashed20", "CharMatch", "MAP", "LogLoss", "Likelihood", "BIO-F1", "BIO-F1-Labels",
+    "TokenAccuracy", "SegmentAccuracy", "LikelihoodHashed", "MAE", "SMAPE", "MultiLabel-F1.0",
+    "Fuzzy/MultiLabel-F1.0", "CutLabel/MultiLabel-F1.0", "Smart/MultiLabel-F1.0",
+    "Harden/MultiLabel-F1.0", "MultiLabel-LogLoss", "MultiLabel-Likelihood", "Soft-F1.0",
+    "Probabilistic-MultiLabel-F1.0", "Probabilistic-Soft-F1.0", "Soft2D-F1.0", "Mean/WER",
+    "Mean/CER", "Mean/MultiLabel-F1.0",
+]
+
+
+def metric_name(scheme):
+    name = scheme.split(":")[0]
+    name = name[len("Mean/"):] if name.startswith("Mean/") else name
+    name = re.sub(r"^(Fuzzy|CutLabel|Smart|Harden)/", "", name)
+    return re.sub(r"[0-9.]+$", "", name) if re.search(r"(Hashed|-F)[0-9.]+$", name) else name
+
+
+def best_output_line(name, expected):
+    """The output that scores best against an expected line: clippings without their
+    margins for ClippEU, the word with probability 1 for the hashed metrics."""
+    if name == "ClippEU":
+        return " ".join(re.sub(r"/[0-9]+$", "", clipping) for clipping in expected.split())
+    if name in ("LogLossHashed", "LikelihoodHashed"):
+        return expected + ":1.0"
+    return expected
+
+
+def check(index, scheme):
+    directory = "challenge-%d" % index
+    created = run_vantu(["--init", "--expected-directory", directory, "--metric", scheme])
+    if created.returncode != 0:
+        return "--init failed: " + created.stderr
+    name = metric_name(scheme)
+    best = 0.0 if name in LOWER_IS_BETTER else 1.0
+    for test in ("dev-0", "test-A"):
+        with open(os.path.join(directory, test, "expected.tsv"), encoding="utf-8") as f:
+            lines = f.read().split("\n")[:-1]
+        with open(os.path.join(directory, test, "out.tsv"), "w", encoding="utf-8") as f:
+            f.writelines(best_output_line(name, line) + "\n" for line in lines)
+        run = run_vantu(["--test-name", test], cwd=directory)
+        if run.returncode != 0:
+            return "%s: %s" % (test, run.stderr)
+        if abs(float(run.stdout) - best) >= 1e-4:
+            return "%s: %s, expected %s" % (test, run.stdout.strip(), best)
+    return None
+
+
+failures = [(scheme, problem) for index, scheme in enumerate(METRICS)
+            if (problem := check(index, scheme)) is not None]
+for scheme, problem in failures:
+    print(scheme + ": " + problem, file=sys.stderr)
+sys.exit(1 if failures else 0)
