@@ -60,4 +60,14 @@ VantuException::VantuException(VantuExceptionCase exceptionCase)
 
 std::string showVantuException(const VantuException& exception) { return exception.what(); }
 
+const VantuException& emptyOutputException() {
+  static const VantuException exception(failure::EmptyOutput{});
+  return exception;
+}
+
+const VantuException& unexpectedMultipleOutputsException() {
+  static const VantuException exception(failure::UnexpectedMultipleOutputs{});
+  return exception;
+}
+
 }  // namespace vantu

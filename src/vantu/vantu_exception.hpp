@@ -86,4 +86,10 @@ class VantuException : public std::exception {
 
 std::string showVantuException(const VantuException& exception);
 
+// "The output file is empty": thrown by the evaluation of an output file of size 0.
+const VantuException& emptyOutputException();
+// "Multiple outputs are not possible in this mode, ...": thrown by the commands that
+// work on exactly one output when they got none or several.
+const VantuException& unexpectedMultipleOutputsException();
+
 }  // namespace vantu

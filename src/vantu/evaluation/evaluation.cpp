@@ -8,6 +8,7 @@
 
 #include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/evaluation/metric_dispatch.hpp"
+#include "vantu/evaluation/preprocessing.hpp"
 #include "vantu/evaluation/runners.hpp"
 #include "vantu/vantu_exception.hpp"
 
@@ -23,7 +24,7 @@ void checkBootstrapSamples(std::int64_t samples) {
 void checkOutputNotEmpty(const SmartSourceSpec& output) {
   const auto* file = std::get_if<FilePathSpec>(&output);
   if (file == nullptr) return;
-  if (std::filesystem::file_size(file->path) == 0) throw VantuException(failure::EmptyOutput{});
+  if (std::filesystem::file_size(file->path) == 0) throw emptyOutputException();
 }
 
 bool hasBootstrapRoad(const Metric& metric) {
@@ -62,7 +63,7 @@ MetricOutput evaluateMeanMultiLabelWithBootstrap(double beta, const MatchingSpec
   // Every resample is valued by the plain mean of its per-line F-scores.
   FinalStepSink<double> finalStep{bootstrapFinalStep<double>(SAMSE{}, MSE{}, samples)};
   return runMetricWithFinalStep(withoutInputContextOps, wordListParsers(), std::move(lineFMeasure),
-                                std::move(finalStep), contextFromLineSources(sources));
+                                std::move(finalStep), makeWithoutInputContext(sources));
 }
 
 std::vector<OutputResults> evaluateSpecification(const VantuSpecification& specification) {

@@ -13,7 +13,7 @@
 #include "data/sources/smart_source.hpp"
 #include "data/statistics/bootstrap.hpp"
 #include "vantu/results.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/output_order.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/metrics/final_calculation.hpp"
 #include "vantu/inputs/line_source.hpp"

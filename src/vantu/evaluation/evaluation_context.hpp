@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "vantu/results.hpp"
-#include "vantu/evaluation/core.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/inputs/line_source.hpp"
 #include "vantu/inputs/selector.hpp"
@@ -41,69 +40,6 @@ class Stream {
 };
 template <typename T>
 using StreamPtr = std::unique_ptr<Stream<T>>;
-
-namespace detail {
-
-template <typename T>
-class ListStream final : public Stream<T> {
- public:
-  explicit ListStream(std::vector<T> elements) : elements_(std::move(elements)) {}
-  std::optional<T> next() override {
-    if (position_ == elements_.size()) return std::nullopt;
-    return elements_[position_++];
-  }
-
- private:
-  std::vector<T> elements_;
-  std::size_t position_ = 0;
-};
-
-class CountingStream final : public Stream<RecordNumber> {
- public:
-  explicit CountingStream(RecordNumber first) : next_(first) {}
-  std::optional<RecordNumber> next() override { return next_++; }
-
- private:
-  RecordNumber next_;
-};
-
-template <typename T>
-class KeepPresentStream final : public Stream<T> {
- public:
-  explicit KeepPresentStream(StreamPtr<std::optional<T>> upstream) : upstream_(std::move(upstream)) {}
-  std::optional<T> next() override {
-    while (std::optional<std::optional<T>> element = upstream_->next()) {
-      if (*element) return std::move(*element);
-    }
-    return std::nullopt;
-  }
-
- private:
-  StreamPtr<std::optional<T>> upstream_;
-};
-
-}  // namespace detail
-
-// The elements of the list, one per pull, in order.
-template <typename T>
-StreamPtr<T> yieldAll(std::vector<T> elements) {
-  return std::make_unique<detail::ListStream<T>>(std::move(elements));
-}
-template <typename T>
-StreamPtr<T> yieldListElements(std::vector<T> elements) {
-  return yieldAll(std::move(elements));
-}
-
-// first, first + 1, ... without end: the record numbers, produced as they are pulled.
-inline StreamPtr<RecordNumber> recordNumbersFrom(RecordNumber first) {
-  return std::make_unique<detail::CountingStream>(first);
-}
-
-// The present values, in order; the absent ones are dropped.
-template <typename T>
-StreamPtr<T> keepPresentValues(StreamPtr<std::optional<T>> upstream) {
-  return std::make_unique<detail::KeepPresentStream<T>>(std::move(upstream));
-}
 
 // ---- records ----
 
@@ -261,13 +197,6 @@ auto checkStepWithoutInput(Step&& step, RecordNumber number, const EItem& expect
   return detail::checkTwoItems(step, number, expectedItem, outItem, std::nullopt);
 }
 
-// The same rules; the step action runs right after the check of its own position.
-template <typename StepAction, typename EItem, typename OItem>
-auto checkStepMWithoutInput(StepAction&& stepAction, RecordNumber number, const EItem& expectedItem,
-                            const OItem& outItem) {
-  return detail::checkTwoItems(stepAction, number, expectedItem, outItem, std::nullopt);
-}
-
 // The check of one position with input: present for three Got items; UnexpectedData for
 // a Wrong output, expected or input item, in that order; then the line-count errors of
 // the expected data against the output, then of the input against both; absent when all
@@ -302,11 +231,10 @@ auto checkStepWithInput(Step&& step, RecordNumber number, IItem&& inputItem, EIt
 
 // ---- zipping ----
 
-namespace detail {
-
+// The item parsed with the shared parser when it is first examined; Wrong and Done pass
+// unchanged.
 template <typename T>
-LazySourceItem<T> parseSharedSourceItem(std::shared_ptr<const ItemParser<T>> parser,
-                                        LazySourceItem<ItemTarget> item) {
+LazySourceItem<T> parseSourceItem(std::shared_ptr<const ItemParser<T>> parser, LazySourceItem<ItemTarget> item) {
   if (item.isComputed()) {
     const SourceItem<ItemTarget>& raw = item.get();
     if (const auto* wrong = std::get_if<Wrong>(&raw)) return LazySourceItem<T>::ready(*wrong);
@@ -318,15 +246,6 @@ LazySourceItem<T> parseSharedSourceItem(std::shared_ptr<const ItemParser<T>> par
     if (const auto* wrong = std::get_if<Wrong>(&raw)) return *wrong;
     return Done{};
   });
-}
-
-}  // namespace detail
-
-// The item parsed when it is first examined; Wrong and Done pass unchanged.
-template <typename T>
-LazySourceItem<T> parseSourceItem(ItemParser<T> parser, LazySourceItem<ItemTarget> item) {
-  return detail::parseSharedSourceItem(std::make_shared<const ItemParser<T>>(std::move(parser)),
-                                       std::move(item));
 }
 
 namespace detail {
@@ -406,8 +325,8 @@ class FilteredRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E,
     std::optional<RawPosition> position = positions_.next();
     if (!position) return std::nullopt;
     const InputPosition input = endsStream(position->input) ? InputPosition::Ended : InputPosition::Present;
-    return WrappedParsedRecordWithoutInput<E, O>{parseSharedSourceItem(expectedParser_, position->expected),
-                                                 parseSharedSourceItem(outParser_, position->output), input};
+    return WrappedParsedRecordWithoutInput<E, O>{parseSourceItem(expectedParser_, position->expected),
+                                                 parseSourceItem(outParser_, position->output), input};
   }
 
  private:
@@ -430,9 +349,9 @@ class RecordWithInputZip final : public Stream<WrappedParsedRecordWithInput<I, E
   std::optional<WrappedParsedRecordWithInput<I, E, O>> next() override {
     std::optional<RawPosition> position = positions_.next();
     if (!position) return std::nullopt;
-    return WrappedParsedRecordWithInput<I, E, O>{parseSharedSourceItem(inputParser_, position->input),
-                                                 parseSharedSourceItem(expectedParser_, position->expected),
-                                                 parseSharedSourceItem(outParser_, position->output)};
+    return WrappedParsedRecordWithInput<I, E, O>{parseSourceItem(inputParser_, position->input),
+                                                 parseSourceItem(expectedParser_, position->expected),
+                                                 parseSourceItem(outParser_, position->output)};
   }
 
  private:
@@ -520,6 +439,19 @@ CollectItemsSink<T> collectItemsSink() {
   return {};
 }
 
+// Counts the items it consumes; their contents play no part.
+class CountItemsSink {
+ public:
+  template <typename T>
+  void consume(const T&) {
+    ++count_;
+  }
+  std::uint64_t finish() const { return count_; }
+
+ private:
+  std::uint64_t count_ = 0;
+};
+
 // The running sum from 0.0; its summary divides the sum by an item count.
 class MeanSink {
  public:
@@ -582,56 +514,8 @@ class CountsSink {
   Tuple sums_;
 };
 
-using CountPairSink = CountsSink<std::pair<std::int64_t, std::int64_t>>;
-using CountTripleSink = CountsSink<std::tuple<std::int64_t, std::int64_t, std::int64_t>>;
 using WeightedTripleSink = CountsSink<std::tuple<double, std::int64_t, std::int64_t>>;
-using CoverageQuadrupleSink = CountsSink<std::tuple<double, double, std::int64_t, std::int64_t>>;
 
-// The pair sink of TokenAccuracy, which also takes the step's values as they are: the
-// token-count mismatch of a line is raised as its value arrives.
-class TokenAccuracyCountsSink : public CountPairSink {
- public:
-  using CountPairSink::CountPairSink;
-  using CountPairSink::consume;
-  template <typename Counts>
-    requires requires(const Counts& c) { c.counts(); }
-  void consume(const Counts& item) {
-    CountPairSink::consume(item.counts());
-  }
-};
-
-inline TokenAccuracyCountsSink tokenAccuracyCountsSink(std::int64_t a, std::int64_t b) {
-  return TokenAccuracyCountsSink({a, b});
-}
-inline CountPairSink werCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
-inline CountPairSink cerCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
-inline CountPairSink gleuCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
-inline CountTripleSink clippEUCountsSink(std::int64_t a, std::int64_t b, std::int64_t c) {
-  return CountTripleSink({a, b, c});
-}
-inline CountTripleSink fMeasureCountsSink(std::int64_t a, std::int64_t b, std::int64_t c) {
-  return CountTripleSink({a, b, c});
-}
-inline WeightedTripleSink multiLabelCountsSink(double a, std::int64_t b, std::int64_t c) {
-  return WeightedTripleSink({a, b, c});
-}
-inline WeightedTripleSink multiLabelCountsSinkFromZero() { return multiLabelCountsSink(0.0, 0, 0); }
-inline CoverageQuadrupleSink flcCountsSink(double a, double b, std::int64_t c, std::int64_t d) {
-  return CoverageQuadrupleSink({a, b, c, d});
-}
-
-// The mean of the present values (sum in order from 0.0, divided by their count); NaN
-// when there is none.
-class MeanOfPresentValuesSink {
- public:
-  void consume(const std::optional<double>& value) {
-    if (value) sinks_.consume(*value);
-  }
-  double finish() { return donePipe(sinks_.finish()); }
-
- private:
-  SideBySideSinks<MeanSink, CountItemsSink> sinks_{MeanSink(), CountItemsSink()};
-};
-inline MeanOfPresentValuesSink meanOfPresentValuesSink() { return {}; }
+inline WeightedTripleSink multiLabelCountsSinkFromZero() { return WeightedTripleSink({0.0, 0, 0}); }
 
 }  // namespace vantu

@@ -1,33 +1,26 @@
 #include "vantu/evaluation/metric_dispatch.hpp"
 
 #include <functional>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
-#include "vantu/evaluation/core.hpp"
-#include "vantu/evaluation/dispatch_items.hpp"
 #include "vantu/evaluation/evaluation.hpp"
+#include "vantu/evaluation/runners.hpp"
+#include "vantu/inputs/item_target_readers.hpp"
+#include "vantu/metrics/char_match.hpp"
 #include "vantu/metrics/final_calculation.hpp"
 #include "vantu/metrics/graph_series.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
 #include "vantu/metrics/precision_recall.hpp"
-#include "vantu/evaluation/runners.hpp"
 #include "vantu/metrics/spearman.hpp"
 
 namespace vantu {
 
-WithoutInputContext contextFromLineSources(const LineSourcesSpecification& sources) {
-  return makeWithoutInputContext(sources);
-}
-
 ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers() {
   return {itemTargetAsWords, itemTargetAsLikelyWords};
-}
-
-ParserSpecWithoutInput<std::u32string, std::u32string> characterParsers() {
-  return {itemTargetAsString, itemTargetAsString};
 }
 
 double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
@@ -46,6 +39,37 @@ double lineErrorRate(std::int64_t distance, std::int64_t expectedLength) {
 }
 
 namespace {
+
+// The character pair: the code points of the item's text (selected texts joined with
+// single blanks) on both sides.
+ParserSpecWithoutInput<std::u32string, std::u32string> characterParsers() {
+  return {itemTargetAsString, itemTargetAsString};
+}
+
+[[noreturn]] void refuseMeanMetric() {
+  throw std::runtime_error("Mean/ meta-metric defined only for MultiLabel-F1, WER and CER for the time being");
+}
+
+// CharMatch: F0.5 of the summed character-match counts of (input, expected, output)
+// over every line; the line counts of all three files are checked.
+MetricOutput evaluateCharMatch(const LineSourcesSpecification& sources) {
+  const WithInput context = makeWithInput(sources);
+  const ItemParser<std::string> text = itemTargetAsText;
+  auto records = zipRecordsWithInput<std::string, std::string, std::string>(
+      context.filter, context.inputSource, context.expectedSource, context.outSource, text, text, text);
+  const auto countsOfLine = [](RecordNumber, const auto& record) {
+    return charMatchItemCounts(record.input, record.expected, record.output);
+  };
+  CharMatchCounts sums;
+  RecordNumber number = sources.outSource.firstLineNo;
+  while (auto record = records->next()) {
+    const std::optional<CharMatchCounts> counts =
+        checkStepWithInput(countsOfLine, number++, std::move(record->inputItem),
+                           std::move(record->expectedItem), std::move(record->outItem));
+    if (counts) sums = addCharMatchCounts(sums, *counts);
+  }
+  return MetricOutput{SimpleRun{charMatchFMeasure(sums)}, std::nullopt};
+}
 
 template <typename Tag>
 MetricOutput runKindWithFinalStep(const Tag& tag, const Metric& metric,
@@ -66,7 +90,7 @@ MetricOutput runKindWithFinalStep(const Tag& tag, const Metric& metric,
     }
   }();
   return runMetricWithFinalStep(withoutInputContextOps, parsers, std::move(step), std::move(finalStep),
-                                contextFromLineSources(sources));
+                                makeWithoutInputContext(sources));
 }
 
 MetricOutput multiLabelFMeasureRoad(const MultiLabelFMeasure& metric, const LineSourcesSpecification& sources) {
@@ -79,7 +103,7 @@ MetricOutput multiLabelFMeasureRoad(const MultiLabelFMeasure& metric, const Line
   };
   return runAggregatedMetric(withoutInputContextOps, wordListParsers(), std::move(step),
                              multiLabelCountsSinkFromZero(), std::move(fMeasureOfSums),
-                             noGraph<WeightedTriple>, contextFromLineSources(sources))
+                             noGraph<WeightedTriple>, makeWithoutInputContext(sources))
       .withoutGraph();
 }
 
@@ -91,7 +115,7 @@ MetricOutput averageOfLineScores(const ParserSpecWithoutInput<E, O>& parsers, Li
   };
   return runAggregatedMetric(withoutInputContextOps, parsers, std::move(step), averageAndCountSink(),
                              [](double mean) { return mean; }, noGraph<double>,
-                             contextFromLineSources(sources))
+                             makeWithoutInputContext(sources))
       .withoutGraph();
 }
 

@@ -29,18 +29,10 @@ namespace vantu {
 
 MetricOutput dispatchMetric(const Metric& metric, const LineSourcesSpecification& sources);
 
-// WithoutInput for NoFilter, WithoutInputButFiltered (which reads the input for the
-// filter's features) otherwise.
-WithoutInputContext contextFromLineSources(const LineSourcesSpecification& sources);
-
 // The word-list pair: expected items as their white-space separated words, output items
 // as the words whose probability is at least 0.5 ("word:prob"; a bare word counts as
 // certain). The elements of a selected JSON array are taken as they are on both sides.
 ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers();
-
-// The character pair: the code points of the item's text (selected texts joined with
-// single blanks) on both sides.
-ParserSpecWithoutInput<std::u32string, std::u32string> characterParsers();
 
 // The F-measure of one MultiLabel-F line: (w, |expected|, |output|) with w the best
 // one-to-one matching weight under the specification; 1.0 for two empty lists.
@@ -51,13 +43,6 @@ double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specific
 // The per-line error rate of Mean/WER and Mean/CER: distance / expected length, 1.0 for
 // an expected item without units.
 double lineErrorRate(std::int64_t distance, std::int64_t expectedLength);
-
-// CharMatch: F0.5 of the summed character-match counts of (input, expected, output)
-// over every line; the line counts of all three files are checked.
-MetricOutput evaluateCharMatch(const LineSourcesSpecification& sources);
-
-// "Mean/ meta-metric defined only for MultiLabel-F1, WER and CER for the time being".
-[[noreturn]] void refuseMeanMetric();
 
 // The generic road of a metric with a final calculation (the 25 generic metrics and
 // MultiLabel-F): the kind's parsers (for MultiLabel-F the word-list pair, so that the

@@ -238,4 +238,20 @@ std::string applyEvaluationScheme(const EvaluationScheme& scheme, std::string_vi
   return applyOperations(scheme.operations(), text);
 }
 
+DataSource applySchemeToDataSource(const EvaluationScheme& scheme, const DataSource& dataSource) {
+  DataSource result = dataSource;
+  ChallengeDataSource& challenge = result.dataSourceChallengeData;
+  // A scheme without operations adds no step: that would copy every line read.
+  if (!scheme.operations().empty()) {
+    challenge.challengeDataSourcePreprocess = [scheme, previous = challenge.challengeDataSourcePreprocess](
+                                                  const std::string& text) {
+      std::string schemeText = applyEvaluationScheme(scheme, text);
+      if (!previous) return schemeText;
+      return previous(schemeText);
+    };
+  }
+  challenge.challengeDataSourceFilter = filterForScheme(challenge.challengeDataSourceInHeader, scheme);
+  return result;
+}
+
 }  // namespace vantu

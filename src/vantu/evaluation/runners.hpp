@@ -55,6 +55,12 @@ void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& 
 
 }  // namespace detail
 
+// The graph of a metric without a calibration graph: none, whatever the argument.
+template <typename T>
+std::optional<GraphSeries> noGraph(const T&) {
+  return std::nullopt;
+}
+
 // Runs the pass and returns finalStep.finish(). The per-item step receives the parsed
 // record alone (not its number).
 template <typename Ops, typename Context, typename E, typename O, typename Step, typename FinalStep>

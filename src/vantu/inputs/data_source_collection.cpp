@@ -8,7 +8,7 @@
 
 #include "data/sources/header.hpp"
 #include "text/tokenizer.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/missing_path_errors.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

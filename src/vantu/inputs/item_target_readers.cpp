@@ -1,14 +1,26 @@
-#include "vantu/evaluation/dispatch_items.hpp"
+#include "vantu/inputs/item_target_readers.hpp"
 
-#include <stdexcept>
+#include <type_traits>
 #include <variant>
 
 #include "support/utf8.hpp"
-#include "vantu/evaluation/core.hpp"
 #include "vantu/metrics/item_parsers.hpp"
-#include "vantu/metrics/precision_recall.hpp"
+#include "vantu/metrics/prob_list.hpp"
 
 namespace vantu {
+
+std::vector<std::string> outputItemLabels(const ItemTarget& target) {
+  return std::visit(
+      [](const auto& t) -> std::vector<std::string> {
+        using Target = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<Target, RawItemTarget>) {
+          return likelyWords(parseWordsWithProbs(t.text));
+        } else {
+          return t.texts;
+        }
+      },
+      target);
+}
 
 ReadResult<std::vector<std::string>> itemTargetAsWords(const ItemTarget& target) {
   if (const auto* raw = std::get_if<RawItemTarget>(&target)) return parseTokens(raw->text);
@@ -24,27 +36,5 @@ ReadResult<std::u32string> itemTargetAsString(const ItemTarget& target) {
 }
 
 ReadResult<std::string> itemTargetAsText(const ItemTarget& target) { return itemTargetText(target); }
-
-void BleuStatisticsSink::consume(const BleuItemCounts& item) {
-  for (std::size_t k = 0; k < sums_.size(); ++k) sums_[k] += item[k];
-}
-
-CharMatchCounts charMatchCountsOfItem(std::uint32_t /*lineNumber*/, const std::u32string& input,
-                                      const std::u32string& expected, const std::u32string& output) {
-  return charMatchItemCounts(support::encodeUtf8(input), support::encodeUtf8(expected),
-                             support::encodeUtf8(output));
-}
-
-CharMatchCounts addCharMatchCounts(const CharMatchCounts& a, const CharMatchCounts& b) {
-  return CharMatchCounts{a.correct + b.correct, a.expected + b.expected, a.output + b.output};
-}
-
-double charMatchFMeasure(const CharMatchCounts& counts) {
-  return fBetaFromCounts(0.5, counts.correct, counts.expected, counts.output);
-}
-
-void meanMetricError() {
-  throw std::runtime_error("Mean/ meta-metric defined only for MultiLabel-F1, WER and CER for the time being");
-}
 
 }  // namespace vantu

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/utf8.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/data_format.hpp"
 
 namespace vantu {
 

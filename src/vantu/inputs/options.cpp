@@ -1,5 +1,6 @@
 #include "vantu/inputs/options.hpp"
 
+#include <stdexcept>
 #include <utility>
 
 #include "data/cartesian_strings.hpp"
@@ -60,6 +61,15 @@ std::vector<EvaluationScheme> EvaluationSchemes::all() const {
   std::vector<EvaluationScheme> schemes;
   for (std::size_t i = 0; i < size(); ++i) schemes.push_back(at(i));
   return schemes;
+}
+
+EvaluationScheme mainEvaluationScheme(const VantuSpecification& specification) {
+  if (specification.metrics.empty()) throw std::runtime_error("no metric given");
+  return specification.metrics.at(0);
+}
+
+Metric mainMetric(const VantuSpecification& specification) {
+  return mainEvaluationScheme(specification).metric();
 }
 
 }  // namespace vantu

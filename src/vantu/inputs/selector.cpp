@@ -61,7 +61,7 @@ std::string itemTargetText(const ItemTarget& target) {
   struct Visitor {
     std::string operator()(const RawItemTarget& raw) const { return raw.text; }
     std::string operator()(const PartiallyParsedItemTarget& partial) const {
-      if (partial.texts.empty()) return emptyTargetText();
+      if (partial.texts.empty()) return std::string();
       std::string text = partial.texts.front();
       for (std::size_t i = 1; i < partial.texts.size(); ++i) {
         text += ' ';
@@ -71,16 +71,6 @@ std::string itemTargetText(const ItemTarget& target) {
     }
   };
   return std::visit(Visitor{}, target);
-}
-
-std::vector<std::string> prependSpaceToAll(const std::vector<std::string>& texts) {
-  std::vector<std::string> result;
-  result.reserve(texts.size() * 2);
-  for (const std::string& text : texts) {
-    result.emplace_back(" ");
-    result.push_back(text);
-  }
-  return result;
 }
 
 }  // namespace vantu

@@ -276,6 +276,46 @@ MetricOrdering getMetricOrdering(const Metric& metric) {
       innermostMetric(metric));
 }
 
+bool isPreprocessable(const Metric& metric) {
+  struct Visitor {
+    bool operator()(const BLEU&) const { return true; }
+    bool operator()(const GLEU&) const { return true; }
+    bool operator()(const WER&) const { return true; }
+    bool operator()(const CER&) const { return true; }
+    bool operator()(const Accuracy&) const { return true; }
+    bool operator()(const CharMatch&) const { return true; }
+    bool operator()(const TokenAccuracy&) const { return true; }
+    bool operator()(const SegmentAccuracy&) const { return true; }
+    bool operator()(const MultiLabelFMeasure&) const { return true; }
+    bool operator()(const ProbabilisticMultiLabelFMeasure&) const { return true; }
+    bool operator()(const ProbabilisticSoftFMeasure&) const { return true; }
+    bool operator()(const Mean& mean) const { return isPreprocessable(*mean.innerMetric); }
+    bool operator()(const RMSE&) const { return false; }
+    bool operator()(const MSE&) const { return false; }
+    bool operator()(const Pearson&) const { return false; }
+    bool operator()(const Spearman&) const { return false; }
+    bool operator()(const ClippEU&) const { return false; }
+    bool operator()(const FMeasure&) const { return false; }
+    bool operator()(const MacroFMeasure&) const { return false; }
+    bool operator()(const NMI&) const { return false; }
+    bool operator()(const LogLossHashed&) const { return false; }
+    bool operator()(const MAP&) const { return false; }
+    bool operator()(const LogLoss&) const { return false; }
+    bool operator()(const Likelihood&) const { return false; }
+    bool operator()(const BIOF1&) const { return false; }
+    bool operator()(const BIOF1Labels&) const { return false; }
+    bool operator()(const LikelihoodHashed&) const { return false; }
+    bool operator()(const MAE&) const { return false; }
+    bool operator()(const SMAPE&) const { return false; }
+    bool operator()(const MultiLabelLogLoss&) const { return false; }
+    bool operator()(const MultiLabelLikelihood&) const { return false; }
+    bool operator()(const SoftFMeasure&) const { return false; }
+    bool operator()(const Soft2DFMeasure&) const { return false; }
+    bool operator()(const FLCFMeasure&) const { return false; }
+  };
+  return std::visit(Visitor{}, static_cast<const Metric::variant&>(metric));
+}
+
 std::string showMetric(const Metric& metric) {
   return std::visit(
       [](const auto& m) -> std::string {

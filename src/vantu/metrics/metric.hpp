@@ -95,6 +95,10 @@ enum class MetricOrdering { TheLowerTheBetter, TheHigherTheBetter };
 
 MetricOrdering getMetricOrdering(const Metric& metric);
 
+// Whether the line-by-line commands preprocess the expected and output texts of an item
+// for this metric (Mean: as its inner metric).
+bool isPreprocessable(const Metric& metric);
+
 // The metric's name as written on the command line and in config.txt; reading it back
 // with readsMetric gives the same metric.
 std::string showMetric(const Metric& metric);

@@ -207,15 +207,6 @@ decltype(auto) visitKind(const SAMetric& tag, F&& f) {
       tag);
 }
 
-// The typed operations of one kind.
-template <typename Tag>
-ReadResult<typename KindTraits<Tag>::Expected> parseExpectedItem(const Tag&, std::string_view text) {
-  return KindTraits<Tag>::parseExpected(text);
-}
-template <typename Tag>
-ReadResult<typename KindTraits<Tag>::Output> parseOutputItem(const Tag&, std::string_view text) {
-  return KindTraits<Tag>::parseOutput(text);
-}
 // The kind's per-item step, (expected item, output item) to the per-item value.
 template <typename Tag>
 auto perItemStep(const Tag& tag) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "vantu/results.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/output_order.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 
 namespace vantu {

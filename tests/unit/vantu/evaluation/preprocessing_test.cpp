@@ -149,5 +149,46 @@ TEST(ApplyEvaluationScheme, UsesTheOperationsOnly) {
   EXPECT_EQ(applyEvaluationScheme(scheme, "b A"), "a b");
 }
 
+EvaluationScheme scheme(Metric metric, std::vector<PreprocessingOperation> operations = {}) {
+  return EvaluationScheme(std::move(metric), std::move(operations));
+}
+
+DataSource tokenizedDataSource() {
+  DataSource dataSource;
+  ChallengeDataSource& challenge = dataSource.dataSourceChallengeData;
+  challenge.challengeDataSourceExpected = FilePathSpec{"./test-A/expected.tsv"};
+  challenge.challengeDataSourcePreprocess = [](const std::string& text) { return text + "|Tok"; };
+  challenge.challengeDataSourceFilter = FilterByFeatures{std::nullopt, {"exp:old"}};
+  challenge.challengeDataSourceInHeader = TabularHeader::fromNames({"id"});
+  challenge.challengeDataSourceShowPreprocessed = true;
+  dataSource.dataSourceOut = FilePathSpec{"./test-A/out.tsv"};
+  return dataSource;
+}
+
+TEST(ApplySchemeToDataSource, RunsTheSchemeBeforeThePreviousPreprocessing) {
+  const DataSource applied = applySchemeToDataSource(scheme(BLEU{}, {UpperCasing{}}), tokenizedDataSource());
+  const ChallengeDataSource& challenge = applied.dataSourceChallengeData;
+  EXPECT_EQ(challenge.challengeDataSourcePreprocess("ab"), "AB|Tok");
+  EXPECT_TRUE(std::holds_alternative<NoFilter>(challenge.challengeDataSourceFilter));
+  EXPECT_EQ(challenge.challengeDataSourceExpected, SmartSourceSpec(FilePathSpec{"./test-A/expected.tsv"}));
+  EXPECT_EQ(applied.dataSourceOut, SmartSourceSpec(FilePathSpec{"./test-A/out.tsv"}));
+  EXPECT_TRUE(challenge.challengeDataSourceShowPreprocessed);
+
+  // Applied again, the second scheme runs first.
+  const DataSource twice = applySchemeToDataSource(scheme(BLEU{}, {LowerCasing{}}), applied);
+  EXPECT_EQ(twice.dataSourceChallengeData.challengeDataSourcePreprocess("aB"), "AB|Tok");
+}
+
+TEST(ApplySchemeToDataSource, ReplacesTheFilterByTheSchemesFeatureFilter) {
+  const DataSource applied = applySchemeToDataSource(
+      scheme(Accuracy{}, {SetName{"n"}, FeatureFilter{"in[id]:7"}, FeatureFilter{"exp:b"}}), tokenizedDataSource());
+  const ChallengeDataSource& challenge = applied.dataSourceChallengeData;
+  const auto& filter = std::get<FilterByFeatures>(challenge.challengeDataSourceFilter);
+  EXPECT_EQ(filter.filterFeatures, (std::set<std::string>{"in<id>:7", "exp:b"}));
+  ASSERT_TRUE(filter.filterInHeader.has_value());
+  EXPECT_EQ(filter.filterInHeader->columnNames(), (std::vector<std::string>{"id"}));
+  EXPECT_EQ(challenge.challengeDataSourcePreprocess("x"), "x|Tok");
+}
+
 }  // namespace
 }  // namespace vantu

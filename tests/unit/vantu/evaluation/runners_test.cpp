@@ -374,5 +374,7 @@ TEST(RunHashedLogLoss, RefusesBitCountsOf32OrMoreBeforeReading) {
   EXPECT_NO_THROW(hashed(1, false, one));
 }
 
+TEST(NoGraph, IsNoneWhateverTheArgument) { EXPECT_FALSE(noGraph(42).has_value()); }
+
 }  // namespace
 }  // namespace vantu
