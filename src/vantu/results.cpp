@@ -1,6 +1,5 @@
 #include "vantu/results.hpp"
 
-#include "support/fatal.hpp"
 #include "support/number_text.hpp"
 
 namespace vantu {
@@ -33,11 +32,6 @@ MetricValue extractSimpleRunValue(const MetricResult& result) {
     }
   };
   return std::visit(Extract{}, result);
-}
-
-MetricValue metricOutputValue(const MetricOutput& output) {
-  if (const auto* run = std::get_if<SimpleRun>(&output.metricOutputResult)) return run->value;
-  support::fatal("metricOutputValue: a bootstrap result has no single value");
 }
 
 std::string showMetricResult(const MetricResult& result) {

@@ -59,10 +59,6 @@ class NoBootstrapSamples : public std::runtime_error {
 // NoBootstrapSamples for a BootstrapResampling without samples.
 MetricValue extractSimpleRunValue(const MetricResult& result);
 
-// The value of the output's SimpleRun result (the graph is ignored). A BootstrapResampling
-// result is a program fault.
-MetricValue metricOutputValue(const MetricOutput& output);
-
 // The plain text of a result: the standard text of the value ("0.5", "5.0e-2", "NaN"),
 // or "[", the standard texts of the samples joined by ",", "]" ("[]" for none).
 std::string showMetricResult(const MetricResult& result);

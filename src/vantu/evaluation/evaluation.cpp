@@ -6,10 +6,12 @@
 #include <string>
 #include <variant>
 
-#include "vantu/inputs/data_source_collection.hpp"
+#include "vantu/evaluation/bootstrap_roads.hpp"
 #include "vantu/evaluation/metric_dispatch.hpp"
 #include "vantu/evaluation/preprocessing.hpp"
 #include "vantu/evaluation/runners.hpp"
+#include "vantu/inputs/data_source_collection.hpp"
+#include "vantu/metrics/metric_kinds.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
@@ -31,8 +33,7 @@ bool hasBootstrapRoad(const Metric& metric) {
   if (const auto* mean = std::get_if<Mean>(&metric)) {
     return std::holds_alternative<MultiLabelFMeasure>(*mean->innerMetric);
   }
-  // The kinds with a final calculation, MultiLabel-F among them.
-  return kindHasFinalStep(metric.index());
+  return hasFinalStep(metric);
 }
 
 MetricOutput evaluateDataSource(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
@@ -61,9 +62,9 @@ MetricOutput evaluateMeanMultiLabelWithBootstrap(double beta, const MatchingSpec
     return lineMultiLabelFMeasure(beta, specification, record.expected, record.output);
   };
   // Every resample is valued by the plain mean of its per-line F-scores.
-  FinalStepSink<double> finalStep{bootstrapFinalStep<double>(SAMSE{}, MSE{}, samples)};
+  auto plainMean = [] { return continueVantuCalculations(SAMSE{}, MSE{}); };
   return runMetricWithFinalStep(withoutInputContextOps, wordListParsers(), std::move(lineFMeasure),
-                                std::move(finalStep), makeWithoutInputContext(sources));
+                                bootstrapFinalStep<double>(samples, plainMean), makeWithoutInputContext(sources));
 }
 
 std::vector<OutputResults> evaluateSpecification(const VantuSpecification& specification) {

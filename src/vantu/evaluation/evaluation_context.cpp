@@ -97,8 +97,4 @@ std::optional<bool> WithoutInputContextOps::inputEnded(InputPosition position) {
   throw std::logic_error("internal error: unknown input position");
 }
 
-std::function<double(std::uint64_t)> MeanSink::finish() const {
-  return [sum = sum_](std::uint64_t count) { return sum / static_cast<double>(count); };
-}
-
 }  // namespace vantu

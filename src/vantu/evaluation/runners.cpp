@@ -1,6 +1,7 @@
 #include "vantu/evaluation/runners.hpp"
 
 #include "data/statistics/calibration.hpp"
+#include "support/accumulators.hpp"
 #include "vantu/metrics/log_loss_hashed.hpp"
 #include "vantu/vantu_exception.hpp"
 
@@ -82,7 +83,7 @@ MetricOutput runHashedLogLoss(std::uint32_t bits, const std::function<double(dou
   auto step = [bits](RecordNumber number, const ParsedRecordWithoutInput<std::string, std::string>& record) {
     return expectedWordLogProb(bits, number, record.expected, record.output);
   };
-  AverageAndCountSink mean = averageAndCountSink();
+  support::Mean mean;
   detail::runPass(withoutInputContextOps, parsers, step, mean, context);
   return MetricOutput{SimpleRun{postProcess(-mean.finish())}, std::nullopt};
 }

@@ -71,18 +71,6 @@ auto runMetricWithFinalStep(const Ops& ops, const ParserSpecWithoutInput<E, O>& 
   return finalStep.finish();
 }
 
-// The mean of its values: the sum in arrival order from 0.0 divided by their count; NaN
-// for no values.
-class AverageAndCountSink {
- public:
-  void consume(double value) { sinks_.consume(value); }
-  double finish() { return donePipe(sinks_.finish()); }
-
- private:
-  SideBySideSinks<MeanSink, CountItemsSink> sinks_{MeanSink(), CountItemsSink()};
-};
-inline AverageAndCountSink averageAndCountSink() { return {}; }
-
 // A graph computed only when it is first read, then kept; copies share it.
 class DeferredGraph {
  public:

@@ -46,10 +46,5 @@ TEST(MetricOutputResult, LeavesTheGraphBehind) {
   EXPECT_EQ(showMetricResult(metricOutputResult(output)), "0.5");
 }
 
-TEST(MetricOutputValue, TakesTheSimpleRunValue) {
-  EXPECT_EQ(metricOutputValue(MetricOutput{SimpleRun{0.25}, GraphSeries{{{0.0, 1.0}}}}), 0.25);
-  EXPECT_THROW(metricOutputValue(MetricOutput{BootstrapResampling{{0.1}}, std::nullopt}), std::logic_error);
-}
-
 }  // namespace
 }  // namespace vantu

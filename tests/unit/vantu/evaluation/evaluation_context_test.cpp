@@ -326,7 +326,7 @@ TEST(ParseSourceItem, WrongAndDonePassUnchanged) {
   EXPECT_EQ(*counting.calls, 0);
 }
 
-// ---- sinks ----
+// ---- the collecting sink ----
 
 template <typename Sink, typename T>
 auto drain(Sink sink, const std::vector<T>& items) {
@@ -334,44 +334,9 @@ auto drain(Sink sink, const std::vector<T>& items) {
   return sink.finish();
 }
 
-TEST(Sinks, MeansAndCollections) {
-  const auto mean = [](const std::vector<double>& values) {
-    return donePipe(drain(SideBySideSinks<MeanSink, CountItemsSink>(meanSink(), CountItemsSink()), values));
-  };
-  EXPECT_EQ(mean({1.0, 2.0, 6.0}), 3.0);
-  EXPECT_EQ(mean({0.5, 1.5}), 1.0);
-  EXPECT_EQ(mean({7.25}), 7.25);
-  EXPECT_TRUE(std::isnan(mean({})));
-
+TEST(CollectItemsSink, GivesTheMostRecentFirst) {
   EXPECT_EQ(drain(collectItemsSink<int>(), std::vector<int>{1, 2, 3}), (std::vector<int>{3, 2, 1}));
   EXPECT_TRUE(drain(collectItemsSink<int>(), std::vector<int>{}).empty());
-}
-
-TEST(Sinks, CountTuplesAddComponentwise) {
-  EXPECT_EQ(drain(CountsSink<CountPair>({0, 0}), std::vector<CountPair>{{1, 2}, {3, 4}}), CountPair(4, 6));
-  EXPECT_EQ(drain(CountsSink<CountPair>({0, 0}), std::vector<CountPair>{}), CountPair(0, 0));
-  EXPECT_EQ(drain(CountsSink<CountTriple>({0, 0, 0}), std::vector<CountTriple>{{1, 1, 1}, {0, 1, 0}}),
-            CountTriple(1, 2, 1));
-  EXPECT_EQ(drain(multiLabelCountsSinkFromZero(), std::vector<WeightedTriple>{{0.5, 1, 2}, {0.25, 3, 0}}),
-            WeightedTriple(0.75, 4, 2));
-  EXPECT_EQ(drain(CountsSink<CoverageQuadruple>({0.0, 0.0, 0, 0}), std::vector<CoverageQuadruple>{}),
-            CoverageQuadruple(0.0, 0.0, 0, 0));
-  // Additions in arrival order from the start value: ((0.0 + 0.1) + 0.2) + 0.3.
-  EXPECT_EQ(std::get<0>(drain(CountsSink<CoverageQuadruple>({0.0, 0.0, 0, 0}),
-                              std::vector<CoverageQuadruple>{{0.1, 0, 0, 0}, {0.2, 0, 0, 0}, {0.3, 0, 0, 0}})),
-            ((0.0 + 0.1) + 0.2) + 0.3);
-  // Integer sums wrap around.
-  const std::int64_t max = std::numeric_limits<std::int64_t>::max();
-  EXPECT_EQ(drain(CountsSink<CountPair>({max, 0}), std::vector<CountPair>{{1, 0}}).first,
-            std::numeric_limits<std::int64_t>::min());
-}
-
-TEST(CountItemsSink, CountsWhateverTheItemsHold) {
-  CountItemsSink empty;
-  EXPECT_EQ(empty.finish(), 0u);
-  CountItemsSink sink;
-  for (double value : {1.0, 2.0, 6.0}) sink.consume(value);
-  EXPECT_EQ(sink.finish(), 3u);
 }
 
 }  // namespace

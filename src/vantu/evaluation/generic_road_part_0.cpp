@@ -1,0 +1,10 @@
+// The generic road of the kinds at positions 0, 4, 8, ... of the metric table.
+
+#include "vantu/evaluation/generic_road.hpp"
+
+namespace vantu {
+
+template MetricOutput runGenericRoadPart<0>(const Metric&, const SAMetric&, std::optional<std::int64_t>,
+                                            const LineSourcesSpecification&);
+
+}  // namespace vantu
