@@ -92,15 +92,13 @@ class HeaderStep final : public support::LineStream {
   HeaderStep(TabularHeader header, support::LineStreamPtr lines)
       : header_(std::move(header)), lines_(std::move(lines)) {}
 
-  std::optional<std::string> nextLine() override {
-    if (started_) return lines_->nextLine();
+  std::optional<std::string_view> next() override {
+    if (started_) return lines_->next();
     started_ = true;
     const std::string& firstName = header_.columnNames().front();
-    std::optional<std::string> first = lines_->nextLine();
+    std::optional<std::string_view> first = lines_->next();
     if (!first) return first;
-    std::string_view firstField(*first);
-    firstField = firstField.substr(0, firstField.find('\t'));
-    if (firstField == firstName) return lines_->nextLine();
+    if (first->substr(0, first->find('\t')) == firstName) return lines_->next();
     return first;
   }
 

@@ -3,7 +3,7 @@
 // Reading the expected, output and (where needed) input streams of one evaluation in
 // step: the evaluation contexts, the zipping of the item streams into one record per line
 // position, the step checks that turn a record into a value, the end of the data or the
-// position's error, and the sinks that fold per-item values.
+// position's error, and the sink that collects per-item values.
 //
 // Streams pull: nothing is read until the last stage asks, one position is in flight at
 // a time, and every stage owns the stages it pulls from, so dropping the last stage (at
@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/stream.hpp"
 #include "vantu/results.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/inputs/line_source.hpp"
@@ -29,17 +30,10 @@ namespace vantu {
 // The number of a record. Counted in 64 bits so that numbering never stops or wraps.
 using RecordNumber = std::uint64_t;
 
-// ---- pull streams ----
-
 template <typename T>
-class Stream {
- public:
-  virtual ~Stream() = default;
-  // The next element, or nothing at the end (and nothing ever after).
-  virtual std::optional<T> next() = 0;
-};
+using Stream = support::Stream<T>;
 template <typename T>
-using StreamPtr = std::unique_ptr<Stream<T>>;
+using StreamPtr = support::StreamPtr<T>;
 
 // ---- records ----
 
@@ -240,7 +234,7 @@ LazySourceItem<T> parseSourceItem(std::shared_ptr<const ItemParser<T>> parser, L
     if (const auto* wrong = std::get_if<Wrong>(&raw)) return LazySourceItem<T>::ready(*wrong);
     if (std::holds_alternative<Done>(raw)) return LazySourceItem<T>::ready(Done{});
   }
-  return LazySourceItem<T>::deferred([parser = std::move(parser), item = std::move(item)]() -> SourceItem<T> {
+  return LazySourceItem<T>::of([parser = std::move(parser), item = std::move(item)]() -> SourceItem<T> {
     const SourceItem<ItemTarget>& raw = item.get();
     if (const auto* got = std::get_if<Got<ItemTarget>>(&raw)) return parsedSourceItem(*parser, got->item);
     if (const auto* wrong = std::get_if<Wrong>(&raw)) return *wrong;

@@ -7,19 +7,8 @@
 
 namespace vantu {
 
-DeferredGraph::DeferredGraph(std::function<std::optional<GraphSeries>()> compute)
-    : state_(std::make_shared<State>(State{std::move(compute), std::nullopt})) {}
-
-const std::optional<GraphSeries>& DeferredGraph::read() const {
-  if (!state_->graph) {
-    state_->graph.emplace(state_->compute());
-    state_->compute = nullptr;
-  }
-  return *state_->graph;
-}
-
 MetricOutput AggregatedMetricOutput::withGraph() const {
-  return MetricOutput{metricOutputResult, metricOutputGraph.read()};
+  return MetricOutput{metricOutputResult, metricOutputGraph.get()};
 }
 
 MetricOutput AggregatedMetricOutput::withoutGraph() const {

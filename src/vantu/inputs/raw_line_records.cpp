@@ -14,7 +14,7 @@ class LineItems {
 
   SourceItem<std::string> next() {
     if (!lines_) lines_ = open_();
-    if (std::optional<std::string> line = lines_->nextLine()) return Got<std::string>{std::move(*line)};
+    if (std::optional<std::string_view> line = lines_->next()) return Got<std::string>{std::string(*line)};
     lines_.reset();
     return Done{};
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "support/stream.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/inputs/line_source.hpp"
 #include "vantu/results.hpp"
@@ -20,12 +21,7 @@ struct RawLineRecord {
   SourceItem<std::string> output;
 };
 
-class RawLineRecordStream {
- public:
-  virtual ~RawLineRecordStream() = default;
-  // The next record, or nothing after the last one.
-  virtual std::optional<RawLineRecord> next() = 0;
-};
+using RawLineRecordStream = support::Stream<RawLineRecord>;
 
 // The records of the line-by-line commands. Each step reads the next line of the input,
 // then of the expected, then of the output source (so they open in that order at the

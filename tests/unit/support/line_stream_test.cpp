@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/line_streams.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +14,7 @@
 namespace vantu::support {
 namespace {
 
-std::vector<std::string> readAllLines(LineStream& lines) {
-  std::vector<std::string> result;
-  while (std::optional<std::string> line = lines.nextLine()) result.push_back(*line);
-  EXPECT_FALSE(lines.nextLine().has_value()) << "a finished stream stays finished";
-  return result;
-}
+std::vector<std::string> readAllLines(LineStream& lines) { return testing::drainLines(lines); }
 
 std::string temporaryPath(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("vantu_line_stream_" + std::to_string(::getpid()) + "_" + name)).string();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/line_stream.hpp"
+#include "fixtures/line_streams.hpp"
 
 namespace vantu {
 namespace {
@@ -17,7 +17,7 @@ LineSource memorySource(std::string name, std::vector<std::string> lines, std::v
   LineSource source;
   source.lineStream = [name, lines, opened] {
     if (opened) opened->push_back(name);
-    return support::linesFromVector(lines);
+    return testing::linesOf(lines);
   };
   return source;
 }
