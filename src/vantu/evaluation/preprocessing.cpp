@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "support/number_text.hpp"
 #include "support/regex.hpp"
 #include "support/unicode.hpp"
 #include "support/utf8.hpp"
@@ -121,15 +122,11 @@ std::string allMatches(const CompiledRegex& expression, std::string_view text) {
   return collected;
 }
 
-// The group number that a reference "\N" names, or nothing when it has more digits than
-// any count of captured texts can reach.
+// The group number that a reference "\N" names, or nothing when it lies beyond any count
+// of captured texts.
 std::optional<std::uint64_t> referencedGroup(std::string_view reference) {
-  std::string_view digits = reference.substr(reference.empty() || reference.front() != '\\' ? 0 : 1);
-  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-  if (digits.size() > 18) return std::nullopt;
-  std::uint64_t index = 0;
-  for (char c : digits) index = index * 10 + static_cast<std::uint64_t>(c - '0');
-  return index;
+  const std::string_view digits = reference.substr(reference.empty() || reference.front() != '\\' ? 0 : 1);
+  return support::digitsValue(digits, 999'999'999'999'999'999);
 }
 
 // A replacement cut once into literal bytes and references ("\" and one or more ASCII

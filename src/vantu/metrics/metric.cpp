@@ -114,8 +114,7 @@ std::optional<BitsReading> readBitCount(std::string_view text) {
   const std::string_view magnitude = negative ? text.substr(1) : text;
   const std::optional<NumberSyntax> syntax = scanUnsignedNumber(magnitude);
   if (!syntax || !syntax->fractionDigits.empty() || !syntax->exponentDigits.empty()) return std::nullopt;
-  std::uint32_t bits = 0;  // unsigned arithmetic wraps modulo 2^32
-  for (const char c : syntax->integerDigits) bits = bits * 10u + static_cast<std::uint32_t>(c - '0');
+  std::uint32_t bits = support::digitsModulo2To32(syntax->integerDigits);
   if (negative) bits = 0u - bits;
   return BitsReading{bits, magnitude.substr(syntax->end)};
 }
