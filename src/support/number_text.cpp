@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 #include <system_error>
 
 #include "support/fatal.hpp"
@@ -11,7 +10,7 @@
 namespace vantu::support {
 
 ShortestDigits shortestDigits(double finiteValue) {
-  if (!std::isfinite(finiteValue)) throw std::invalid_argument("shortestDigits: value is not finite");
+  if (!std::isfinite(finiteValue)) fatal("shortestDigits: value is not finite");
   ShortestDigits result;
   result.negative = std::signbit(finiteValue);
   const double magnitude = std::fabs(finiteValue);

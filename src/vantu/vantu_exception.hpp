@@ -10,10 +10,9 @@
 #include <string_view>
 #include <variant>
 
-namespace vantu {
+#include "vantu/error_texts.hpp"
 
-// The closing quote after a path in a message.
-inline constexpr std::string_view backtickText = "`";
+namespace vantu {
 
 namespace failure {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/sources/smart_source.hpp"
+#include "support/fatal.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -66,7 +67,7 @@ struct TabularHeader::State {
 TabularHeader::TabularHeader(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 TabularHeader TabularHeader::fromNames(std::vector<std::string> columnNames) {
-  if (columnNames.empty()) throw std::invalid_argument("a header needs at least one column name");
+  if (columnNames.empty()) support::fatal("a header needs at least one column name");
   auto state = std::make_shared<State>();
   state->names = std::move(columnNames);
   return TabularHeader(std::move(state));

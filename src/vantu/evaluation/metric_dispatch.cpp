@@ -15,6 +15,7 @@
 #include "vantu/metrics/metric_kinds.hpp"
 #include "vantu/metrics/precision_recall.hpp"
 #include "vantu/metrics/spearman.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
@@ -107,7 +108,7 @@ MetricOutput roadOf(const ProbabilisticSoftFMeasure& metric, const LineSourcesSp
 // --- Mean/ -------------------------------------------------------------------------------
 
 [[noreturn]] void refuseMeanMetric() {
-  throw std::runtime_error("Mean/ meta-metric defined only for MultiLabel-F1, WER and CER for the time being");
+  throw std::runtime_error(std::string(kMeanMetricNotDefined));
 }
 
 // The mean of the per-line scores.

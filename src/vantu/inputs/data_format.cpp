@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <variant>
 
+#include "support/fatal.hpp"
+
 namespace vantu {
 
 DataFormat dataFormatFromPath(std::string_view path) {
@@ -22,7 +24,7 @@ DataFormat getDataFormat(const SmartSourceSpec& source) {
     DataFormat operator()(const Http& address) const { return dataFormatFromPath(address.url); }
     DataFormat operator()(const Https& address) const { return dataFormatFromPath(address.url); }
     DataFormat operator()(const GitSpec&) const {
-      throw std::logic_error("getDataFormat: a git source is never produced");
+      support::fatal("getDataFormat: a git source is never produced");
     }
     DataFormat operator()(const NoSource&) const { return DataFormat::Tsv; }
   };

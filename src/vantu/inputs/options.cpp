@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/cartesian_strings.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
@@ -64,7 +65,7 @@ std::vector<EvaluationScheme> EvaluationSchemes::all() const {
 }
 
 EvaluationScheme mainEvaluationScheme(const VantuSpecification& specification) {
-  if (specification.metrics.empty()) throw std::runtime_error("no metric given");
+  if (specification.metrics.empty()) throw std::runtime_error(std::string(kNoMetricGiven));
   return specification.metrics.at(0);
 }
 

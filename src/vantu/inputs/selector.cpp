@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "support/fatal.hpp"
+#include "vantu/error_texts.hpp"
+
 namespace vantu {
 
 Selector parseSelector(std::string_view text) {
@@ -46,15 +49,15 @@ ItemTarget applySelector(DataFormat format, const std::optional<Selector>& selec
   if (!selector) return RawItemTarget{line};
   switch (format) {
     case DataFormat::Tsv:
-      throw std::runtime_error("selectors not handled for TSVs");
+      throw std::runtime_error(std::string(kSelectorsNotForTsv));
     case DataFormat::Jsonl: {
       const std::optional<support::JsonValue> parsed = support::parseJson(line);
       const support::JsonValue* selected = parsed ? followSelectorPath(*selector, *parsed) : nullptr;
-      if (selected == nullptr) throw std::runtime_error("selector failed");
+      if (selected == nullptr) throw std::runtime_error(std::string(kSelectorFailed));
       return jsonValueTarget(*selected);
     }
   }
-  throw std::logic_error("unknown data format");
+  support::fatal("unknown data format");
 }
 
 std::string itemTargetText(const ItemTarget& target) {
