@@ -1,9 +1,10 @@
 #pragma once
 
 // The generic road of one kind, for the files that instantiate it. The kinds are shared
-// out among kGenericRoadParts such files by their position in the table, so that no
-// single file compiles the road of every kind.
+// out among kGenericRoadParts such files, so that no single file compiles the road of
+// every kind.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,16 @@ namespace vantu {
 
 inline constexpr std::size_t kGenericRoadParts = 4;
 
-// The part whose file holds the road of the kind at `kindPosition` in the table.
-constexpr std::size_t genericRoadPartOf(std::size_t kindPosition) { return kindPosition % kGenericRoadParts; }
+// The kinds with a final step, dealt out in turn in the order of the table: the part
+// whose file holds the road of the kind at `kindPosition`.
+constexpr std::size_t genericRoadPartOf(std::size_t kindPosition) {
+  constexpr auto hasFinalStepAt = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool, sizeof...(I)>{HasFinalStep<KindTraits<std::variant_alternative_t<I, SAMetric>>>...};
+  }(std::make_index_sequence<std::variant_size_v<SAMetric>>{});
+  std::size_t dealt = 0;
+  for (std::size_t position = 0; position < kindPosition; ++position) dealt += hasFinalStepAt[position] ? 1 : 0;
+  return dealt % kGenericRoadParts;
+}
 
 // The kind's parsers and per-item step, folded by its final step for `metric` or, with a
 // number of samples, by the bootstrap final step over fresh final steps.

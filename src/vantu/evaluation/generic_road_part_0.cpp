@@ -1,4 +1,4 @@
-// The generic road of the kinds at positions 0, 4, 8, ... of the metric table.
+// The generic road of the kinds of part 0 (genericRoadPartOf).
 
 #include "vantu/evaluation/generic_road.hpp"
 

@@ -1,4 +1,4 @@
-// The generic road of the kinds at positions 1, 5, 9, ... of the metric table.
+// The generic road of the kinds of part 1 (genericRoadPartOf).
 
 #include "vantu/evaluation/generic_road.hpp"
 

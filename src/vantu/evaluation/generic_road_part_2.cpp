@@ -1,4 +1,4 @@
-// The generic road of the kinds at positions 2, 6, 10, ... of the metric table.
+// The generic road of the kinds of part 2 (genericRoadPartOf).
 
 #include "vantu/evaluation/generic_road.hpp"
 

@@ -1,4 +1,4 @@
-// The generic road of the kinds at positions 3, 7, 11, ... of the metric table.
+// The generic road of the kinds of part 3 (genericRoadPartOf).
 
 #include "vantu/evaluation/generic_road.hpp"
 

@@ -6,8 +6,8 @@
 // A final step is a sink: `consume` receives the per-item values in line order, `finish`
 // ends the stream and gives the metric's value. Between items a step holds only its
 // accumulators (sums, counts, per-class tallies), never the items. Each kind's traits
-// name the final step of the kind (metric_kinds.hpp); the parameters that the kind drops
-// (the beta) come from the metric.
+// name the final step of the kind; the parameters that the kind drops (the beta) come
+// from the metric.
 
 #include <array>
 #include <cmath>

@@ -36,7 +36,7 @@ inline constexpr MetricOrdering kLowerIsBetter = MetricOrdering::TheLowerTheBett
 //   InnerMetric      the metric it wraps ("Mean/WER"); it has no kind, and its facts are
 //                    those of the inner metric.
 // Every other row has a kind of the same name: A<Struct> and the runtime tag SA<Struct>,
-// whose traits (metric_kinds.hpp) hold its item readers, per-item step and final step.
+// whose traits row holds its item readers, per-item step and final step.
 //
 // facts are designated initializers of MetricFacts, in the order of its fields.
 #define VANTU_METRIC_TABLE(X)                                                                       \
