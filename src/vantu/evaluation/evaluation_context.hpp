@@ -30,11 +30,6 @@ namespace vantu {
 // The number of a record. Counted in 64 bits so that numbering never stops or wraps.
 using RecordNumber = std::uint64_t;
 
-template <typename T>
-using Stream = support::Stream<T>;
-template <typename T>
-using StreamPtr = support::StreamPtr<T>;
-
 // ---- records ----
 
 // The expected and output item parsers of one metric.
@@ -250,7 +245,7 @@ bool endsStream(const LazySourceItem<T>& item) {
 }
 
 template <typename E, typename O>
-class PlainRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E, O>> {
+class PlainRecordZip final : public support::Stream<WrappedParsedRecordWithoutInput<E, O>> {
  public:
   PlainRecordZip(ItemStreamPtr<E> expected, ItemStreamPtr<O> output)
       : expected_(std::move(expected)), output_(std::move(output)) {}
@@ -307,7 +302,7 @@ class FilteredPositions {
 };
 
 template <typename E, typename O>
-class FilteredRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E, O>> {
+class FilteredRecordZip final : public support::Stream<WrappedParsedRecordWithoutInput<E, O>> {
  public:
   FilteredRecordZip(const WithoutInputButFiltered& context, ItemParser<E> expectedParser,
                     ItemParser<O> outParser)
@@ -330,7 +325,7 @@ class FilteredRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E,
 };
 
 template <typename I, typename E, typename O>
-class RecordWithInputZip final : public Stream<WrappedParsedRecordWithInput<I, E, O>> {
+class RecordWithInputZip final : public support::Stream<WrappedParsedRecordWithInput<I, E, O>> {
  public:
   RecordWithInputZip(Filter filter, const LineSource& input, const LineSource& expected,
                      const LineSource& output, ItemParser<I> inputParser,
@@ -361,10 +356,10 @@ class RecordWithInputZip final : public Stream<WrappedParsedRecordWithInput<I, E
 // of the input, which only the filter reads). The last record is the first one that holds
 // a Done; nothing after it is read.
 template <typename E, typename O>
-StreamPtr<WrappedParsedRecordWithoutInput<E, O>> zipRecordsWithoutInput(
+support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> zipRecordsWithoutInput(
     const WithoutInputContext& context, ItemParser<E> expectedParser, ItemParser<O> outParser) {
   return std::visit(
-      [&](const auto& c) -> StreamPtr<WrappedParsedRecordWithoutInput<E, O>> {
+      [&](const auto& c) -> support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> {
         using Context = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<Context, WithoutInput>) {
           return std::make_unique<detail::PlainRecordZip<E, O>>(
@@ -379,7 +374,7 @@ StreamPtr<WrappedParsedRecordWithoutInput<E, O>> zipRecordsWithoutInput(
 }
 
 template <typename I, typename E, typename O>
-StreamPtr<WrappedParsedRecordWithInput<I, E, O>> zipRecordsWithInput(
+support::StreamPtr<WrappedParsedRecordWithInput<I, E, O>> zipRecordsWithInput(
     Filter filter, const LineSource& inputSource, const LineSource& expectedSource,
     const LineSource& outSource, ItemParser<I> inputParser, ItemParser<E> expectedParser,
     ItemParser<O> outParser) {
@@ -392,7 +387,7 @@ StreamPtr<WrappedParsedRecordWithInput<I, E, O>> zipRecordsWithInput(
 
 struct WithoutInputContextOps {
   template <typename E, typename O>
-  StreamPtr<WrappedParsedRecordWithoutInput<E, O>> recordSource(
+  support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> recordSource(
       const WithoutInputContext& context, const ParserSpecWithoutInput<E, O>& parsers) const {
     return zipRecordsWithoutInput(context, parsers.expectedParser, parsers.outParser);
   }

@@ -282,6 +282,13 @@ struct KindTraits<SAMultiLabelFMeasure> : KindTypes<SAMultiLabelFMeasure, TokenL
 };
 static_assert(finalStepFitsValues<KindTraits<SAMultiLabelFMeasure>>());
 
+// Every kind of the table has its traits row.
+template <typename Tag>
+concept HasTraitsRow = requires { sizeof(KindTraits<Tag>); };
+static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
+  return (HasTraitsRow<std::variant_alternative_t<I, SAMetric>> && ...);
+}(std::make_index_sequence<std::variant_size_v<SAMetric>>{}), "every row of the metric table with a kind needs a traits row");
+
 // Calls f(KindTraits<T>(tag)) for the case T of the tag; every case must give f's result
 // the same type.
 template <typename F>

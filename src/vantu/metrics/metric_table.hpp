@@ -2,7 +2,9 @@
 
 // The table of the metrics: one row per metric, the single source of the facts about it.
 // The metric structs, the cases of Metric and of its kinds (AMetric, SAMetric) and every
-// per-metric fact are generated from it; nothing else lists the metrics.
+// per-metric fact are generated from it; nothing else lists the metrics. The compiler
+// checks it: every name present and distinct, every kind with a traits row, and every
+// traits row's final step taking the kind's per-item values.
 
 #include <string_view>
 

@@ -161,7 +161,7 @@ TEST(CheckStep, AStepFailureIsNotACheckFailure) {
 
 // Drains a record stream through the checks of the context, numbering from `first`, and
 // returns "n:expected/output" for every record.
-std::vector<std::string> checkedRecords(StreamPtr<WrappedParsedRecordWithoutInput<std::string, std::string>> records,
+std::vector<std::string> checkedRecords(support::StreamPtr<WrappedParsedRecordWithoutInput<std::string, std::string>> records,
                                         RecordNumber first = 1) {
   std::vector<std::string> seen;
   RecordNumber number = first;
