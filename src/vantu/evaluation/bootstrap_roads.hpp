@@ -15,6 +15,13 @@
 
 namespace vantu {
 
+// Refuses a number of bootstrap samples below 1 (std::invalid_argument).
+void checkBootstrapSamples(std::int64_t samples);
+
+// Whether the metric has a bootstrap road: the 26 metrics whose kind has a final step
+// (MultiLabel-F included) and Mean of MultiLabel-F.
+bool hasBootstrapRoad(const Metric& metric);
+
 // The generic bootstrap road: the generic road of the dispatch with the bootstrap final
 // step. The metric is one whose kind has a final step.
 MetricOutput evaluateWithBootstrap(const Metric& metric, std::int64_t samples,

@@ -37,11 +37,4 @@ MetricOutput evaluateDataSource(const Metric& metric, std::optional<std::int64_t
 // raises std::filesystem::filesystem_error.
 void checkOutputNotEmpty(const SmartSourceSpec& output);
 
-// Refuses a number of bootstrap samples below 1 (std::invalid_argument).
-void checkBootstrapSamples(std::int64_t samples);
-
-// Whether the metric has a bootstrap road: the 26 metrics whose kind has a final step
-// (MultiLabel-F included) and Mean of MultiLabel-F.
-bool hasBootstrapRoad(const Metric& metric);
-
 }  // namespace vantu
