@@ -9,7 +9,7 @@
 //
 // Ownership and lifetime. Calling `lineStream()` builds a fresh pipeline (bytes of the
 // source, decompression, lenient UTF-8, line splitting, header step) and hands it to the
-// caller as a unique pointer; nothing is opened until its first `nextLine()`. The pipeline
+// caller as a unique pointer; nothing is opened until its first `next()`. The pipeline
 // owns its file, decoder or connection and releases them in its destructor, so a consumer
 // that stops early, or an exception, frees everything. Each call of `lineStream()` reads
 // the source afresh from its start (standard input excepted, which is shared).

@@ -49,6 +49,12 @@ struct Metric;
 inline constexpr std::uint32_t kDefaultHashedBits = 10;
 
 VANTU_METRIC_TABLE(VANTU_METRIC_STRUCT)
+#undef VANTU_METRIC_STRUCT
+#undef VANTU_METRIC_STRUCT_Plain
+#undef VANTU_METRIC_STRUCT_Beta
+#undef VANTU_METRIC_STRUCT_Bits
+#undef VANTU_METRIC_STRUCT_BetaAndMatching
+#undef VANTU_METRIC_STRUCT_InnerMetric
 
 #define VANTU_METRIC_CASE(Name, ...) , Name
 
@@ -57,6 +63,7 @@ VANTU_METRIC_TABLE(VANTU_METRIC_STRUCT)
 struct Metric : std::variant<VANTU_TABLE_LIST(VANTU_METRIC_TABLE(VANTU_METRIC_CASE))> {
   using variant::variant;
 };
+#undef VANTU_METRIC_CASE
 
 // The facts of each metric, from its row of the table.
 template <typename M>
@@ -65,6 +72,7 @@ inline constexpr MetricFacts kMetricFacts = {};
   template <>                                     \
   inline constexpr MetricFacts kMetricFacts<Name>{__VA_ARGS__};
 VANTU_METRIC_TABLE(VANTU_METRIC_FACTS)
+#undef VANTU_METRIC_FACTS
 
 // The facts of the metric's row (for Mean those of its own row: its name).
 const MetricFacts& metricFacts(const Metric& metric);

@@ -47,6 +47,13 @@ namespace vantu {
     friend bool operator==(const SA##Name&, const SA##Name&) = default; \
   };
 VANTU_METRIC_TABLE(VANTU_KIND_STRUCTS)
+#undef VANTU_KIND_STRUCTS
+#undef VANTU_KIND_STRUCTS_Plain
+#undef VANTU_KIND_STRUCTS_Beta
+#undef VANTU_KIND_STRUCTS_Bits
+#undef VANTU_KIND_STRUCTS_InnerMetric
+#undef VANTU_KIND_STRUCTS_BetaAndMatching
+#undef VANTU_FIELDLESS_KIND_STRUCTS
 
 #define VANTU_KIND_CASE(Name, Parameters, ...) VANTU_WITH_KIND_##Parameters(, A##Name)
 #define VANTU_TAG_CASE(Name, Parameters, ...) VANTU_WITH_KIND_##Parameters(, SA##Name)
@@ -55,6 +62,8 @@ VANTU_METRIC_TABLE(VANTU_KIND_STRUCTS)
 using AMetric = std::variant<VANTU_TABLE_LIST(VANTU_METRIC_TABLE(VANTU_KIND_CASE))>;
 // The runtime tag of a kind.
 using SAMetric = std::variant<VANTU_TABLE_LIST(VANTU_METRIC_TABLE(VANTU_TAG_CASE))>;
+#undef VANTU_KIND_CASE
+#undef VANTU_TAG_CASE
 
 // The three faces of a row: its metric struct, its kind and its runtime tag.
 template <typename M>
@@ -78,6 +87,8 @@ struct MetricOfTagCase;
     using type = Name;                  \
   };
 VANTU_METRIC_TABLE(VANTU_KIND_FACES)
+#undef VANTU_KIND_FACES
+#undef VANTU_KIND_FACES_OF
 template <typename M>
 using KindOfMetric = typename KindOfMetricCase<M>::type;
 template <typename Kind>
