@@ -177,18 +177,6 @@ std::string filledIn(const std::vector<ReplacementPiece>& pieces, GroupText grou
 
 }  // namespace
 
-std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts) {
-  const std::optional<std::uint64_t> group = referencedGroup(reference);
-  if (!group || *group >= capturedTexts.size()) return {};
-  return capturedTexts[*group];
-}
-
-std::string expandReferences(std::string_view replacement, const std::vector<std::string>& capturedTexts) {
-  return filledIn(replacementPieces(replacement), [&capturedTexts](std::uint64_t group) -> std::string_view {
-    return group < capturedTexts.size() ? std::string_view(capturedTexts[group]) : std::string_view();
-  });
-}
-
 std::string applySubstitution(const CompiledRegex& expression, std::string_view replacement, std::string_view text) {
   const std::vector<ReplacementPiece> pieces = replacementPieces(replacement);
   const std::string rewritten =

@@ -26,12 +26,6 @@ std::string applyPreprocessingOperation(const PreprocessingOperation& operation,
 // moves on, so the substitution always ends.
 std::string applySubstitution(const CompiledRegex& expression, std::string_view replacement, std::string_view text);
 
-// The replacement with every reference to the captured texts of one match (index 0
-// the whole match) expanded.
-std::string expandReferences(std::string_view replacement, const std::vector<std::string>& capturedTexts);
-// The captured text that a reference "\N" names, or the empty text when there is none.
-std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts);
-
 // The data source whose preprocessing first applies the scheme's operations, then the
 // previous preprocessing, and whose filter is the scheme's (replacing the previous one).
 // Everything else is unchanged. Touches no file.

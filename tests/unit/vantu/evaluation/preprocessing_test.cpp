@@ -136,12 +136,12 @@ TEST(ApplyOperations, RegexpSubstitution) {
 TEST(ApplySubstitution, ReferencesAreExpandedOnce) {
   const CompiledRegex pair = CompiledRegex::compile("([a-z]+)=([a-z]+)");
   EXPECT_EQ(applySubstitution(pair, "<\\0>", "x=y"), "<x=y>");
-  EXPECT_EQ(expandReferences("<\\1|\\0|\\2>", {"whole", "one"}), "<one|whole|>");
-  EXPECT_EQ(expandReferences("", {"whole"}), "");
-  EXPECT_EQ(expandReferences("\\", {"whole"}), "\\");
-  EXPECT_EQ(referencedText("\\00", {"whole"}), "whole");
-  EXPECT_EQ(referencedText("\\1", {"whole"}), "");
-  EXPECT_EQ(referencedText("\\18446744073709551616", {"whole"}), "");
+  const CompiledRegex oneGroup = CompiledRegex::compile("x(y)");
+  EXPECT_EQ(applySubstitution(oneGroup, "<\\1|\\0|\\2>", "xy"), "<y|xy|>");
+  EXPECT_EQ(applySubstitution(oneGroup, "", "xy"), "");
+  EXPECT_EQ(applySubstitution(oneGroup, "\\", "xy"), "\\");
+  EXPECT_EQ(applySubstitution(oneGroup, "<\\00>", "xy"), "<xy>");
+  EXPECT_EQ(applySubstitution(oneGroup, "<\\18446744073709551616>", "xy"), "<>");
 }
 
 TEST(ApplyEvaluationScheme, UsesTheOperationsOnly) {
