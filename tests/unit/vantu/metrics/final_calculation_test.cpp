@@ -25,6 +25,15 @@ using Weighted = std::tuple<double, std::int64_t, std::int64_t>;
 using Labels = ClassesInvolved;
 
 // The final step of the metric's kind fed with the values.
+template <typename Value, typename M>
+  requires(!std::is_same_v<M, Metric>)
+double finalValue(const M& metric, const std::vector<Value>& values) {
+  auto step = continueVantuCalculations(TagOfMetric<M>{}, metric);
+  for (const Value& value : values) step.consume(value);
+  return step.finish();
+}
+
+// The same for a metric known at run time.
 template <typename Value>
 double finalValue(const Metric& metric, const std::vector<Value>& values) {
   return visitKind(toSingletonMetric(toHelper(metric)), [&]<typename Traits>(const Traits&) -> double {
