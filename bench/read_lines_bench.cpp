@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "data/sources/smart_source.hpp"
 #include "vantu/inputs/line_source.hpp"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     vantu::support::LineStreamPtr lines = source.lineStream();
     unsigned long long count = 0;
     unsigned long long bytes = 0;
-    while (std::optional<std::string> line = lines->nextLine()) {
+    while (std::optional<std::string_view> line = lines->next()) {
       ++count;
       bytes += line->size() + 1;
     }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <queue>
-#include <stdexcept>
+
+#include "support/fatal.hpp"
 
 namespace vantu::support {
 namespace {
@@ -126,13 +127,13 @@ std::vector<double> transposed(std::span<const double> cells, std::size_t rows,
 std::size_t maxMatchingSize(std::size_t rowCount, std::size_t columnCount,
                             const std::vector<std::vector<std::size_t>>& compatibleColumns) {
   if (compatibleColumns.size() != rowCount) {
-    throw std::invalid_argument("maxMatchingSize: one list of columns per row expected");
+    fatal("maxMatchingSize: one list of columns per row expected");
   }
   std::vector<std::size_t> columnOfRow(rowCount, kNone);
   std::vector<std::size_t> rowOfColumn(columnCount, kNone);
   for (const auto& columns : compatibleColumns) {
     for (const std::size_t column : columns) {
-      if (column >= columnCount) throw std::out_of_range("maxMatchingSize: column out of range");
+      if (column >= columnCount) fatal("maxMatchingSize: column out of range");
     }
   }
   std::size_t size = 0;
@@ -144,7 +145,7 @@ std::size_t maxMatchingSize(std::size_t rowCount, std::size_t columnCount,
 
 Assignment solveAssignment(std::span<const double> cells, std::size_t rows, std::size_t columns) {
   if (cells.size() != rows * columns) {
-    throw std::invalid_argument("solveAssignment: the cells do not fill the matrix");
+    fatal("solveAssignment: the cells do not fill the matrix");
   }
   Assignment assignment;
   if (rows == 0 || columns == 0) return assignment;

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "support/fatal.hpp"
+
 namespace vantu::support {
 
 namespace {
@@ -309,7 +311,7 @@ ByteSourcePtr decompressAs(CompressionFormat format, ByteSourcePtr input) {
     case CompressionFormat::Xz:
       return std::make_unique<Decoder<XzCodec>>(std::move(input));
   }
-  throw std::logic_error("unknown compression format");
+  fatal("unknown compression format");
 }
 
 ByteSourcePtr autoDecompress(ByteSourcePtr input) {

@@ -238,11 +238,10 @@ class Reader {
       std::size_t exponentStart = position_;
       std::size_t count = readDigits();
       if (count == 0) return std::nullopt;
-      for (std::size_t i = exponentStart; i < exponentStart + count; ++i) {
-        int digit = text_[i] - '0';
-        if (explicitExponent > (kMaxExponentMagnitude - digit) / 10) return std::nullopt;
-        explicitExponent = explicitExponent * 10 + digit;
-      }
+      const std::optional<std::uint64_t> written =
+          digitsValue(text_.substr(exponentStart, count), static_cast<std::uint64_t>(kMaxExponentMagnitude));
+      if (!written) return std::nullopt;
+      explicitExponent = static_cast<std::int64_t>(*written);
       if (negativeExponent) explicitExponent = -explicitExponent;
     }
     if (fractionDigits > kMaxExponentMagnitude) return std::nullopt;

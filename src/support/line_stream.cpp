@@ -154,19 +154,6 @@ class PrependedBytes final : public ByteSource {
   ByteSourcePtr rest_;
 };
 
-class VectorLines final : public LineStream {
- public:
-  explicit VectorLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  std::optional<std::string> nextLine() override {
-    if (next_ >= lines_.size()) return std::nullopt;
-    return std::move(lines_[next_++]);
-  }
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t next_ = 0;
-};
-
 }  // namespace
 
 ByteSourcePtr openFileBytes(std::string path) { return std::make_unique<FileBytes>(std::move(path)); }
@@ -185,10 +172,6 @@ ByteSourcePtr prependChunk(std::string first, ByteSourcePtr rest) {
   return std::make_unique<PrependedBytes>(std::move(first), std::move(rest));
 }
 
-LineStreamPtr linesFromVector(std::vector<std::string> lines) {
-  return std::make_unique<VectorLines>(std::move(lines));
-}
-
 LineReader::LineReader(ByteSourcePtr bytes) : bytes_(std::move(bytes)) {}
 
 bool LineReader::refill() {
@@ -203,44 +186,26 @@ bool LineReader::refill() {
   return true;
 }
 
-std::optional<std::string> LineReader::nextLine() {
-  std::string_view line;
-  if (!nextLineView(line)) return std::nullopt;
-  return std::string(line);
-}
-
-bool LineReader::nextLineInto(std::string& line) {
-  std::string_view view;
-  if (!nextLineView(view)) {
-    line.clear();
-    return false;
-  }
-  line.assign(view);
-  return true;
-}
-
-bool LineReader::nextLineView(std::string_view& line) {
-  pieces_.clear();
+std::optional<std::string_view> LineReader::next() {
+  spanning_.clear();
+  bool spans = false;
   for (;;) {
     if (position_ >= chunk_.size() && !refill()) {
-      line = pieces_;
-      return !pieces_.empty();
+      if (spanning_.empty()) return std::nullopt;
+      return std::string_view(spanning_);
     }
     const char* start = chunk_.data() + position_;
     const std::size_t available = chunk_.size() - position_;
     const void* found = std::memchr(start, '\n', available);
     if (found != nullptr) {
-      const std::size_t length = static_cast<const char*>(found) - start;
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
       position_ += length + 1;
-      if (pieces_.empty()) {
-        line = std::string_view(start, length);
-      } else {
-        pieces_.append(start, length);
-        line = pieces_;
-      }
-      return true;
+      if (!spans) return std::string_view(start, length);
+      spanning_.append(start, length);
+      return std::string_view(spanning_);
     }
-    pieces_.append(start, available);
+    spanning_.append(start, available);
+    spans = true;
     position_ = chunk_.size();
   }
 }

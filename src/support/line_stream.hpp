@@ -1,8 +1,7 @@
 #pragma once
 
-// Pull streams of bytes and lines. A stage hands out data only when asked, owns what it
-// opened (file, decoder, connection) and releases it in its destructor, so an early stop
-// or an exception frees everything on the way out.
+// Bytes and lines: the sources of byte chunks (files, standard input, memory) and the
+// splitting of a byte source into a pull stream of lines.
 
 #include <cstddef>
 #include <functional>
@@ -11,7 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "support/stream.hpp"
 
 namespace vantu::support {
 
@@ -57,42 +57,31 @@ ByteSourcePtr lazyByteSource(std::function<ByteSourcePtr()> open, std::string na
 // to its source, unconsumed.
 ByteSourcePtr prependChunk(std::string first, ByteSourcePtr rest);
 
-// A source of lines.
-class LineStream {
- public:
-  virtual ~LineStream() = default;
-  // The next line, or nothing at the end (and nothing ever after).
-  virtual std::optional<std::string> nextLine() = 0;
-};
-using LineStreamPtr = std::unique_ptr<LineStream>;
+// A stream of lines. A line is a view valid until the next pull (Stream); where the
+// lines come straight from a chunk buffer, no line costs an allocation.
+using LineStream = Stream<std::string_view>;
+using LineStreamPtr = StreamPtr<std::string_view>;
 
 // Splits a byte stream into lines at every LINE FEED. The LINE FEED is dropped, a
 // CARRIAGE RETURN stays in the line, empty lines in between are empty texts, and text
 // after the last LINE FEED is a last line only when it is not empty. Lines are raw bytes:
 // a LINE FEED never occurs inside a UTF-8 sequence, so a caller may decode each line on
-// its own (support::sanitizeUtf8) with the same result as decoding the whole stream.
+// its own (support::sanitizeUtf8) with the same result as decoding the whole stream. A
+// line within one chunk is a view into the chunk; only a line that spans chunks is
+// gathered, in a buffer that is kept from line to line.
 class LineReader final : public LineStream {
  public:
   explicit LineReader(ByteSourcePtr bytes);
-  std::optional<std::string> nextLine() override;
-  // The same line as a view, valid until the next call; false at the end. No copy is
-  // made unless the line runs over a chunk boundary.
-  bool nextLineView(std::string_view& line);
-  // The next line into `line` (its old contents replaced, its capacity reused, so a loop
-  // over the lines allocates nothing once the longest line fits); false at the end.
-  bool nextLineInto(std::string& line);
+  std::optional<std::string_view> next() override;
 
  private:
   bool refill();
 
   ByteSourcePtr bytes_;
   std::string chunk_;
-  std::string pieces_;  // a line that runs over chunk boundaries, gathered
   std::size_t position_ = 0;
+  std::string spanning_;  // the line that spans chunks, gathered
   bool ended_ = false;
 };
-
-// A line stream over a fixed list of lines (for in-memory data and tests).
-LineStreamPtr linesFromVector(std::vector<std::string> lines);
 
 }  // namespace vantu::support

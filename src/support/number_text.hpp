@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,23 @@ std::string showDouble(double x);
 // digit when 0 <= pointPosition <= 7, otherwise scientific "d1.d2...dn" (".0" for one digit),
 // "e" and pointPosition - 1.
 std::string decimalText(bool negative, std::string_view digits, std::int64_t pointPosition);
+
+// --- Reading numbers ---------------------------------------------------------------
+// Every reader of the program keeps its own grammar and hands the text it has checked to
+// these, so that a number text gives the same value whichever reader reads it.
+
+// The double nearest to a decimal number (to nearest, ties to even): an optional "+" or
+// "-", digits, optionally "." and digits (there may be none after the "."), optionally
+// "e" or "E", an optional sign and digits; nothing else. A number beyond the range of
+// doubles gives ±infinity, one too small for the smallest subnormal ±0.0.
+double decimalToDouble(std::string_view number);
+
+// The value of a run of ASCII digits (leading zeros allowed), or nothing when it exceeds
+// `limit`.
+std::optional<std::uint64_t> digitsValue(std::string_view digits,
+                                         std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+// The value of a run of ASCII digits modulo 2^32.
+std::uint32_t digitsModulo2To32(std::string_view digits);
 
 }  // namespace vantu::support

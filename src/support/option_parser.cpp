@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/fatal.hpp"
 #include "support/levenshtein.hpp"
 #include "support/utf8.hpp"
 
@@ -335,7 +336,7 @@ std::string ParseFailure::render(std::string_view programName) const {
     case Kind::Error:
       return message_ + "\n\n" + usageAndDescription;
   }
-  throw std::logic_error("unknown kind of parse failure");
+  fatal("unknown kind of parse failure");
 }
 
 ParseOutcome parseArguments(const ParserDescription& description,

@@ -170,10 +170,6 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
-void sanitizeUtf8InPlace(std::string& text) {
-  if (!isValidUtf8(text)) text = sanitizeUtf8(text);
-}
-
 std::size_t codePointCount(std::string_view bytes) {
   std::size_t count = 0;
   std::size_t position = 0;

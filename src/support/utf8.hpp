@@ -49,10 +49,6 @@ std::string sanitizeUtf8(std::string_view bytes);
 // return the text unchanged).
 bool isValidUtf8(std::string_view bytes);
 
-// sanitizeUtf8 applied to `text` in place; valid text (the usual case) is left as it is,
-// without a copy.
-void sanitizeUtf8InPlace(std::string& text);
-
 // Number of code points of a leniently decoded text.
 std::size_t codePointCount(std::string_view bytes);
 

@@ -19,10 +19,9 @@ void checkWritten(const std::ostream& out) {
 void tokenizeStream(std::optional<Tokenizer> tokenizer, support::ByteSourcePtr input, std::ostream& out) {
   if (!tokenizer) throw NoTokenizerError();
   support::LineReader lines(std::move(input));
-  std::string line;
   // Every tokenizer reads bad UTF-8 bytes as U+FFFD, so the raw line goes in as it is.
-  while (lines.nextLineInto(line)) {
-    const std::string tokenized = tokenize(*tokenizer, line);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    const std::string tokenized = tokenize(*tokenizer, *line);
     out.write(tokenized.data(), static_cast<std::streamsize>(tokenized.size()));
     out.put('\n');
     checkWritten(out);

@@ -1,6 +1,7 @@
 #include "vantu/results.hpp"
 
 #include "support/number_text.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
@@ -21,7 +22,7 @@ std::string joinedInBrackets(const std::vector<std::string>& texts) {
 const MetricResult& metricOutputResult(const MetricOutput& output) { return output.metricOutputResult; }
 
 NoBootstrapSamples::NoBootstrapSamples()
-    : std::runtime_error("A bootstrap result without samples has no value") {}
+    : std::runtime_error(std::string(kNoBootstrapSamples)) {}
 
 MetricValue extractSimpleRunValue(const MetricResult& result) {
   struct Extract {

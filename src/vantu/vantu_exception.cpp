@@ -14,22 +14,21 @@ inline constexpr bool kAlwaysFalse = false;
 template <typename Case>
 constexpr std::string_view sentenceOf() {
   using namespace failure;
-  if constexpr (std::is_same_v<Case, NoExpectedFile>) return "No file with the expected results";
-  else if constexpr (std::is_same_v<Case, NoOutFile>) return "No file with the test results";
-  else if constexpr (std::is_same_v<Case, NoExpectedDirectory>) return "No directory with the expected results";
-  else if constexpr (std::is_same_v<Case, NoOutDirectory>) return "No directory with the test results";
-  else if constexpr (std::is_same_v<Case, NoExpectedTestDirectory>) return "No test subdirectory with the expected results";
-  else if constexpr (std::is_same_v<Case, NoOutTestDirectory>) return "No test subdirectory with the results obtained";
-  else if constexpr (std::is_same_v<Case, NoInputFile>) return "No file with the input";
-  else if constexpr (std::is_same_v<Case, FileAlreadyThere>) return "File already there";
-  else if constexpr (std::is_same_v<Case, TooFewLines>) return "Too few lines in the output file";
-  else if constexpr (std::is_same_v<Case, TooManyLines>) return "Too many lines in the output file";
-  else if constexpr (std::is_same_v<Case, TooFewLinesInInput>) return "Too few lines in the input file";
-  else if constexpr (std::is_same_v<Case, TooManyLinesInInput>) return "Too many lines in the input file";
-  else if constexpr (std::is_same_v<Case, EmptyOutput>) return "The output file is empty";
-  else if constexpr (std::is_same_v<Case, UnexpectedMultipleOutputs>)
-    return "Multiple outputs are not possible in this mode, use -o option to select an output file";
-  else if constexpr (std::is_same_v<Case, NoHeaderFile>) return "No file with header specification";
+  if constexpr (std::is_same_v<Case, NoExpectedFile>) return kNoExpectedFileSentence;
+  else if constexpr (std::is_same_v<Case, NoOutFile>) return kNoOutFileSentence;
+  else if constexpr (std::is_same_v<Case, NoExpectedDirectory>) return kNoExpectedDirectorySentence;
+  else if constexpr (std::is_same_v<Case, NoOutDirectory>) return kNoOutDirectorySentence;
+  else if constexpr (std::is_same_v<Case, NoExpectedTestDirectory>) return kNoExpectedTestDirectorySentence;
+  else if constexpr (std::is_same_v<Case, NoOutTestDirectory>) return kNoOutTestDirectorySentence;
+  else if constexpr (std::is_same_v<Case, NoInputFile>) return kNoInputFileSentence;
+  else if constexpr (std::is_same_v<Case, FileAlreadyThere>) return kFileAlreadyThereSentence;
+  else if constexpr (std::is_same_v<Case, TooFewLines>) return kTooFewLinesSentence;
+  else if constexpr (std::is_same_v<Case, TooManyLines>) return kTooManyLinesSentence;
+  else if constexpr (std::is_same_v<Case, TooFewLinesInInput>) return kTooFewLinesInInputSentence;
+  else if constexpr (std::is_same_v<Case, TooManyLinesInInput>) return kTooManyLinesInInputSentence;
+  else if constexpr (std::is_same_v<Case, EmptyOutput>) return kEmptyOutputSentence;
+  else if constexpr (std::is_same_v<Case, UnexpectedMultipleOutputs>) return kUnexpectedMultipleOutputsSentence;
+  else if constexpr (std::is_same_v<Case, NoHeaderFile>) return kNoHeaderFileSentence;
   else static_assert(kAlwaysFalse<Case>, "this case has no fixed sentence");
 }
 
@@ -59,5 +58,15 @@ VantuException::VantuException(VantuExceptionCase exceptionCase)
     : case_(std::move(exceptionCase)), text_(showVantuException(case_)) {}
 
 std::string showVantuException(const VantuException& exception) { return exception.what(); }
+
+const VantuException& emptyOutputException() {
+  static const VantuException exception(failure::EmptyOutput{});
+  return exception;
+}
+
+const VantuException& unexpectedMultipleOutputsException() {
+  static const VantuException exception(failure::UnexpectedMultipleOutputs{});
+  return exception;
+}
 
 }  // namespace vantu

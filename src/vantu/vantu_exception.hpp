@@ -10,10 +10,9 @@
 #include <string_view>
 #include <variant>
 
-namespace vantu {
+#include "vantu/error_texts.hpp"
 
-// The closing quote after a path in a message.
-inline constexpr std::string_view backtickText = "`";
+namespace vantu {
 
 namespace failure {
 
@@ -85,5 +84,11 @@ class VantuException : public std::exception {
 };
 
 std::string showVantuException(const VantuException& exception);
+
+// "The output file is empty": thrown by the evaluation of an output file of size 0.
+const VantuException& emptyOutputException();
+// "Multiple outputs are not possible in this mode, ...": thrown by the commands that
+// work on exactly one output when they got none or several.
+const VantuException& unexpectedMultipleOutputsException();
 
 }  // namespace vantu

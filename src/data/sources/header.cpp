@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/sources/smart_source.hpp"
+#include "support/fatal.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -66,7 +67,7 @@ struct TabularHeader::State {
 TabularHeader::TabularHeader(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 TabularHeader TabularHeader::fromNames(std::vector<std::string> columnNames) {
-  if (columnNames.empty()) throw std::invalid_argument("a header needs at least one column name");
+  if (columnNames.empty()) support::fatal("a header needs at least one column name");
   auto state = std::make_shared<State>();
   state->names = std::move(columnNames);
   return TabularHeader(std::move(state));
@@ -92,15 +93,13 @@ class HeaderStep final : public support::LineStream {
   HeaderStep(TabularHeader header, support::LineStreamPtr lines)
       : header_(std::move(header)), lines_(std::move(lines)) {}
 
-  std::optional<std::string> nextLine() override {
-    if (started_) return lines_->nextLine();
+  std::optional<std::string_view> next() override {
+    if (started_) return lines_->next();
     started_ = true;
     const std::string& firstName = header_.columnNames().front();
-    std::optional<std::string> first = lines_->nextLine();
+    std::optional<std::string_view> first = lines_->next();
     if (!first) return first;
-    std::string_view firstField(*first);
-    firstField = firstField.substr(0, firstField.find('\t'));
-    if (firstField == firstName) return lines_->nextLine();
+    if (first->substr(0, first->find('\t')) == firstName) return lines_->next();
     return first;
   }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "support/decompress.hpp"
+#include "support/fatal.hpp"
 #include "support/http_client.hpp"
 #include "support/utf8.hpp"
 
@@ -13,7 +14,7 @@ namespace vantu {
 namespace {
 
 [[noreturn]] void unexpectedSourceCase(const char* what) {
-  throw std::logic_error(std::string("unexpected source: ") + what);
+  support::fatal(std::string("unexpected source: ") + what);
 }
 
 std::string_view controlName(char32_t c) {

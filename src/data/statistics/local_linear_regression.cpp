@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/fatal.hpp"
+
 namespace vantu {
 namespace {
 
@@ -54,8 +56,8 @@ double loessKernelWeight(double x, double samplePoint) {
 
 double loessAt(std::span<const double> xs, std::span<const double> ys, double x) {
   const std::size_t n = xs.size();
-  if (n < 2) throw std::logic_error("local linear regression needs at least two sample points");
-  if (ys.size() < n) throw std::logic_error("local linear regression needs a y for every x");
+  if (n < 2) support::fatal("local linear regression needs at least two sample points");
+  if (ys.size() < n) support::fatal("local linear regression needs a y for every x");
 
   std::vector<double> interceptColumn(n), slopeColumn(n), rightHandSide(n);
   for (std::size_t i = 0; i < n; ++i) {

@@ -12,7 +12,7 @@ double loessKernelWeight(double x, double samplePoint);
 // The locally weighted straight-line fit of the sample (xs[i], ys[i]) evaluated at x.
 // Each row of the least-squares system is scaled by its kernel weight w_i, so the
 // squared residuals carry w_i^2. Needs at least two sample points and ys at least as
-// long as xs (std::logic_error otherwise); elements of ys beyond xs are ignored. A
+// long as xs (a program fault otherwise); elements of ys beyond xs are ignored. A
 // degenerate sample (all weights zero, a NaN anywhere) gives NaN.
 double loessAt(std::span<const double> xs, std::span<const double> ys, double x);
 

@@ -81,9 +81,9 @@ void copyExpectedAsOutput(const std::string& expectedFile, const std::string& ou
   support::LineReader lines(openChallengeText(expectedFile));
   support::FileSink copy(outputPath);
   std::string outputLine;
-  std::string_view line;
   std::uint64_t lineNumber = 0;
-  while (lines.nextLineView(line)) {
+  while (const std::optional<std::string_view> next = lines.next()) {
+    const std::string_view line = *next;
     ++lineNumber;
     outputLine.clear();
     try {

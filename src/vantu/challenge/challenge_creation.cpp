@@ -16,7 +16,7 @@
 #include "support/file_output.hpp"
 #include "support/utf8.hpp"
 #include "vantu/challenge/sample_challenge_readme.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/options.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

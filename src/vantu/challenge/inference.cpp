@@ -6,7 +6,9 @@
 
 #include "data/sources/header.hpp"
 #include "data/sources/smart_source.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/output_order.hpp"
+#include "vantu/inputs/missing_path_errors.hpp"
+#include "vantu/inputs/data_format.hpp"
 #include "vantu/evaluation/preprocessing.hpp"
 #include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/inputs/line_source.hpp"
@@ -59,9 +61,8 @@ bool nextLines(std::vector<OutputFile>& files, std::vector<std::string>& lines) 
   const OutputFile* ended = nullptr;
   const OutputFile* going = nullptr;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    std::optional<std::string> line = files[i].lines->nextLine();
-    if (line) {
-      lines[i] = std::move(*line);
+    if (const std::optional<std::string_view> line = files[i].lines->next()) {
+      lines[i].assign(*line);
       if (going == nullptr) going = &files[i];
     } else if (ended == nullptr) {
       ended = &files[i];

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "vantu/challenge/model.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/output_order.hpp"
+#include "vantu/inputs/missing_path_errors.hpp"
+#include "vantu/inputs/data_format.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 #include "vantu/metrics/metric.hpp"

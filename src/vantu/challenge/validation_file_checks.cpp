@@ -30,8 +30,8 @@ FileSurvey surveyChallengeFile(const std::string& path) {
   FileSurvey survey;
   support::LineReader lines(openChallengeText(path));
   std::optional<std::size_t> firstColumnCount;
-  std::string_view line;
-  while (lines.nextLineView(line)) {
+  while (const std::optional<std::string_view> next = lines.next()) {
+    const std::string_view line = *next;
     ++survey.lineCount;
     if (!survey.carriageReturn && line.find('\r') != std::string_view::npos) survey.carriageReturn = true;
     if (!line.empty() && line.back() == ' ') survey.spaceSuffix = true;

@@ -1,11 +1,14 @@
 #include "vantu/evaluation/bootstrap_bounds.hpp"
 
 #include <cmath>
+#include <string>
+
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
 NoBootstrapValues::NoBootstrapValues()
-    : std::invalid_argument("No bootstrap values to compute confidence bounds from") {}
+    : std::invalid_argument(std::string(kNoBootstrapValues)) {}
 
 std::size_t confidenceCutCount(double level, std::size_t n) {
   const double x = ((1.0 - level) + 0.0001) * static_cast<double>(n) / 2.0;

@@ -2,36 +2,21 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <variant>
 
-#include "vantu/inputs/data_source_collection.hpp"
+#include "vantu/evaluation/bootstrap_roads.hpp"
 #include "vantu/evaluation/metric_dispatch.hpp"
-#include "vantu/evaluation/runners.hpp"
+#include "vantu/evaluation/preprocessing.hpp"
+#include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
-void checkBootstrapSamples(std::int64_t samples) {
-  if (samples < 1) {
-    throw std::invalid_argument("the number of bootstrap samples must be at least 1, not " +
-                                std::to_string(samples));
-  }
-}
-
 void checkOutputNotEmpty(const SmartSourceSpec& output) {
   const auto* file = std::get_if<FilePathSpec>(&output);
   if (file == nullptr) return;
-  if (std::filesystem::file_size(file->path) == 0) throw VantuException(failure::EmptyOutput{});
-}
-
-bool hasBootstrapRoad(const Metric& metric) {
-  if (const auto* mean = std::get_if<Mean>(&metric)) {
-    return std::holds_alternative<MultiLabelFMeasure>(*mean->innerMetric);
-  }
-  // The kinds with a final calculation, MultiLabel-F among them.
-  return kindHasFinalStep(metric.index());
+  if (std::filesystem::file_size(file->path) == 0) throw emptyOutputException();
 }
 
 MetricOutput evaluateDataSource(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
@@ -46,23 +31,6 @@ MetricOutput evaluateDataSource(const Metric& metric, std::optional<std::int64_t
                                                *bootstrapSamples, sources);
   }
   return evaluateWithBootstrap(metric, *bootstrapSamples, sources);
-}
-
-MetricOutput evaluateWithBootstrap(const Metric& metric, std::int64_t samples,
-                                   const LineSourcesSpecification& sources) {
-  return runGenericRoad(metric, samples, sources);
-}
-
-MetricOutput evaluateMeanMultiLabelWithBootstrap(double beta, const MatchingSpecification& specification,
-                                                 std::int64_t samples,
-                                                 const LineSourcesSpecification& sources) {
-  auto lineFMeasure = [beta, specification](const auto& record) {
-    return lineMultiLabelFMeasure(beta, specification, record.expected, record.output);
-  };
-  // Every resample is valued by the plain mean of its per-line F-scores.
-  FinalStepSink<double> finalStep{bootstrapFinalStep<double>(SAMSE{}, MSE{}, samples)};
-  return runMetricWithFinalStep(withoutInputContextOps, wordListParsers(), std::move(lineFMeasure),
-                                std::move(finalStep), contextFromLineSources(sources));
 }
 
 std::vector<OutputResults> evaluateSpecification(const VantuSpecification& specification) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "support/fatal.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
@@ -94,11 +95,7 @@ std::optional<bool> WithoutInputContextOps::inputEnded(InputPosition position) {
     case InputPosition::Ended:
       return true;
   }
-  throw std::logic_error("internal error: unknown input position");
-}
-
-std::function<double(std::uint64_t)> MeanSink::finish() const {
-  return [sum = sum_](std::uint64_t count) { return sum / static_cast<double>(count); };
+  support::fatal("unknown input position");
 }
 
 }  // namespace vantu

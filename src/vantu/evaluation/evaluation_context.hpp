@@ -3,7 +3,7 @@
 // Reading the expected, output and (where needed) input streams of one evaluation in
 // step: the evaluation contexts, the zipping of the item streams into one record per line
 // position, the step checks that turn a record into a value, the end of the data or the
-// position's error, and the sinks that fold per-item values.
+// position's error, and the sink that collects per-item values.
 //
 // Streams pull: nothing is read until the last stage asks, one position is in flight at
 // a time, and every stage owns the stages it pulls from, so dropping the last stage (at
@@ -19,8 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "support/stream.hpp"
 #include "vantu/results.hpp"
-#include "vantu/evaluation/core.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/inputs/line_source.hpp"
 #include "vantu/inputs/selector.hpp"
@@ -29,81 +29,6 @@ namespace vantu {
 
 // The number of a record. Counted in 64 bits so that numbering never stops or wraps.
 using RecordNumber = std::uint64_t;
-
-// ---- pull streams ----
-
-template <typename T>
-class Stream {
- public:
-  virtual ~Stream() = default;
-  // The next element, or nothing at the end (and nothing ever after).
-  virtual std::optional<T> next() = 0;
-};
-template <typename T>
-using StreamPtr = std::unique_ptr<Stream<T>>;
-
-namespace detail {
-
-template <typename T>
-class ListStream final : public Stream<T> {
- public:
-  explicit ListStream(std::vector<T> elements) : elements_(std::move(elements)) {}
-  std::optional<T> next() override {
-    if (position_ == elements_.size()) return std::nullopt;
-    return elements_[position_++];
-  }
-
- private:
-  std::vector<T> elements_;
-  std::size_t position_ = 0;
-};
-
-class CountingStream final : public Stream<RecordNumber> {
- public:
-  explicit CountingStream(RecordNumber first) : next_(first) {}
-  std::optional<RecordNumber> next() override { return next_++; }
-
- private:
-  RecordNumber next_;
-};
-
-template <typename T>
-class KeepPresentStream final : public Stream<T> {
- public:
-  explicit KeepPresentStream(StreamPtr<std::optional<T>> upstream) : upstream_(std::move(upstream)) {}
-  std::optional<T> next() override {
-    while (std::optional<std::optional<T>> element = upstream_->next()) {
-      if (*element) return std::move(*element);
-    }
-    return std::nullopt;
-  }
-
- private:
-  StreamPtr<std::optional<T>> upstream_;
-};
-
-}  // namespace detail
-
-// The elements of the list, one per pull, in order.
-template <typename T>
-StreamPtr<T> yieldAll(std::vector<T> elements) {
-  return std::make_unique<detail::ListStream<T>>(std::move(elements));
-}
-template <typename T>
-StreamPtr<T> yieldListElements(std::vector<T> elements) {
-  return yieldAll(std::move(elements));
-}
-
-// first, first + 1, ... without end: the record numbers, produced as they are pulled.
-inline StreamPtr<RecordNumber> recordNumbersFrom(RecordNumber first) {
-  return std::make_unique<detail::CountingStream>(first);
-}
-
-// The present values, in order; the absent ones are dropped.
-template <typename T>
-StreamPtr<T> keepPresentValues(StreamPtr<std::optional<T>> upstream) {
-  return std::make_unique<detail::KeepPresentStream<T>>(std::move(upstream));
-}
 
 // ---- records ----
 
@@ -261,13 +186,6 @@ auto checkStepWithoutInput(Step&& step, RecordNumber number, const EItem& expect
   return detail::checkTwoItems(step, number, expectedItem, outItem, std::nullopt);
 }
 
-// The same rules; the step action runs right after the check of its own position.
-template <typename StepAction, typename EItem, typename OItem>
-auto checkStepMWithoutInput(StepAction&& stepAction, RecordNumber number, const EItem& expectedItem,
-                            const OItem& outItem) {
-  return detail::checkTwoItems(stepAction, number, expectedItem, outItem, std::nullopt);
-}
-
 // The check of one position with input: present for three Got items; UnexpectedData for
 // a Wrong output, expected or input item, in that order; then the line-count errors of
 // the expected data against the output, then of the input against both; absent when all
@@ -302,31 +220,21 @@ auto checkStepWithInput(Step&& step, RecordNumber number, IItem&& inputItem, EIt
 
 // ---- zipping ----
 
-namespace detail {
-
+// The item parsed with the shared parser when it is first examined; Wrong and Done pass
+// unchanged.
 template <typename T>
-LazySourceItem<T> parseSharedSourceItem(std::shared_ptr<const ItemParser<T>> parser,
-                                        LazySourceItem<ItemTarget> item) {
+LazySourceItem<T> parseSourceItem(std::shared_ptr<const ItemParser<T>> parser, LazySourceItem<ItemTarget> item) {
   if (item.isComputed()) {
     const SourceItem<ItemTarget>& raw = item.get();
     if (const auto* wrong = std::get_if<Wrong>(&raw)) return LazySourceItem<T>::ready(*wrong);
     if (std::holds_alternative<Done>(raw)) return LazySourceItem<T>::ready(Done{});
   }
-  return LazySourceItem<T>::deferred([parser = std::move(parser), item = std::move(item)]() -> SourceItem<T> {
+  return LazySourceItem<T>::of([parser = std::move(parser), item = std::move(item)]() -> SourceItem<T> {
     const SourceItem<ItemTarget>& raw = item.get();
     if (const auto* got = std::get_if<Got<ItemTarget>>(&raw)) return parsedSourceItem(*parser, got->item);
     if (const auto* wrong = std::get_if<Wrong>(&raw)) return *wrong;
     return Done{};
   });
-}
-
-}  // namespace detail
-
-// The item parsed when it is first examined; Wrong and Done pass unchanged.
-template <typename T>
-LazySourceItem<T> parseSourceItem(ItemParser<T> parser, LazySourceItem<ItemTarget> item) {
-  return detail::parseSharedSourceItem(std::make_shared<const ItemParser<T>>(std::move(parser)),
-                                       std::move(item));
 }
 
 namespace detail {
@@ -337,7 +245,7 @@ bool endsStream(const LazySourceItem<T>& item) {
 }
 
 template <typename E, typename O>
-class PlainRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E, O>> {
+class PlainRecordZip final : public support::Stream<WrappedParsedRecordWithoutInput<E, O>> {
  public:
   PlainRecordZip(ItemStreamPtr<E> expected, ItemStreamPtr<O> output)
       : expected_(std::move(expected)), output_(std::move(output)) {}
@@ -394,7 +302,7 @@ class FilteredPositions {
 };
 
 template <typename E, typename O>
-class FilteredRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E, O>> {
+class FilteredRecordZip final : public support::Stream<WrappedParsedRecordWithoutInput<E, O>> {
  public:
   FilteredRecordZip(const WithoutInputButFiltered& context, ItemParser<E> expectedParser,
                     ItemParser<O> outParser)
@@ -406,8 +314,8 @@ class FilteredRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E,
     std::optional<RawPosition> position = positions_.next();
     if (!position) return std::nullopt;
     const InputPosition input = endsStream(position->input) ? InputPosition::Ended : InputPosition::Present;
-    return WrappedParsedRecordWithoutInput<E, O>{parseSharedSourceItem(expectedParser_, position->expected),
-                                                 parseSharedSourceItem(outParser_, position->output), input};
+    return WrappedParsedRecordWithoutInput<E, O>{parseSourceItem(expectedParser_, position->expected),
+                                                 parseSourceItem(outParser_, position->output), input};
   }
 
  private:
@@ -417,7 +325,7 @@ class FilteredRecordZip final : public Stream<WrappedParsedRecordWithoutInput<E,
 };
 
 template <typename I, typename E, typename O>
-class RecordWithInputZip final : public Stream<WrappedParsedRecordWithInput<I, E, O>> {
+class RecordWithInputZip final : public support::Stream<WrappedParsedRecordWithInput<I, E, O>> {
  public:
   RecordWithInputZip(Filter filter, const LineSource& input, const LineSource& expected,
                      const LineSource& output, ItemParser<I> inputParser,
@@ -430,9 +338,9 @@ class RecordWithInputZip final : public Stream<WrappedParsedRecordWithInput<I, E
   std::optional<WrappedParsedRecordWithInput<I, E, O>> next() override {
     std::optional<RawPosition> position = positions_.next();
     if (!position) return std::nullopt;
-    return WrappedParsedRecordWithInput<I, E, O>{parseSharedSourceItem(inputParser_, position->input),
-                                                 parseSharedSourceItem(expectedParser_, position->expected),
-                                                 parseSharedSourceItem(outParser_, position->output)};
+    return WrappedParsedRecordWithInput<I, E, O>{parseSourceItem(inputParser_, position->input),
+                                                 parseSourceItem(expectedParser_, position->expected),
+                                                 parseSourceItem(outParser_, position->output)};
   }
 
  private:
@@ -448,10 +356,10 @@ class RecordWithInputZip final : public Stream<WrappedParsedRecordWithInput<I, E
 // of the input, which only the filter reads). The last record is the first one that holds
 // a Done; nothing after it is read.
 template <typename E, typename O>
-StreamPtr<WrappedParsedRecordWithoutInput<E, O>> zipRecordsWithoutInput(
+support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> zipRecordsWithoutInput(
     const WithoutInputContext& context, ItemParser<E> expectedParser, ItemParser<O> outParser) {
   return std::visit(
-      [&](const auto& c) -> StreamPtr<WrappedParsedRecordWithoutInput<E, O>> {
+      [&](const auto& c) -> support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> {
         using Context = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<Context, WithoutInput>) {
           return std::make_unique<detail::PlainRecordZip<E, O>>(
@@ -466,7 +374,7 @@ StreamPtr<WrappedParsedRecordWithoutInput<E, O>> zipRecordsWithoutInput(
 }
 
 template <typename I, typename E, typename O>
-StreamPtr<WrappedParsedRecordWithInput<I, E, O>> zipRecordsWithInput(
+support::StreamPtr<WrappedParsedRecordWithInput<I, E, O>> zipRecordsWithInput(
     Filter filter, const LineSource& inputSource, const LineSource& expectedSource,
     const LineSource& outSource, ItemParser<I> inputParser, ItemParser<E> expectedParser,
     ItemParser<O> outParser) {
@@ -479,7 +387,7 @@ StreamPtr<WrappedParsedRecordWithInput<I, E, O>> zipRecordsWithInput(
 
 struct WithoutInputContextOps {
   template <typename E, typename O>
-  StreamPtr<WrappedParsedRecordWithoutInput<E, O>> recordSource(
+  support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> recordSource(
       const WithoutInputContext& context, const ParserSpecWithoutInput<E, O>& parsers) const {
     return zipRecordsWithoutInput(context, parsers.expectedParser, parsers.outParser);
   }
@@ -519,119 +427,5 @@ template <typename T>
 CollectItemsSink<T> collectItemsSink() {
   return {};
 }
-
-// The running sum from 0.0; its summary divides the sum by an item count.
-class MeanSink {
- public:
-  void consume(double value) { sum_ = sum_ + value; }
-  std::function<double(std::uint64_t)> finish() const;
-
- private:
-  double sum_ = 0.0;
-};
-inline MeanSink meanSink() { return {}; }
-
-// Two sinks fed with every item; the summary is the pair of their summaries.
-template <typename First, typename Second>
-class SideBySideSinks {
- public:
-  SideBySideSinks(First first, Second second) : first_(std::move(first)), second_(std::move(second)) {}
-  template <typename T>
-  void consume(const T& item) {
-    first_.consume(item);
-    second_.consume(item);
-  }
-  auto finish() { return std::make_pair(first_.finish(), second_.finish()); }
-
- private:
-  First first_;
-  Second second_;
-};
-
-// f(x) of the pair of summaries (f, x).
-template <typename F, typename X>
-auto donePipe(const std::pair<F, X>& summaries) {
-  return summaries.first(summaries.second);
-}
-
-namespace detail {
-
-inline std::int64_t wrappingAdd(std::int64_t a, std::int64_t b) {
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
-inline double wrappingAdd(double a, double b) { return a + b; }
-
-}  // namespace detail
-
-// Adds count tuples component by component (integers wrap around on overflow), the
-// running sum always the left operand.
-template <typename Tuple>
-class CountsSink {
- public:
-  explicit CountsSink(Tuple start) : sums_(std::move(start)) {}
-  void consume(const Tuple& item) {
-    addComponents(item, std::make_index_sequence<std::tuple_size_v<Tuple>>{});
-  }
-  const Tuple& finish() const { return sums_; }
-
- private:
-  template <std::size_t... I>
-  void addComponents(const Tuple& item, std::index_sequence<I...>) {
-    ((std::get<I>(sums_) = detail::wrappingAdd(std::get<I>(sums_), std::get<I>(item))), ...);
-  }
-  Tuple sums_;
-};
-
-using CountPairSink = CountsSink<std::pair<std::int64_t, std::int64_t>>;
-using CountTripleSink = CountsSink<std::tuple<std::int64_t, std::int64_t, std::int64_t>>;
-using WeightedTripleSink = CountsSink<std::tuple<double, std::int64_t, std::int64_t>>;
-using CoverageQuadrupleSink = CountsSink<std::tuple<double, double, std::int64_t, std::int64_t>>;
-
-// The pair sink of TokenAccuracy, which also takes the step's values as they are: the
-// token-count mismatch of a line is raised as its value arrives.
-class TokenAccuracyCountsSink : public CountPairSink {
- public:
-  using CountPairSink::CountPairSink;
-  using CountPairSink::consume;
-  template <typename Counts>
-    requires requires(const Counts& c) { c.counts(); }
-  void consume(const Counts& item) {
-    CountPairSink::consume(item.counts());
-  }
-};
-
-inline TokenAccuracyCountsSink tokenAccuracyCountsSink(std::int64_t a, std::int64_t b) {
-  return TokenAccuracyCountsSink({a, b});
-}
-inline CountPairSink werCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
-inline CountPairSink cerCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
-inline CountPairSink gleuCountsSink(std::int64_t a, std::int64_t b) { return CountPairSink({a, b}); }
-inline CountTripleSink clippEUCountsSink(std::int64_t a, std::int64_t b, std::int64_t c) {
-  return CountTripleSink({a, b, c});
-}
-inline CountTripleSink fMeasureCountsSink(std::int64_t a, std::int64_t b, std::int64_t c) {
-  return CountTripleSink({a, b, c});
-}
-inline WeightedTripleSink multiLabelCountsSink(double a, std::int64_t b, std::int64_t c) {
-  return WeightedTripleSink({a, b, c});
-}
-inline WeightedTripleSink multiLabelCountsSinkFromZero() { return multiLabelCountsSink(0.0, 0, 0); }
-inline CoverageQuadrupleSink flcCountsSink(double a, double b, std::int64_t c, std::int64_t d) {
-  return CoverageQuadrupleSink({a, b, c, d});
-}
-
-// The mean of the present values (sum in order from 0.0, divided by their count); NaN
-// when there is none.
-class MeanOfPresentValuesSink {
- public:
-  void consume(const std::optional<double>& value) {
-    if (value) sinks_.consume(*value);
-  }
-  double finish() { return donePipe(sinks_.finish()); }
-
- private:
-  SideBySideSinks<MeanSink, CountItemsSink> sinks_{MeanSink(), CountItemsSink()};
-};
-inline MeanOfPresentValuesSink meanOfPresentValuesSink() { return {}; }
 
 }  // namespace vantu

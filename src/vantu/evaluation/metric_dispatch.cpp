@@ -1,33 +1,26 @@
 #include "vantu/evaluation/metric_dispatch.hpp"
 
-#include <functional>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
-#include "vantu/evaluation/core.hpp"
-#include "vantu/evaluation/dispatch_items.hpp"
-#include "vantu/evaluation/evaluation.hpp"
-#include "vantu/metrics/final_calculation.hpp"
+#include "support/accumulators.hpp"
+#include "vantu/evaluation/generic_road.hpp"
+#include "vantu/evaluation/runners.hpp"
+#include "vantu/inputs/item_target_readers.hpp"
+#include "vantu/metrics/char_match.hpp"
 #include "vantu/metrics/graph_series.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
 #include "vantu/metrics/precision_recall.hpp"
-#include "vantu/evaluation/runners.hpp"
 #include "vantu/metrics/spearman.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
-WithoutInputContext contextFromLineSources(const LineSourcesSpecification& sources) {
-  return makeWithoutInputContext(sources);
-}
-
 ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers() {
   return {itemTargetAsWords, itemTargetAsLikelyWords};
-}
-
-ParserSpecWithoutInput<std::u32string, std::u32string> characterParsers() {
-  return {itemTargetAsString, itemTargetAsString};
 }
 
 double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
@@ -47,55 +40,91 @@ double lineErrorRate(std::int64_t distance, std::int64_t expectedLength) {
 
 namespace {
 
+// The character pair: the code points of the item's text (selected texts joined with
+// single blanks) on both sides.
+ParserSpecWithoutInput<std::u32string, std::u32string> characterParsers() {
+  return {itemTargetAsString, itemTargetAsString};
+}
+
+// --- The runners of their own ----------------------------------------------------------
+
+MetricOutput roadOf(const Pearson&, const LineSourcesSpecification& sources) {
+  return runCorrelation(pearsonCorrelation, sources);
+}
+
+MetricOutput roadOf(const Spearman&, const LineSourcesSpecification& sources) {
+  return runCorrelation(spearmanCorrelation, sources);
+}
+
+MetricOutput roadOf(const LogLossHashed& metric, const LineSourcesSpecification& sources) {
+  return runHashedLogLoss(metric.bits, [](double v) { return v; }, sources);
+}
+
+MetricOutput roadOf(const LikelihoodHashed& metric, const LineSourcesSpecification& sources) {
+  return runHashedLogLoss(metric.bits, logLossToLikelihood, sources);
+}
+
+// CharMatch: F0.5 of the summed character-match counts of (input, expected, output)
+// over every line; the line counts of all three files are checked.
+MetricOutput roadOf(const CharMatch&, const LineSourcesSpecification& sources) {
+  const WithInput context = makeWithInput(sources);
+  const ItemParser<std::string> text = itemTargetAsText;
+  auto records = zipRecordsWithInput<std::string, std::string, std::string>(
+      context.filter, context.inputSource, context.expectedSource, context.outSource, text, text, text);
+  const auto countsOfLine = [](RecordNumber, const auto& record) {
+    return charMatchItemCounts(record.input, record.expected, record.output);
+  };
+  CharMatchCounts sums;
+  RecordNumber number = sources.outSource.firstLineNo;
+  while (auto record = records->next()) {
+    const std::optional<CharMatchCounts> counts =
+        checkStepWithInput(countsOfLine, number++, std::move(record->inputItem),
+                           std::move(record->expectedItem), std::move(record->outItem));
+    if (counts) sums = addCharMatchCounts(sums, *counts);
+  }
+  return MetricOutput{SimpleRun{charMatchFMeasure(sums)}, std::nullopt};
+}
+
+std::optional<GraphSeries> probabilisticCalibrationGraph(const ProbabilisticMatchCounts& counts) {
+  return calibrationGraphPoints(counts.matchScores, counts.probabilities);
+}
+
 template <typename Tag>
-MetricOutput runKindWithFinalStep(const Tag& tag, const Metric& metric,
-                                  std::optional<std::int64_t> bootstrapSamples,
-                                  const LineSourcesSpecification& sources) {
-  using Traits = KindTraits<Tag>;
-  using Value = typename Traits::Value;
-  const SAMetric kind{tag};
-  FinalStepSink<Value> finalStep{bootstrapSamples ? bootstrapFinalStep<Value>(kind, metric, *bootstrapSamples)
-                                                  : continueVantuCalculations<Value>(kind, metric)};
-  auto kindStep = perItemStep(tag);
-  auto step = [kindStep](const auto& record) { return kindStep(record.expected, record.output); };
-  auto parsers = [&tag] {
-    if constexpr (std::is_same_v<Tag, SAMultiLabelFMeasure>) {
-      return wordListParsers();
-    } else {
-      return kindParserSpec(tag);
-    }
-  }();
-  return runMetricWithFinalStep(withoutInputContextOps, parsers, std::move(step), std::move(finalStep),
-                                contextFromLineSources(sources));
+MetricOutput probabilisticFMeasureRoad(const Tag& tag, double beta, const LineSourcesSpecification& sources) {
+  auto fScore = [beta](const ProbabilisticMatchCounts& counts) { return probabilisticFMeasure(beta, counts); };
+  return runProbabilisticFMeasure(tag, probabilisticFMeasureAccumulator(), std::move(fScore),
+                                  probabilisticCalibrationGraph, sources)
+      .withGraph();
 }
 
-MetricOutput multiLabelFMeasureRoad(const MultiLabelFMeasure& metric, const LineSourcesSpecification& sources) {
-  const MatchingSpecification specification = metric.matchingSpecification;
-  auto step = [specification](RecordNumber, const auto& record) {
-    return multiLabelItemCounts(specification, record.expected, record.output);
-  };
-  auto fMeasureOfSums = [beta = metric.beta](const WeightedTriple& sums) {
-    return fBetaFromCounts(beta, std::get<0>(sums), std::get<1>(sums), std::get<2>(sums));
-  };
-  return runAggregatedMetric(withoutInputContextOps, wordListParsers(), std::move(step),
-                             multiLabelCountsSinkFromZero(), std::move(fMeasureOfSums),
-                             noGraph<WeightedTriple>, contextFromLineSources(sources))
-      .withoutGraph();
+MetricOutput roadOf(const ProbabilisticMultiLabelFMeasure& metric, const LineSourcesSpecification& sources) {
+  return probabilisticFMeasureRoad(SAProbabilisticMultiLabelFMeasure{}, metric.beta, sources);
 }
 
+MetricOutput roadOf(const ProbabilisticSoftFMeasure& metric, const LineSourcesSpecification& sources) {
+  return probabilisticFMeasureRoad(SAProbabilisticSoftFMeasure{}, metric.beta, sources);
+}
+
+// --- Mean/ -------------------------------------------------------------------------------
+
+[[noreturn]] void refuseMeanMetric() {
+  throw std::runtime_error(std::string(kMeanMetricNotDefined));
+}
+
+// The mean of the per-line scores.
 template <typename E, typename O, typename LineScore>
 MetricOutput averageOfLineScores(const ParserSpecWithoutInput<E, O>& parsers, LineScore lineScore,
                                  const LineSourcesSpecification& sources) {
-  auto step = [lineScore = std::move(lineScore)](RecordNumber, const auto& record) {
+  auto step = [lineScore = std::move(lineScore)](const auto& record) {
     return lineScore(record.expected, record.output);
   };
-  return runAggregatedMetric(withoutInputContextOps, parsers, std::move(step), averageAndCountSink(),
-                             [](double mean) { return mean; }, noGraph<double>,
-                             contextFromLineSources(sources))
-      .withoutGraph();
+  const double mean = runMetricWithFinalStep(withoutInputContextOps, parsers, std::move(step), support::Mean(),
+                                             makeWithoutInputContext(sources));
+  return MetricOutput{SimpleRun{mean}, std::nullopt};
 }
 
-MetricOutput meanRoad(const Metric& inner, const LineSourcesSpecification& sources) {
+MetricOutput roadOf(const Mean& mean, const LineSourcesSpecification& sources) {
+  const Metric& inner = *mean.innerMetric;
   if (std::holds_alternative<WER>(inner)) {
     return averageOfLineScores(
         wordListParsers(),
@@ -124,53 +153,31 @@ MetricOutput meanRoad(const Metric& inner, const LineSourcesSpecification& sourc
   refuseMeanMetric();
 }
 
-std::optional<GraphSeries> probabilisticCalibrationGraph(const ProbabilisticMatchCounts& counts) {
-  return calibrationGraphPoints(counts.matchScores, counts.probabilities);
-}
-
-template <typename Tag>
-MetricOutput probabilisticFMeasureRoad(const Tag& tag, double beta, const LineSourcesSpecification& sources) {
-  auto fScore = [beta](const ProbabilisticMatchCounts& counts) { return probabilisticFMeasure(beta, counts); };
-  return runProbabilisticFMeasure(tag, probabilisticFMeasureAccumulator(), std::move(fScore),
-                                  probabilisticCalibrationGraph, sources)
-      .withGraph();
-}
-
-double pearsonOfPairs(const std::vector<std::pair<double, double>>& pairs) { return pearsonCorrelation(pairs); }
-double spearmanOfPairs(const std::vector<std::pair<double, double>>& pairs) { return spearmanCorrelation(pairs); }
+using GenericRoadPart = MetricOutput (*)(const Metric&, const SAMetric&, std::optional<std::int64_t>,
+                                         const LineSourcesSpecification&);
+static_assert(kGenericRoadParts == 4, "one file and one entry here per part of the generic road");
+constexpr GenericRoadPart kGenericRoadPartsByIndex[kGenericRoadParts] = {
+    &runGenericRoadPart<0>, &runGenericRoadPart<1>, &runGenericRoadPart<2>, &runGenericRoadPart<3>};
 
 }  // namespace
 
 MetricOutput runGenericRoad(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
                             const LineSourcesSpecification& sources) {
-  return std::visit([&](const auto& tag) { return runKindWithFinalStep(tag, metric, bootstrapSamples, sources); },
-                    toSingletonMetric(toHelper(metric)));
+  const SAMetric tag = toSingletonMetric(toHelper(metric));
+  return kGenericRoadPartsByIndex[genericRoadPartOf(tag.index())](metric, tag, bootstrapSamples, sources);
 }
 
+// A metric whose kind has a final step takes the generic road; the others have their own.
 MetricOutput dispatchMetric(const Metric& metric, const LineSourcesSpecification& sources) {
   return std::visit(
       [&](const auto& m) -> MetricOutput {
         using M = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<M, Pearson>) {
-          return runCorrelation(pearsonOfPairs, sources);
-        } else if constexpr (std::is_same_v<M, Spearman>) {
-          return runCorrelation(spearmanOfPairs, sources);
-        } else if constexpr (std::is_same_v<M, LogLossHashed>) {
-          return runHashedLogLoss(m.bits, [](double v) { return v; }, sources);
-        } else if constexpr (std::is_same_v<M, LikelihoodHashed>) {
-          return runHashedLogLoss(m.bits, logLossToLikelihood, sources);
-        } else if constexpr (std::is_same_v<M, CharMatch>) {
-          return evaluateCharMatch(sources);
-        } else if constexpr (std::is_same_v<M, MultiLabelFMeasure>) {
-          return multiLabelFMeasureRoad(m, sources);
-        } else if constexpr (std::is_same_v<M, ProbabilisticMultiLabelFMeasure>) {
-          return probabilisticFMeasureRoad(SAProbabilisticMultiLabelFMeasure{}, m.beta, sources);
-        } else if constexpr (std::is_same_v<M, ProbabilisticSoftFMeasure>) {
-          return probabilisticFMeasureRoad(SAProbabilisticSoftFMeasure{}, m.beta, sources);
-        } else if constexpr (std::is_same_v<M, Mean>) {
-          return meanRoad(*m.innerMetric, sources);
-        } else {
+        if constexpr (std::is_same_v<M, Mean>) {
+          return roadOf(m, sources);
+        } else if constexpr (HasFinalStep<KindTraits<TagOfMetric<M>>>) {
           return runGenericRoad(metric, std::nullopt, sources);
+        } else {
+          return roadOf(m, sources);
         }
       },
       static_cast<const Metric::variant&>(metric));

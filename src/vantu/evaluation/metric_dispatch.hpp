@@ -3,12 +3,11 @@
 // The per-metric dispatch: sends each of the 34 metrics down its road over one set of
 // line sources and returns its MetricOutput.
 //
-// - The generic road (25 metrics): the kind's parsers and per-item step, folded by the
-//   kind's final calculation (continueVantuCalculations).
-// - The specialised runners: Pearson and Spearman, the hashed log-loss metrics,
-//   MultiLabel-F with its label matching, the two probabilistic F-measures (the only
-//   metrics that return a calibration graph).
-// - The character-match road, the only one that reads the input text of every item.
+// - The generic road: every metric whose kind has a final step; the kind's parsers and
+//   per-item step, folded by the kind's final step.
+// - The runners of their own: Pearson and Spearman, the hashed log-loss metrics, the two
+//   probabilistic F-measures (the only metrics that return a calibration graph), and
+//   CharMatch, the only metric that reads the input text of every item.
 // - The Mean/ wrapper, defined for WER, CER and MultiLabel-F only.
 //
 // Every road opens its files when its streams first pull and releases them when it ends,
@@ -19,28 +18,26 @@
 #include <string>
 #include <vector>
 
-#include "vantu/results.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/inputs/line_source.hpp"
 #include "vantu/metrics/matching_specification.hpp"
 #include "vantu/metrics/metric.hpp"
+#include "vantu/results.hpp"
 
 namespace vantu {
 
 MetricOutput dispatchMetric(const Metric& metric, const LineSourcesSpecification& sources);
 
-// WithoutInput for NoFilter, WithoutInputButFiltered (which reads the input for the
-// filter's features) otherwise.
-WithoutInputContext contextFromLineSources(const LineSourcesSpecification& sources);
+// The generic road of a metric whose kind has a final step: the kind's parsers (for
+// MultiLabel-F the word-list pair) and per-item step, folded by the kind's final step,
+// or with `bootstrapSamples` by the bootstrap final step.
+MetricOutput runGenericRoad(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
+                            const LineSourcesSpecification& sources);
 
 // The word-list pair: expected items as their white-space separated words, output items
 // as the words whose probability is at least 0.5 ("word:prob"; a bare word counts as
 // certain). The elements of a selected JSON array are taken as they are on both sides.
 ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers();
-
-// The character pair: the code points of the item's text (selected texts joined with
-// single blanks) on both sides.
-ParserSpecWithoutInput<std::u32string, std::u32string> characterParsers();
 
 // The F-measure of one MultiLabel-F line: (w, |expected|, |output|) with w the best
 // one-to-one matching weight under the specification; 1.0 for two empty lists.
@@ -51,19 +48,5 @@ double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specific
 // The per-line error rate of Mean/WER and Mean/CER: distance / expected length, 1.0 for
 // an expected item without units.
 double lineErrorRate(std::int64_t distance, std::int64_t expectedLength);
-
-// CharMatch: F0.5 of the summed character-match counts of (input, expected, output)
-// over every line; the line counts of all three files are checked.
-MetricOutput evaluateCharMatch(const LineSourcesSpecification& sources);
-
-// "Mean/ meta-metric defined only for MultiLabel-F1, WER and CER for the time being".
-[[noreturn]] void refuseMeanMetric();
-
-// The generic road of a metric with a final calculation (the 25 generic metrics and
-// MultiLabel-F): the kind's parsers (for MultiLabel-F the word-list pair, so that the
-// labels are those of its plain road) and per-item step, folded by the kind's final
-// calculation, or with `bootstrapSamples` by the bootstrap final step.
-MetricOutput runGenericRoad(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
-                            const LineSourcesSpecification& sources);
 
 }  // namespace vantu

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "support/number_text.hpp"
 #include "support/regex.hpp"
 #include "support/unicode.hpp"
 #include "support/utf8.hpp"
@@ -108,15 +109,11 @@ std::string matchingWords(const CompiledRegex& expression, std::string_view text
   return joinedWords(kept);
 }
 
-// The group number that a reference "\N" names, or nothing when it has more digits than
-// any count of captured texts can reach.
+// The group number that a reference "\N" names, or nothing when it lies beyond any count
+// of captured texts.
 std::optional<std::uint64_t> referencedGroup(std::string_view reference) {
-  std::string_view digits = reference.substr(reference.empty() || reference.front() != '\\' ? 0 : 1);
-  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-  if (digits.size() > 18) return std::nullopt;
-  std::uint64_t index = 0;
-  for (char c : digits) index = index * 10 + static_cast<std::uint64_t>(c - '0');
-  return index;
+  const std::string_view digits = reference.substr(reference.empty() || reference.front() != '\\' ? 0 : 1);
+  return support::digitsValue(digits, 999'999'999'999'999'999);
 }
 
 // A replacement cut once into literal bytes and references ("\" and one or more ASCII
@@ -188,18 +185,6 @@ void appendAllMatches(const support::Regex& regex, std::string_view text, std::s
   }
 }
 
-std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts) {
-  const std::optional<std::uint64_t> group = referencedGroup(reference);
-  if (!group || *group >= capturedTexts.size()) return {};
-  return capturedTexts[*group];
-}
-
-std::string expandReferences(std::string_view replacement, const std::vector<std::string>& capturedTexts) {
-  return filledIn(replacementPieces(replacement), [&capturedTexts](std::uint64_t group) -> std::string_view {
-    return group < capturedTexts.size() ? std::string_view(capturedTexts[group]) : std::string_view();
-  });
-}
-
 std::string applySubstitution(const CompiledRegex& expression, std::string_view replacement, std::string_view text) {
   const std::vector<ReplacementPiece> pieces = replacementPieces(replacement);
   const std::string rewritten =
@@ -248,6 +233,22 @@ std::string applyOperations(const std::vector<PreprocessingOperation>& operation
 
 std::string applyEvaluationScheme(const EvaluationScheme& scheme, std::string_view text) {
   return applyOperations(scheme.operations(), text);
+}
+
+DataSource applySchemeToDataSource(const EvaluationScheme& scheme, const DataSource& dataSource) {
+  DataSource result = dataSource;
+  ChallengeDataSource& challenge = result.dataSourceChallengeData;
+  // A scheme without operations adds no step: that would copy every line read.
+  if (!scheme.operations().empty()) {
+    challenge.challengeDataSourcePreprocess = [scheme, previous = challenge.challengeDataSourcePreprocess](
+                                                  const std::string& text) {
+      std::string schemeText = applyEvaluationScheme(scheme, text);
+      if (!previous) return schemeText;
+      return previous(schemeText);
+    };
+  }
+  challenge.challengeDataSourceFilter = filterForScheme(challenge.challengeDataSourceInHeader, scheme);
+  return result;
 }
 
 }  // namespace vantu

@@ -1,14 +1,15 @@
 #pragma once
 
-// Applying the preprocessing operations of an evaluation scheme to a text (UTF-8).
-// The regular-expression operations match bytes; every piece of text cut out of the
-// bytes is decoded leniently, each bad byte becoming U+FFFD.
+// Applying an evaluation scheme: its preprocessing operations to a text (UTF-8), and the
+// scheme to a data source. The regular-expression operations match bytes; every piece
+// of text cut out of the bytes is decoded leniently, each bad byte becoming U+FFFD.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/regex.hpp"
+#include "vantu/inputs/data_source.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 
 namespace vantu {
@@ -33,10 +34,9 @@ void appendAllMatches(const support::Regex& regex, std::string_view text, std::s
 // moves on, so the substitution always ends.
 std::string applySubstitution(const CompiledRegex& expression, std::string_view replacement, std::string_view text);
 
-// The replacement with every reference to the captured texts of one match (index 0
-// the whole match) expanded.
-std::string expandReferences(std::string_view replacement, const std::vector<std::string>& capturedTexts);
-// The captured text that a reference "\N" names, or the empty text when there is none.
-std::string referencedText(std::string_view reference, const std::vector<std::string>& capturedTexts);
+// The data source whose preprocessing first applies the scheme's operations, then the
+// previous preprocessing, and whose filter is the scheme's (replacing the previous one).
+// Everything else is unchanged. Touches no file.
+DataSource applySchemeToDataSource(const EvaluationScheme& scheme, const DataSource& dataSource);
 
 }  // namespace vantu

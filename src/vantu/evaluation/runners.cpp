@@ -1,24 +1,14 @@
 #include "vantu/evaluation/runners.hpp"
 
 #include "data/statistics/calibration.hpp"
+#include "support/accumulators.hpp"
 #include "vantu/metrics/log_loss_hashed.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
-DeferredGraph::DeferredGraph(std::function<std::optional<GraphSeries>()> compute)
-    : state_(std::make_shared<State>(State{std::move(compute), std::nullopt})) {}
-
-const std::optional<GraphSeries>& DeferredGraph::read() const {
-  if (!state_->graph) {
-    state_->graph.emplace(state_->compute());
-    state_->compute = nullptr;
-  }
-  return *state_->graph;
-}
-
 MetricOutput AggregatedMetricOutput::withGraph() const {
-  return MetricOutput{metricOutputResult, metricOutputGraph.read()};
+  return MetricOutput{metricOutputResult, metricOutputGraph.get()};
 }
 
 MetricOutput AggregatedMetricOutput::withoutGraph() const {
@@ -82,7 +72,7 @@ MetricOutput runHashedLogLoss(std::uint32_t bits, const std::function<double(dou
   auto step = [bits](RecordNumber number, const ParsedRecordWithoutInput<std::string, std::string>& record) {
     return expectedWordLogProb(bits, number, record.expected, record.output);
   };
-  AverageAndCountSink mean = averageAndCountSink();
+  support::Mean mean;
   detail::runPass(withoutInputContextOps, parsers, step, mean, context);
   return MetricOutput{SimpleRun{postProcess(-mean.finish())}, std::nullopt};
 }

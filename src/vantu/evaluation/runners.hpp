@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/lazy.hpp"
 #include "vantu/results.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
@@ -55,6 +56,12 @@ void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& 
 
 }  // namespace detail
 
+// The graph of a metric without a calibration graph: none, whatever the argument.
+template <typename T>
+std::optional<GraphSeries> noGraph(const T&) {
+  return std::nullopt;
+}
+
 // Runs the pass and returns finalStep.finish(). The per-item step receives the parsed
 // record alone (not its number).
 template <typename Ops, typename Context, typename E, typename O, typename Step, typename FinalStep>
@@ -65,31 +72,8 @@ auto runMetricWithFinalStep(const Ops& ops, const ParserSpecWithoutInput<E, O>& 
   return finalStep.finish();
 }
 
-// The mean of its values: the sum in arrival order from 0.0 divided by their count; NaN
-// for no values.
-class AverageAndCountSink {
- public:
-  void consume(double value) { sinks_.consume(value); }
-  double finish() { return donePipe(sinks_.finish()); }
-
- private:
-  SideBySideSinks<MeanSink, CountItemsSink> sinks_{MeanSink(), CountItemsSink()};
-};
-inline AverageAndCountSink averageAndCountSink() { return {}; }
-
 // A graph computed only when it is first read, then kept; copies share it.
-class DeferredGraph {
- public:
-  explicit DeferredGraph(std::function<std::optional<GraphSeries>()> compute);
-  const std::optional<GraphSeries>& read() const;
-
- private:
-  struct State {
-    std::function<std::optional<GraphSeries>()> compute;
-    std::optional<std::optional<GraphSeries>> graph;
-  };
-  std::shared_ptr<State> state_;
-};
+using DeferredGraph = support::Lazy<std::optional<GraphSeries>>;
 
 // The result of the aggregating runner: the value, and the graph of the same aggregated
 // value, computed only when asked for (so a failing graph never touches the value).
@@ -112,13 +96,12 @@ AggregatedMetricOutput runAggregatedMetric(const Ops& ops, const ParserSpecWitho
                                            Step step, Aggregator aggregator, PostProcess postProcess,
                                            Graph graph, const Context& context) {
   detail::runPass(ops, parsers, step, aggregator, context);
-  using Aggregated = std::decay_t<decltype(aggregator.finish())>;
-  auto aggregated = std::make_shared<const Aggregated>(aggregator.finish());
-  const MetricValue value = postProcess(*aggregated);
+  auto aggregated = aggregator.finish();
+  const MetricValue value = postProcess(aggregated);
   return AggregatedMetricOutput{
       SimpleRun{value},
-      DeferredGraph([aggregated, graph = std::move(graph)]() -> std::optional<GraphSeries> {
-        return graph(*aggregated);
+      DeferredGraph::of([aggregated = std::move(aggregated), graph = std::move(graph)]() -> std::optional<GraphSeries> {
+        return graph(aggregated);
       })};
 }
 

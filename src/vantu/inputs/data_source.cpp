@@ -55,6 +55,24 @@ Filter filterFromFeatureFilterTexts(const std::optional<TabularHeader>& inHeader
   return filter;
 }
 
+namespace {
+
+std::vector<std::string> featureFilterTexts(const EvaluationScheme& scheme) {
+  std::vector<std::string> texts;
+  for (const PreprocessingOperation& operation : scheme.operations()) {
+    if (const auto* filter = std::get_if<FeatureFilter>(&operation)) texts.push_back(filter->feature);
+  }
+  return texts;
+}
+
+}  // namespace
+
+bool hasFeatureFilter(const EvaluationScheme& scheme) { return !featureFilterTexts(scheme).empty(); }
+
+Filter filterForScheme(const std::optional<TabularHeader>& inHeader, const EvaluationScheme& scheme) {
+  return filterFromFeatureFilterTexts(inHeader, featureFilterTexts(scheme));
+}
+
 std::set<std::string> lineFeatures(const std::optional<TabularHeader>& inHeader,
                                    const TargetRecord& record) {
   std::set<std::string> features;

@@ -13,6 +13,7 @@
 #include "data/sources/header.hpp"
 #include "data/sources/smart_source.hpp"
 #include "vantu/inputs/selector.hpp"
+#include "vantu/metrics/evaluation_scheme.hpp"
 
 namespace vantu {
 
@@ -56,6 +57,13 @@ std::string filterFeatureText(const std::string& operationText);
 // set of their feature texts.
 Filter filterFromFeatureFilterTexts(const std::optional<TabularHeader>& inHeader,
                                     const std::vector<std::string>& operationTexts);
+
+// Whether the scheme has a FeatureFilter operation, in any position.
+bool hasFeatureFilter(const EvaluationScheme& scheme);
+
+// The filter of the scheme's FeatureFilter operations with the input header; NoFilter
+// when it has none.
+Filter filterForScheme(const std::optional<TabularHeader>& inHeader, const EvaluationScheme& scheme);
 
 // The feature texts of one line: "exp:W" for every word of the expected text, "in<C>:W"
 // for every word of input column C (named by the header, or numbered from 1 without one;

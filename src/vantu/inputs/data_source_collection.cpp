@@ -6,9 +6,10 @@
 #include <utility>
 #include <variant>
 
+#include "support/fatal.hpp"
 #include "data/sources/header.hpp"
 #include "text/tokenizer.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/missing_path_errors.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
@@ -59,7 +60,7 @@ std::vector<std::string> singleOutCandidateNames(const std::string& outFile) {
     }
   };
   std::visit(Visitor{outDirectory, outTestDirectory, outFile}, error);
-  throw std::logic_error("throwOutError: every case throws");
+  support::fatal("throwOutError: every case throws");
 }
 
 SmartSourceSpec singleOutputSource(const std::string& outDirectory, const std::string& testName,
@@ -98,7 +99,7 @@ SmartSourceSpec expectedSource(const std::string& expectedDirectory, const std::
   };
   std::visit(Visitor{expectedDirectory, expectedTestDirectory, expectedFile},
              std::get<SmartSourceError>(resolution));
-  throw std::logic_error("expectedSource: every error case throws");
+  support::fatal("expectedSource: every error case throws");
 }
 
 SmartSourceSpec inputSource(const std::string& expectedTestDirectory, const std::string& inputFile) {

@@ -3,8 +3,6 @@
 // From a specification to the data sources of an evaluation: the challenge layout on
 // disk (a directory per test, files with default names) resolved into the expected,
 // input and output sources, with the missing-path errors of that layout.
-//
-// The default names (configFileName, defaultOutFile, ...) are in vantu/options.hpp.
 
 #include <array>
 #include <optional>

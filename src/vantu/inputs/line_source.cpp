@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/utf8.hpp"
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/data_format.hpp"
 
 namespace vantu {
 
@@ -14,14 +14,18 @@ class LenientUtf8Lines final : public support::LineStream {
  public:
   explicit LenientUtf8Lines(support::LineStreamPtr lines) : lines_(std::move(lines)) {}
 
-  std::optional<std::string> nextLine() override {
-    std::optional<std::string> line = lines_->nextLine();
-    if (line) support::sanitizeUtf8InPlace(*line);
-    return line;
+  // Valid lines (the usual case) pass as they are; a line with a bad byte is repaired
+  // into a buffer of this stage.
+  std::optional<std::string_view> next() override {
+    std::optional<std::string_view> line = lines_->next();
+    if (!line || support::isValidUtf8(*line)) return line;
+    repaired_ = support::sanitizeUtf8(*line);
+    return std::string_view(repaired_);
   }
 
  private:
   support::LineStreamPtr lines_;
+  std::string repaired_;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 //
 // Ownership and lifetime. Calling `lineStream()` builds a fresh pipeline (bytes of the
 // source, decompression, lenient UTF-8, line splitting, header step) and hands it to the
-// caller as a unique pointer; nothing is opened until its first `nextLine()`. The pipeline
+// caller as a unique pointer; nothing is opened until its first `next()`. The pipeline
 // owns its file, decoder or connection and releases them in its destructor, so a consumer
 // that stops early, or an exception, frees everything. Each call of `lineStream()` reads
 // the source afresh from its start (standard input excepted, which is shared).
@@ -33,7 +33,9 @@
 
 #include "data/sources/header.hpp"
 #include "data/sources/smart_source.hpp"
+#include "support/lazy.hpp"
 #include "support/line_stream.hpp"
+#include "support/stream.hpp"
 #include "vantu/results.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/metrics/number_readers.hpp"
@@ -115,91 +117,19 @@ SourceItem<T> parsedSourceItem(const ItemParser<T>& parser, const ItemTarget& ta
 // One element of an item stream: computed when first examined, at most once; copies
 // share the computed item.
 template <typename T>
-class LazySourceItem {
- public:
-  static LazySourceItem ready(SourceItem<T> item) {
-    auto state = std::make_shared<ReadyState>();
-    state->item.emplace(std::move(item));
-    return LazySourceItem(std::move(state));
-  }
-  static LazySourceItem deferred(std::function<SourceItem<T>()> compute) {
-    return LazySourceItem(std::make_shared<FunctionState>(std::move(compute)));
-  }
-  // The item (*itemOfLine)(line). The element keeps the function alive, so it can be
-  // examined after its stream is gone. One allocation per element: the line is moved
-  // into the element's shared state.
-  template <typename ItemOfLine>
-  static LazySourceItem ofLine(std::shared_ptr<const ItemOfLine> itemOfLine, std::string line) {
-    return LazySourceItem(std::make_shared<LineState<ItemOfLine>>(std::move(itemOfLine), std::move(line)));
-  }
-
-  // The item; computes it at the first call (a failure of the computation is thrown
-  // and leaves the element uncomputed).
-  const SourceItem<T>& get() const {
-    if (!state_->item) {
-      state_->item.emplace(state_->compute());
-      state_->dropInputs();
-    }
-    return *state_->item;
-  }
-  // The item as get() gives it, for an element that is not examined again: moved out when
-  // no other copy shares it, copied otherwise.
-  SourceItem<T> take() && {
-    get();
-    if (state_.use_count() == 1) return std::move(*state_->item);
-    return *state_->item;
-  }
-  bool isComputed() const { return state_->item.has_value(); }
-
- private:
-  struct State {
-    virtual ~State() = default;
-    virtual SourceItem<T> compute() = 0;
-    // Frees what only the computation needed.
-    virtual void dropInputs() = 0;
-    std::optional<SourceItem<T>> item;
-  };
-  struct ReadyState final : State {
-    SourceItem<T> compute() override { throw std::logic_error("internal error: a ready item recomputed"); }
-    void dropInputs() override {}
-  };
-  struct FunctionState final : State {
-    explicit FunctionState(std::function<SourceItem<T>()> f) : function(std::move(f)) {}
-    SourceItem<T> compute() override { return function(); }
-    void dropInputs() override { function = nullptr; }
-    std::function<SourceItem<T>()> function;
-  };
-  template <typename ItemOfLine>
-  struct LineState final : State {
-    LineState(std::shared_ptr<const ItemOfLine> f, std::string text)
-        : itemOfLine(std::move(f)), line(std::move(text)) {}
-    SourceItem<T> compute() override { return (*itemOfLine)(line); }
-    void dropInputs() override {
-      itemOfLine.reset();
-      std::string().swap(line);
-    }
-    std::shared_ptr<const ItemOfLine> itemOfLine;
-    std::string line;
-  };
-
-  explicit LazySourceItem(std::shared_ptr<State> state) : state_(std::move(state)) {}
-  std::shared_ptr<State> state_;
-};
+using LazySourceItem = support::Lazy<SourceItem<T>>;
 
 // A pull stream of items: one element per line, then one `Done` element, then nothing.
 template <typename T>
-class ItemStream {
- public:
-  virtual ~ItemStream() = default;
-  virtual std::optional<LazySourceItem<T>> next() = 0;
-};
+using ItemStream = support::Stream<LazySourceItem<T>>;
 template <typename T>
-using ItemStreamPtr = std::unique_ptr<ItemStream<T>>;
+using ItemStreamPtr = support::StreamPtr<LazySourceItem<T>>;
 
 namespace detail {
 
-// The stream shared by both item streams: `itemOfLine` turns a line into the lazy
-// computation of its item.
+// The stream shared by both item streams: `itemOfLine` turns a line into its item. Each
+// element holds its line (one allocation with its lazy state) and a share of
+// `itemOfLine`, so that it can be examined after its stream is gone.
 template <typename T>
 class LineItemStream final : public ItemStream<T> {
  public:
@@ -212,13 +142,13 @@ class LineItemStream final : public ItemStream<T> {
   std::optional<LazySourceItem<T>> next() override {
     if (finished_) return std::nullopt;
     if (!lines_) lines_ = openLines_();
-    std::optional<std::string> line = lines_->nextLine();
+    std::optional<std::string_view> line = lines_->next();
     if (!line) {
       finished_ = true;
       lines_.reset();
       return LazySourceItem<T>::ready(Done{});
     }
-    return LazySourceItem<T>::ofLine(itemOfLine_, std::move(*line));
+    return LazySourceItem<T>::of([itemOfLine = itemOfLine_, text = std::string(*line)] { return (*itemOfLine)(text); });
   }
 
  private:

@@ -1,8 +1,10 @@
 #include "vantu/inputs/options.hpp"
 
+#include <stdexcept>
 #include <utility>
 
 #include "data/cartesian_strings.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
@@ -60,6 +62,15 @@ std::vector<EvaluationScheme> EvaluationSchemes::all() const {
   std::vector<EvaluationScheme> schemes;
   for (std::size_t i = 0; i < size(); ++i) schemes.push_back(at(i));
   return schemes;
+}
+
+EvaluationScheme mainEvaluationScheme(const VantuSpecification& specification) {
+  if (specification.metrics.empty()) throw std::runtime_error(std::string(kNoMetricGiven));
+  return specification.metrics.at(0);
+}
+
+Metric mainMetric(const VantuSpecification& specification) {
+  return mainEvaluationScheme(specification).metric();
 }
 
 }  // namespace vantu

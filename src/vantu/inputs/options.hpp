@@ -96,6 +96,12 @@ struct VantuSpecification {
   bool showPreprocessed = false;
 };
 
+// The first scheme of the specification; throws std::runtime_error "no metric given"
+// when there is none.
+EvaluationScheme mainEvaluationScheme(const VantuSpecification& specification);
+// The metric of the main evaluation scheme; the same failure.
+Metric mainMetric(const VantuSpecification& specification);
+
 // The model types that --train knows.
 enum class ModelType { SimpleMixEnsemble };
 

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "support/fatal.hpp"
+#include "vantu/error_texts.hpp"
+
 namespace vantu {
 
 Selector parseSelector(std::string_view text) {
@@ -46,22 +49,22 @@ ItemTarget applySelector(DataFormat format, const std::optional<Selector>& selec
   if (!selector) return RawItemTarget{line};
   switch (format) {
     case DataFormat::Tsv:
-      throw std::runtime_error("selectors not handled for TSVs");
+      throw std::runtime_error(std::string(kSelectorsNotForTsv));
     case DataFormat::Jsonl: {
       const std::optional<support::JsonValue> parsed = support::parseJson(line);
       const support::JsonValue* selected = parsed ? followSelectorPath(*selector, *parsed) : nullptr;
-      if (selected == nullptr) throw std::runtime_error("selector failed");
+      if (selected == nullptr) throw std::runtime_error(std::string(kSelectorFailed));
       return jsonValueTarget(*selected);
     }
   }
-  throw std::logic_error("unknown data format");
+  support::fatal("unknown data format");
 }
 
 std::string itemTargetText(const ItemTarget& target) {
   struct Visitor {
     std::string operator()(const RawItemTarget& raw) const { return raw.text; }
     std::string operator()(const PartiallyParsedItemTarget& partial) const {
-      if (partial.texts.empty()) return emptyTargetText();
+      if (partial.texts.empty()) return std::string();
       std::string text = partial.texts.front();
       for (std::size_t i = 1; i < partial.texts.size(); ++i) {
         text += ' ';
@@ -71,16 +74,6 @@ std::string itemTargetText(const ItemTarget& target) {
     }
   };
   return std::visit(Visitor{}, target);
-}
-
-std::vector<std::string> prependSpaceToAll(const std::vector<std::string>& texts) {
-  std::vector<std::string> result;
-  result.reserve(texts.size() * 2);
-  for (const std::string& text : texts) {
-    result.emplace_back(" ");
-    result.push_back(text);
-  }
-  return result;
 }
 
 }  // namespace vantu

@@ -1,7 +1,6 @@
 #pragma once
 
-// Selectors of JSON-lines items, the line formats of sources and the item targets that
-// the item parsers read.
+// Selectors of JSON-lines items and the item targets that the item parsers read.
 
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "support/json.hpp"
+#include "vantu/inputs/data_format.hpp"
 #include "vantu/results.hpp"
 
 namespace vantu {
@@ -22,8 +22,6 @@ struct Selector {
 
 // Cuts the text at every "/"; nothing is trimmed or dropped (at least one part).
 Selector parseSelector(std::string_view text);
-
-enum class DataFormat { Tsv, Jsonl };
 
 // A line itself, or the compact JSON text of a selected value that is not an array.
 struct RawItemTarget {
@@ -58,16 +56,5 @@ ItemTarget jsonValueTarget(const support::JsonValue& value);
 
 // The text of an item target: a raw target's text, or the texts joined with single spaces.
 std::string itemTargetText(const ItemTarget& target);
-
-template <typename F>
-auto withItemTargetText(F&& f, const ItemTarget& target) {
-  return f(itemTargetText(target));
-}
-
-// The list with a one-space text in front of every element.
-std::vector<std::string> prependSpaceToAll(const std::vector<std::string>& texts);
-
-// The text of a target with no texts.
-inline std::string emptyTargetText() { return std::string(); }
 
 }  // namespace vantu

@@ -1,13 +1,9 @@
 #include "vantu/metrics/annotation_readers.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <limits>
-#include <stdexcept>
-#include <system_error>
 #include <utility>
 
+#include "support/number_text.hpp"
 #include "support/utf8.hpp"
 #include "vantu/metrics/number_readers.hpp"
 
@@ -36,54 +32,13 @@ std::size_t decimalNumberEnd(std::string_view text, std::size_t position) {
   return end;
 }
 
-// Whether a well-formed decimal number beyond the range of doubles is too large rather
-// than too small, judged by the decimal exponent of its first non-zero digit.
-bool exceedsDoubleRange(std::string_view number) {
-  std::size_t i = (number.front() == '+' || number.front() == '-') ? 1 : 0;
-  while (i < number.size() && number[i] == '0') ++i;
-  const std::size_t significantStart = i;
-  i = support::digitRunEnd(number, i);
-  std::int64_t magnitude = static_cast<std::int64_t>(i - significantStart);
-  if (i < number.size() && number[i] == '.') {
-    const std::size_t fractionStart = ++i;
-    if (magnitude == 0) {
-      while (i < number.size() && number[i] == '0') ++i;
-      magnitude = -static_cast<std::int64_t>(i - fractionStart);
-    }
-    i = support::digitRunEnd(number, i);
-  }
-  if (i < number.size()) {  // the exponent
-    ++i;
-    const bool negative = number[i] == '-';
-    if (number[i] == '+' || number[i] == '-') ++i;
-    std::int64_t exponent = 0;
-    for (; i < number.size(); ++i) {
-      exponent = std::min<std::int64_t>(exponent * 10 + (number[i] - '0'), 1'000'000'000);
-    }
-    magnitude += negative ? -exponent : exponent;
-  }
-  return magnitude > 0;
-}
-
-// The decimal number at `position` as the nearest double: infinite when too large,
-// zero when too small, each with the number's sign.
+// The decimal number at `position` as the nearest double (support::decimalToDouble).
 std::optional<double> readDecimalNumber(std::string_view text, std::size_t& position) {
   const std::size_t end = decimalNumberEnd(text, position);
   if (end == std::string_view::npos) return std::nullopt;
-  const std::string_view number = text.substr(position, end - position);
-  const bool negative = number.front() == '-';
-  // The sign is applied at the end (from_chars would not take a "+").
-  const std::string_view unsignedPart = number.front() == '+' || negative ? number.substr(1) : number;
-  double value = 0.0;
-  const auto [stop, status] =
-      std::from_chars(unsignedPart.data(), unsignedPart.data() + unsignedPart.size(), value);
-  if (status == std::errc::result_out_of_range) {
-    value = exceedsDoubleRange(number) ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (status != std::errc() || stop != unsignedPart.data() + unsignedPart.size()) {
-    throw std::logic_error("decimal number not read whole: " + std::string(number));
-  }
+  const double value = support::decimalToDouble(text.substr(position, end - position));
   position = end;
-  return negative ? -value : value;
+  return value;
 }
 
 // One element of a position list as written, BEG-END or BEG (as BEG-BEG); an interval

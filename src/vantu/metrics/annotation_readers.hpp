@@ -16,6 +16,7 @@
 
 #include "vantu/metrics/annotations.hpp"
 #include "vantu/metrics/number_readers.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
@@ -49,8 +50,6 @@ ReadResult<std::vector<Annotation>> annotationsParser(std::string_view text);
 // Any other text fails with "endOfInput".
 ReadResult<std::vector<ObtainedAnnotation>> obtainedAnnotationsParser(std::string_view text);
 
-inline constexpr std::string_view kSegmentColonExpected = "Colon expected";
-inline constexpr std::string_view kOverlappingSegments = "Overlapping segments";
 
 // One segment word: the label is everything before the word's last ":", the rest must
 // be a position list. Fails with "Colon expected" or "endOfInput".

@@ -36,7 +36,7 @@ struct Inside {
 
 using BIOLabel = std::variant<Outside, Beginning, Inside>;
 
-// Reads one label at byte `position` of `text` (an item reader, see number_readers.hpp).
+// Reads one label at byte `position` of `text` (an item reader).
 // "O" consumes that one character and nothing after it. "B" or "I", then "-" or "_", then
 // the entity type (no white space, no '/'), then optionally '/' and a value (no white
 // space); a '/' not followed by a value character is left unread. Failures: "string"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/levenshtein.hpp"
+#include "vantu/metrics/precision_recall.hpp"
 
 namespace vantu {
 
@@ -18,6 +19,14 @@ CharMatchCounts charMatchItemCounts(std::string_view input, std::string_view exp
   // Halving rounds down; below 0 the two roundings agree after the floor at 0.
   const std::int64_t correct = std::min(expectedEdits, std::max<std::int64_t>(0, shared / 2));
   return CharMatchCounts{correct, expectedEdits, outputEdits};
+}
+
+CharMatchCounts addCharMatchCounts(const CharMatchCounts& a, const CharMatchCounts& b) {
+  return CharMatchCounts{a.correct + b.correct, a.expected + b.expected, a.output + b.output};
+}
+
+double charMatchFMeasure(const CharMatchCounts& counts) {
+  return fBetaFromCounts(0.5, counts.correct, counts.expected, counts.output);
 }
 
 }  // namespace vantu

@@ -20,4 +20,10 @@ struct CharMatchCounts {
 CharMatchCounts charMatchItemCounts(std::string_view input, std::string_view expected,
                                     std::string_view output);
 
+// Sums the counts component by component.
+CharMatchCounts addCharMatchCounts(const CharMatchCounts& a, const CharMatchCounts& b);
+// F0.5 of the summed counts (fBetaFromCounts): P = correct / output (1.0 for 0),
+// R = correct / expected (1.0 for 0), 0.0 when the denominator is 0.
+double charMatchFMeasure(const CharMatchCounts& counts);
+
 }  // namespace vantu

@@ -4,10 +4,11 @@
 
 #include "support/option_parser.hpp"
 #include "support/utf8.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
-NoParse::NoParse() : std::runtime_error("Prelude.read: no parse") {}
+NoParse::NoParse() : std::runtime_error(std::string(kNoParse)) {}
 
 InvalidRegex::InvalidRegex(const std::string& pattern, const support::RegexCompileError& error)
     : std::runtime_error("Invalid regular expression `" + pattern + "': " + error.what() + " at offset " +

@@ -5,7 +5,6 @@
 // holds the operations with their one-letter codes, the scheme record with its lazily
 // read metric, the reading, printing and naming of schemes, and the rules by which
 // --metric, --alt-metric and --select-metric make the list of schemes of a run.
-// Applying the operations to a text is in vantu/preprocessing.hpp.
 
 #include <cstdint>
 #include <memory>

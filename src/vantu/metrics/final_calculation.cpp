@@ -1,46 +1,8 @@
 #include "vantu/metrics/final_calculation.hpp"
 
 #include <cmath>
-#include <stdexcept>
-#include <variant>
 
 namespace vantu {
-
-void nonExhaustiveFinalStep() {
-  throw std::logic_error(
-      "src/Vantu/Core:(903,1)-(1002,74): Non-exhaustive patterns in function continueVantuCalculations");
-}
-
-bool kindHasFinalStep(std::size_t kindPosition) {
-  using namespace detail;
-  switch (kindPosition) {
-    case kPearson: case kSpearman: case kLogLossHashed: case kCharMatch: case kLikelihoodHashed:
-    case kProbabilisticMultiLabelFMeasure: case kProbabilisticSoftFMeasure:
-      return false;
-    default:
-      return kindPosition <= kFLCFMeasure;
-  }
-}
-
-void checkFinalStepSelection(std::size_t kindPosition, const Metric& metric) {
-  if (!kindHasFinalStep(kindPosition) || metric.index() != kindPosition) nonExhaustiveFinalStep();
-}
-
-double meanOf(double sum, std::uint64_t count) { return sum / static_cast<double>(count); }
-
-double meanFamilyValue(std::size_t kindPosition, double mean) {
-  using namespace detail;
-  switch (kindPosition) {
-    case kRMSE:
-      return std::pow(mean, 0.5);
-    case kLikelihood: case kMultiLabelLikelihood:
-      return std::exp(-mean);
-    case kSMAPE:
-      return mean * 100.0;
-    default:
-      return mean;
-  }
-}
 
 double bleuFinalScore(const std::array<std::int64_t, 9>& sums) {
   const auto [m1, m2, m3, m4, r, c, t2, t3, t4] = sums;
@@ -58,12 +20,10 @@ double ratioOfSums(std::int64_t numerator, std::int64_t denominator) {
   return ratioOrOne(numerator, denominator);
 }
 
-void addClassesInvolved(MacroFClassCounts& counts, const std::optional<std::string>& hit,
-                        const std::optional<std::string>& expected,
-                        const std::optional<std::string>& output) {
-  if (hit) ++counts.hitCounts[*hit];
-  if (expected) ++counts.expectedCounts[*expected];
-  if (output) ++counts.outputCounts[*output];
+void addClassesInvolved(MacroFClassCounts& counts, const ClassesInvolved& classes) {
+  if (classes.hit) ++counts.hitCounts[*classes.hit];
+  if (classes.expected) ++counts.expectedCounts[*classes.expected];
+  if (classes.output) ++counts.outputCounts[*classes.output];
 }
 
 namespace {
@@ -93,21 +53,5 @@ double macroFFromClassCounts(double beta, const MacroFClassCounts& counts) {
   for (const auto& [label, count] : counts.expectedCounts) sum = sum + classFMeasure(beta, counts, label);
   return sum / static_cast<double>(counts.expectedCounts.size());
 }
-
-namespace detail {
-
-double metricBeta(const Metric& metric) {
-  return std::visit(
-      [](const auto& m) -> double {
-        if constexpr (requires { m.beta; }) {
-          return m.beta;
-        } else {
-          nonExhaustiveFinalStep();
-        }
-      },
-      static_cast<const Metric::variant&>(metric));
-}
-
-}  // namespace detail
 
 }  // namespace vantu

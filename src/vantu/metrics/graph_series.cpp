@@ -1,21 +1,8 @@
 #include "vantu/metrics/graph_series.hpp"
 
-#include <utility>
-
 #include "data/statistics/local_linear_regression.hpp"
 
 namespace vantu {
-
-LazyGraphSeries::LazyGraphSeries(std::function<GraphSeries()> compute)
-    : state_(std::make_shared<State>(State{std::move(compute), std::nullopt})) {}
-
-const GraphSeries& LazyGraphSeries::read() const {
-  if (!state_->points) {
-    state_->points = state_->compute();
-    state_->compute = nullptr;  // release what the computation captured
-  }
-  return *state_->points;
-}
 
 GraphSeries calibrationGraphPoints(const std::vector<double>& outcomes,
                                    const std::vector<double>& probabilities) {
@@ -35,13 +22,6 @@ GraphSeries calibrationGraphPoints(const std::vector<double>& outcomes,
     series.graphPoints.emplace_back(x, clampedLoessAt(probabilities, outcomes, x));
   }
   return series;
-}
-
-LazyGraphSeries calibrationGraphSeries(std::vector<double> outcomes,
-                                       std::vector<double> probabilities) {
-  return LazyGraphSeries([outcomes = std::move(outcomes), probabilities = std::move(probabilities)] {
-    return calibrationGraphPoints(outcomes, probabilities);
-  });
 }
 
 }  // namespace vantu

@@ -1,12 +1,11 @@
 #include "vantu/metrics/item_parsers.hpp"
 
-#include <charconv>
-#include <cstdint>
-#include <optional>
 #include <cstdlib>
-#include <system_error>
+#include <optional>
+
 #include <locale.h>
 
+#include "support/number_text.hpp"
 #include "support/utf8.hpp"
 #include "vantu/metrics/annotation_readers.hpp"
 #include "vantu/metrics/log_loss_hashed.hpp"
@@ -19,79 +18,11 @@ bool endsItem(std::string_view text, std::size_t position) {
   return position == text.size() || text[position] == '\t';
 }
 
-// The "C" locale, so that decimal texts convert independently of the process locale.
+// The "C" locale, so that decimal texts convert to floats independently of the process
+// locale.
 locale_t cLocale() {
   static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return locale;
-}
-
-// Converts text that is known to be a decimal number.
-double decimalToDouble(const std::string& number) { return strtod_l(number.c_str(), nullptr, cLocale()); }
-
-// The powers of ten that a double holds exactly: 10^k = 5^k · 2^k, and 5^k fits in the
-// 53-bit mantissa up to k = 22.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPowerOfTen = 22;
-// At most 15 significant digits: the digits as an integer stay below 2^53.
-constexpr int kMaxExactDigits = 15;
-
-// The value of a syntax-checked decimal number whose significant digits and power of ten
-// are both exact in a double: then one multiplication or division, which IEEE rounds
-// correctly, gives the correctly rounded value, the same as strtod's. Nothing for the
-// other numbers (more digits, a larger power of ten).
-std::optional<double> exactlyRoundedShortDecimal(std::string_view number) {
-  std::size_t position = 0;
-  const bool negative = number[0] == '-';
-  if (number[0] == '+' || number[0] == '-') ++position;
-  std::uint64_t digits = 0;
-  int significantDigits = 0;
-  int exponent = 0;
-  bool inFraction = false;
-  for (; position < number.size() && number[position] != 'e' && number[position] != 'E'; ++position) {
-    const char c = number[position];
-    if (c == '.') {
-      inFraction = true;
-      continue;
-    }
-    if (digits != 0 || c != '0') {  // leading zeros are not significant
-      if (++significantDigits > kMaxExactDigits) return std::nullopt;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (inFraction) --exponent;
-  }
-  if (position < number.size()) {  // the exponent part
-    ++position;
-    const bool negativeExponent = number[position] == '-';
-    if (number[position] == '+' || number[position] == '-') ++position;
-    int written = 0;
-    for (; position < number.size(); ++position) {
-      written = written * 10 + (number[position] - '0');
-      if (written > 1000) return std::nullopt;
-    }
-    exponent += negativeExponent ? -written : written;
-  }
-  if (digits == 0) return negative ? -0.0 : 0.0;
-  if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen) return std::nullopt;
-  double value = static_cast<double>(digits);
-  value = exponent < 0 ? value / kExactPowersOfTen[-exponent] : value * kExactPowersOfTen[exponent];
-  return negative ? -value : value;
-}
-
-// The same conversion as decimalToDouble without a copy of the text. Short numbers take
-// the exact path above; the others go to std::from_chars, which rounds correctly as
-// strtod does but reports an overflow or an underflow instead of giving a value: those
-// rare numbers go to strtod, which gives ±infinity and ±0 (or the subnormal) for them.
-// `number` must already have passed the syntax check of parseNumberItem.
-double decimalViewToDouble(std::string_view number) {
-  if (const std::optional<double> value = exactlyRoundedShortDecimal(number)) return *value;
-  // from_chars takes no '+' sign; the value without it is the same.
-  const std::string_view withoutPlus = !number.empty() && number.front() == '+' ? number.substr(1) : number;
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(withoutPlus.data(), withoutPlus.data() + withoutPlus.size(), value);
-  if (error == std::errc() && end == withoutPlus.data() + withoutPlus.size()) return value;
-  return decimalToDouble(std::string(number));
 }
 
 float decimalToFloat(const std::string& number) { return strtof_l(number.c_str(), nullptr, cLocale()); }
@@ -122,7 +53,7 @@ ReadResult<double> parseNumberItem(std::string_view text) {
   const std::optional<NumberSyntax> syntax = scanNumber(text);
   if (!syntax) return failure(kNotStartingWithDigit);
   if (!endsItem(text, syntax->end)) return failure(kNumberExpected);
-  return decimalViewToDouble(text.substr(0, syntax->end));
+  return support::decimalToDouble(text.substr(0, syntax->end));
 }
 
 ReadResult<bool> parseZeroOneItem(std::string_view text) {

@@ -20,13 +20,9 @@
 #include "vantu/metrics/clippings.hpp"
 #include "vantu/metrics/number_readers.hpp"
 #include "vantu/metrics/prob_list.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
-
-inline constexpr std::string_view kNumberExpected = "number expected";
-inline constexpr std::string_view kExpectedZeroOrOne = "expected 0 or 1";
-inline constexpr std::string_view kExpectedProbability = "expected probability";
-inline constexpr std::string_view kCannotParseLine = "cannot parse line";
 
 using TokenList = std::vector<std::string>;
 using ReferenceList = std::vector<TokenList>;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vantu/metrics/number_readers.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
@@ -35,8 +36,6 @@ struct WordSpecWithLogProb {
   friend bool operator==(const WordSpecWithLogProb&, const WordSpecWithLogProb&) = default;
 };
 
-inline constexpr std::string_view kColonExpected = "colon expected";
-inline constexpr std::string_view kUnexpectedNumberOfLogProbs = "unexpected number of log probs";
 
 // Reads one item "word:number", split at its last colon; an empty word is AnyWord.
 // Fails with "colon expected" or the message of readWholeNumber for the number part.

@@ -29,58 +29,23 @@ concept HasBits = requires(const M& m) {
   { m.bits } -> std::convertible_to<std::uint32_t>;
 };
 
-// The name of every case, by its position in Metric. A case with a beta or a bit count
-// is written with the number right after the name; Mean with the inner metric after it.
-constexpr std::array<std::string_view, kMetricCount> kMetricNames = {
-    "RMSE",
-    "MSE",
-    "Pearson",
-    "Spearman",
-    "BLEU",
-    "GLEU",
-    "WER",
-    "CER",
-    "Accuracy",
-    "ClippEU",
-    "F",
-    "Macro-F",
-    "NMI",
-    "LogLossHashed",
-    "CharMatch",
-    "MAP",
-    "LogLoss",
-    "Likelihood",
-    "BIO-F1",
-    "BIO-F1-Labels",
-    "TokenAccuracy",
-    "SegmentAccuracy",
-    "LikelihoodHashed",
-    "MAE",
-    "SMAPE",
-    "MultiLabel-F",
-    "MultiLabel-LogLoss",
-    "MultiLabel-Likelihood",
-    "Soft-F",
-    "Probabilistic-MultiLabel-F",
-    "Probabilistic-Soft-F",
-    "Soft2D-F",
-    "FLC-F",
-    "Mean/",
-};
-
-constexpr std::uint32_t kDefaultBits = 10;
-
-template <typename M, std::size_t I = 0>
-constexpr std::size_t metricIndex() {
-  if constexpr (std::is_same_v<std::variant_alternative_t<I, MetricVariant>, M>) {
-    return I;
-  } else {
-    return metricIndex<M, I + 1>();
-  }
-}
-
 template <typename M>
-constexpr std::string_view kNameOf = kMetricNames[metricIndex<M>()];
+constexpr std::string_view kNameOf = kMetricFacts<M>.name;
+
+// The names of the table, checked once: each one present and used by one metric only.
+template <std::size_t... I>
+consteval bool namesAreDistinct(std::index_sequence<I...>) {
+  constexpr std::array<std::string_view, sizeof...(I)> names = {kNameOf<std::variant_alternative_t<I, MetricVariant>>...};
+  for (std::size_t a = 0; a < names.size(); ++a) {
+    if (names[a].empty()) return false;
+    for (std::size_t b = a + 1; b < names.size(); ++b) {
+      if (names[a] == names[b]) return false;
+    }
+  }
+  return true;
+}
+static_assert(namesAreDistinct(std::make_index_sequence<kMetricCount>{}),
+              "every row of the metric table needs a name of its own");
 
 // ---- printing ----
 
@@ -148,8 +113,7 @@ std::optional<BitsReading> readBitCount(std::string_view text) {
   const std::string_view magnitude = negative ? text.substr(1) : text;
   const std::optional<NumberSyntax> syntax = scanUnsignedNumber(magnitude);
   if (!syntax || !syntax->fractionDigits.empty() || !syntax->exponentDigits.empty()) return std::nullopt;
-  std::uint32_t bits = 0;  // unsigned arithmetic wraps modulo 2^32
-  for (const char c : syntax->integerDigits) bits = bits * 10u + static_cast<std::uint32_t>(c - '0');
+  std::uint32_t bits = support::digitsModulo2To32(syntax->integerDigits);
   if (negative) bits = 0u - bits;
   return BitsReading{bits, magnitude.substr(syntax->end)};
 }
@@ -168,7 +132,7 @@ Reading readAfterName(std::string_view rest) {
     if (const std::optional<BitsReading> bits = readBitCount(rest)) {
       return std::pair{Metric(M{bits->bits}), bits->rest};
     }
-    return std::pair{Metric(M{kDefaultBits}), rest};
+    return std::pair{Metric(M{kDefaultHashedBits}), rest};
   } else {
     return std::pair{Metric(M{}), rest};
   }
@@ -200,7 +164,8 @@ struct NameEntry {
 template <std::size_t... I>
 constexpr auto metricNameEntries(std::index_sequence<I...>) {
   return std::array<NameEntry, sizeof...(I) + 4>{
-      NameEntry{kMetricNames[I], &readAfterName<std::variant_alternative_t<I, MetricVariant>>}...,
+      NameEntry{kNameOf<std::variant_alternative_t<I, MetricVariant>>,
+                &readAfterName<std::variant_alternative_t<I, MetricVariant>>}...,
       NameEntry{"Fuzzy/", &readAfterMatchingPrefix<&fuzzyOver>},
       NameEntry{"CutLabel/", &readAfterMatchingPrefix<&cutLabelOver>},
       NameEntry{"Smart/", &readAfterMatchingPrefix<&smartOver>},
@@ -227,11 +192,6 @@ Reading readMetric(std::string_view text) {
 
 // ---- per-metric facts ----
 
-template <typename M>
-constexpr bool kLowerIsBetter =
-    std::is_same_v<M, RMSE> || std::is_same_v<M, MSE> || std::is_same_v<M, WER> ||
-    std::is_same_v<M, CER> || std::is_same_v<M, LogLossHashed> || std::is_same_v<M, LogLoss> ||
-    std::is_same_v<M, MAE> || std::is_same_v<M, SMAPE> || std::is_same_v<M, MultiLabelLogLoss>;
 
 }  // namespace
 
@@ -241,14 +201,14 @@ const Metric& innermostMetric(const Metric& metric) {
   return *current;
 }
 
-MetricOrdering getMetricOrdering(const Metric& metric) {
-  return std::visit(
-      [](const auto& m) {
-        return kLowerIsBetter<std::decay_t<decltype(m)>> ? MetricOrdering::TheLowerTheBetter
-                                                         : MetricOrdering::TheHigherTheBetter;
-      },
-      innermostMetric(metric));
+const MetricFacts& metricFacts(const Metric& metric) {
+  return std::visit([](const auto& m) -> const MetricFacts& { return kMetricFacts<std::decay_t<decltype(m)>>; },
+                    metric);
 }
+
+MetricOrdering getMetricOrdering(const Metric& metric) { return metricFacts(innermostMetric(metric)).ordering; }
+
+bool isPreprocessable(const Metric& metric) { return metricFacts(innermostMetric(metric)).preprocessable; }
 
 std::string showMetric(const Metric& metric) {
   return std::visit(
@@ -262,7 +222,7 @@ std::string showMetric(const Metric& metric) {
         } else if constexpr (HasBeta<M>) {
           return std::string(name) + support::showDouble(m.beta);
         } else if constexpr (HasBits<M>) {
-          return m.bits == kDefaultBits ? std::string(name)
+          return m.bits == kDefaultHashedBits ? std::string(name)
                                         : std::string(name) + std::to_string(m.bits);
         } else {
           return std::string(name);

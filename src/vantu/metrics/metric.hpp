@@ -10,90 +10,81 @@
 
 #include "vantu/indirect.hpp"
 #include "vantu/metrics/matching_specification.hpp"
+#include "vantu/metrics/metric_table.hpp"
 
 namespace vantu {
 
 struct Metric;
 
-#define VANTU_PLAIN_METRIC(Name)                                \
+// The structs of the metrics, by the shape of their parameters.
+#define VANTU_METRIC_STRUCT(Name, Parameters, ...) VANTU_METRIC_STRUCT_##Parameters(Name)
+#define VANTU_METRIC_STRUCT_Plain(Name)                         \
   struct Name {                                                 \
     friend bool operator==(const Name&, const Name&) = default; \
-  }
-#define VANTU_BETA_METRIC(Name)                                 \
+  };
+#define VANTU_METRIC_STRUCT_Beta(Name)                          \
   struct Name {                                                 \
     double beta;                                                \
     friend bool operator==(const Name&, const Name&) = default; \
-  }
-#define VANTU_HASHED_METRIC(Name)                               \
+  };
+#define VANTU_METRIC_STRUCT_Bits(Name)                          \
   struct Name {                                                 \
-    std::uint32_t bits = 10;                                    \
+    std::uint32_t bits = kDefaultHashedBits;                    \
     friend bool operator==(const Name&, const Name&) = default; \
-  }
-
-VANTU_PLAIN_METRIC(RMSE);
-VANTU_PLAIN_METRIC(MSE);
-VANTU_PLAIN_METRIC(Pearson);
-VANTU_PLAIN_METRIC(Spearman);
-VANTU_PLAIN_METRIC(BLEU);
-VANTU_PLAIN_METRIC(GLEU);
-VANTU_PLAIN_METRIC(WER);
-VANTU_PLAIN_METRIC(CER);
-VANTU_PLAIN_METRIC(Accuracy);
-VANTU_PLAIN_METRIC(ClippEU);
-VANTU_BETA_METRIC(FMeasure);
-VANTU_BETA_METRIC(MacroFMeasure);
-VANTU_PLAIN_METRIC(NMI);
-VANTU_HASHED_METRIC(LogLossHashed);
-VANTU_PLAIN_METRIC(CharMatch);
-VANTU_PLAIN_METRIC(MAP);
-VANTU_PLAIN_METRIC(LogLoss);
-VANTU_PLAIN_METRIC(Likelihood);
-VANTU_PLAIN_METRIC(BIOF1);
-VANTU_PLAIN_METRIC(BIOF1Labels);
-VANTU_PLAIN_METRIC(TokenAccuracy);
-VANTU_PLAIN_METRIC(SegmentAccuracy);
-VANTU_HASHED_METRIC(LikelihoodHashed);
-VANTU_PLAIN_METRIC(MAE);
-VANTU_PLAIN_METRIC(SMAPE);
-struct MultiLabelFMeasure {
-  double beta;
-  MatchingSpecification matchingSpecification = ExactMatch{};
-  friend bool operator==(const MultiLabelFMeasure&, const MultiLabelFMeasure&) = default;
-};
-VANTU_PLAIN_METRIC(MultiLabelLogLoss);
-VANTU_PLAIN_METRIC(MultiLabelLikelihood);
-VANTU_BETA_METRIC(SoftFMeasure);
-VANTU_BETA_METRIC(ProbabilisticMultiLabelFMeasure);
-VANTU_BETA_METRIC(ProbabilisticSoftFMeasure);
-VANTU_BETA_METRIC(Soft2DFMeasure);
-VANTU_BETA_METRIC(FLCFMeasure);
+  };
+#define VANTU_METRIC_STRUCT_BetaAndMatching(Name)               \
+  struct Name {                                                 \
+    double beta;                                                \
+    MatchingSpecification matchingSpecification = ExactMatch{}; \
+    friend bool operator==(const Name&, const Name&) = default; \
+  };
 // The mean of the inner metric's per-item scores.
-struct Mean {
-  Indirect<Metric> innerMetric;
-  friend bool operator==(const Mean&, const Mean&) = default;
-};
+#define VANTU_METRIC_STRUCT_InnerMetric(Name)                   \
+  struct Name {                                                 \
+    Indirect<Metric> innerMetric;                               \
+    friend bool operator==(const Name&, const Name&) = default; \
+  };
 
-#undef VANTU_PLAIN_METRIC
-#undef VANTU_BETA_METRIC
-#undef VANTU_HASHED_METRIC
+// The bit count of a hashed metric whose name has none.
+inline constexpr std::uint32_t kDefaultHashedBits = 10;
 
-// The 34 metrics, in a fixed order that the parameter-less metric kinds repeat. A plain
-// immutable value: copy it, compare it with ==, match it with std::visit.
-struct Metric : std::variant<RMSE, MSE, Pearson, Spearman, BLEU, GLEU, WER, CER, Accuracy, ClippEU,
-                             FMeasure, MacroFMeasure, NMI, LogLossHashed, CharMatch, MAP, LogLoss,
-                             Likelihood, BIOF1, BIOF1Labels, TokenAccuracy, SegmentAccuracy,
-                             LikelihoodHashed, MAE, SMAPE, MultiLabelFMeasure, MultiLabelLogLoss,
-                             MultiLabelLikelihood, SoftFMeasure, ProbabilisticMultiLabelFMeasure,
-                             ProbabilisticSoftFMeasure, Soft2DFMeasure, FLCFMeasure, Mean> {
+VANTU_METRIC_TABLE(VANTU_METRIC_STRUCT)
+#undef VANTU_METRIC_STRUCT
+#undef VANTU_METRIC_STRUCT_Plain
+#undef VANTU_METRIC_STRUCT_Beta
+#undef VANTU_METRIC_STRUCT_Bits
+#undef VANTU_METRIC_STRUCT_BetaAndMatching
+#undef VANTU_METRIC_STRUCT_InnerMetric
+
+#define VANTU_METRIC_CASE(Name, ...) , Name
+
+// The 34 metrics, in the order of the table. A plain immutable value: copy it, compare
+// it with ==, match it with std::visit.
+struct Metric : std::variant<VANTU_TABLE_LIST(VANTU_METRIC_TABLE(VANTU_METRIC_CASE))> {
   using variant::variant;
 };
+#undef VANTU_METRIC_CASE
+
+// The facts of each metric, from its row of the table.
+template <typename M>
+inline constexpr MetricFacts kMetricFacts = {};
+#define VANTU_METRIC_FACTS(Name, Parameters, ...) \
+  template <>                                     \
+  inline constexpr MetricFacts kMetricFacts<Name>{__VA_ARGS__};
+VANTU_METRIC_TABLE(VANTU_METRIC_FACTS)
+#undef VANTU_METRIC_FACTS
+
+// The facts of the metric's row (for Mean those of its own row: its name).
+const MetricFacts& metricFacts(const Metric& metric);
 
 // The metric below any number of Mean wrappers.
 const Metric& innermostMetric(const Metric& metric);
 
-enum class MetricOrdering { TheLowerTheBetter, TheHigherTheBetter };
-
 MetricOrdering getMetricOrdering(const Metric& metric);
+
+// Whether the line-by-line commands preprocess the expected and output texts of an item
+// for this metric (Mean: as its inner metric).
+bool isPreprocessable(const Metric& metric);
 
 // The metric's name as written on the command line and in config.txt; reading it back
 // with readsMetric gives the same metric.

@@ -1,41 +1,46 @@
 #include "vantu/metrics/metric_kinds.hpp"
 
-#include <stdexcept>
+#include <type_traits>
+
+#include "support/fatal.hpp"
 
 namespace vantu {
 
-namespace {
-
-#define VANTU_KIND_OF(Name) \
-  AMetric kindOf(const Name&) { return A##Name{}; }
-VANTU_FIELDLESS_KINDS(VANTU_KIND_OF)
-#undef VANTU_KIND_OF
-
-AMetric kindOf(const MultiLabelFMeasure& metric) {
-  return AMultiLabelFMeasure{metric.matchingSpecification};
-}
-
-[[noreturn]] AMetric kindOf(const Mean&) {
-  throw std::logic_error("internal error: the Mean meta-metric has no metric kind");
-}
-
-#define VANTU_TAG_OF(Name) \
-  SAMetric tagOf(const A##Name&) { return SA##Name{}; }
-VANTU_FIELDLESS_KINDS(VANTU_TAG_OF)
-#undef VANTU_TAG_OF
-
-SAMetric tagOf(const AMultiLabelFMeasure& kind) {
-  return SAMultiLabelFMeasure{promoteMatchingSpecification(kind.matchingSpecification)};
-}
-
-}  // namespace
-
 AMetric toHelper(const Metric& metric) {
-  return std::visit([](const auto& m) { return kindOf(m); }, static_cast<const Metric::variant&>(metric));
+  return std::visit(
+      [](const auto& m) -> AMetric {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, Mean>) {
+          support::fatal("the Mean meta-metric has no metric kind");
+        } else {
+          using Kind = KindOfMetric<M>;
+          if constexpr (requires { m.matchingSpecification; }) {
+            return Kind{m.matchingSpecification};
+          } else {
+            return Kind{};
+          }
+        }
+      },
+      static_cast<const Metric::variant&>(metric));
 }
 
 SAMetric toSingletonMetric(const AMetric& kind) {
-  return std::visit([](const auto& k) { return tagOf(k); }, kind);
+  return std::visit(
+      [](const auto& k) -> SAMetric {
+        using Tag = TagOfKind<std::decay_t<decltype(k)>>;
+        if constexpr (requires { k.matchingSpecification; }) {
+          return Tag{promoteMatchingSpecification(k.matchingSpecification)};
+        } else {
+          return Tag{};
+        }
+      },
+      kind);
+}
+
+bool hasFinalStep(const Metric& metric) {
+  if (std::holds_alternative<Mean>(metric)) return false;
+  return visitKind(toSingletonMetric(toHelper(metric)),
+                   []<typename Traits>(const Traits&) { return HasFinalStep<Traits>; });
 }
 
 }  // namespace vantu

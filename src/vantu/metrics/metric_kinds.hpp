@@ -3,13 +3,18 @@
 // Metric kinds: a metric without the parameters that change neither its items nor its
 // per-item step (the beta, the bit count), and the runtime tag of each kind. A tag fixes
 // the expected-item, output-item and per-item value types of everything downstream:
-// `KindTraits<Tag>` holds those types, the two item readers and the per-item step of one
-// kind, and `visitKind` calls a generic lambda with the traits of a runtime tag.
+// `KindTraits<Tag>` holds those types, the two item readers, the per-item step and the
+// final step of one kind (one traits row per kind), and `visitKind` calls a generic
+// lambda with the traits of a runtime tag.
 
+#include <concepts>
+#include <cstddef>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "vantu/metrics/final_calculation.hpp"
 #include "vantu/metrics/item_parsers.hpp"
 #include "vantu/metrics/matching_specification.hpp"
 #include "vantu/metrics/metric.hpp"
@@ -18,58 +23,94 @@
 
 namespace vantu {
 
-// The 32 kinds without a field, in the order of Metric (MultiLabel-F, position 25, stands
-// apart because it keeps its matching specification).
-#define VANTU_FIELDLESS_KINDS(X)                                                            \
-  X(RMSE) X(MSE) X(Pearson) X(Spearman) X(BLEU) X(GLEU) X(WER) X(CER) X(Accuracy) X(ClippEU) \
-  X(FMeasure) X(MacroFMeasure) X(NMI) X(LogLossHashed) X(CharMatch) X(MAP) X(LogLoss)        \
-  X(Likelihood) X(BIOF1) X(BIOF1Labels) X(TokenAccuracy) X(SegmentAccuracy)                 \
-  X(LikelihoodHashed) X(MAE) X(SMAPE) X(MultiLabelLogLoss) X(MultiLabelLikelihood)          \
-  X(SoftFMeasure) X(ProbabilisticMultiLabelFMeasure) X(ProbabilisticSoftFMeasure)            \
-  X(Soft2DFMeasure) X(FLCFMeasure)
-
-#define VANTU_DECLARE_KIND(Name)                                    \
-  struct A##Name {                                                  \
-    friend bool operator==(const A##Name&, const A##Name&) = default; \
-  };                                                                \
-  struct SA##Name {                                                 \
+// The kind and the runtime tag of every row of the metric table but Mean's. Only
+// MultiLabel-F's carry a field: its matching specification, which changes its items.
+#define VANTU_KIND_STRUCTS(Name, Parameters, ...) VANTU_KIND_STRUCTS_##Parameters(Name)
+#define VANTU_KIND_STRUCTS_Plain(Name) VANTU_FIELDLESS_KIND_STRUCTS(Name)
+#define VANTU_KIND_STRUCTS_Beta(Name) VANTU_FIELDLESS_KIND_STRUCTS(Name)
+#define VANTU_KIND_STRUCTS_Bits(Name) VANTU_FIELDLESS_KIND_STRUCTS(Name)
+#define VANTU_KIND_STRUCTS_InnerMetric(Name)
+#define VANTU_FIELDLESS_KIND_STRUCTS(Name)                              \
+  struct A##Name {                                                      \
+    friend bool operator==(const A##Name&, const A##Name&) = default;   \
+  };                                                                    \
+  struct SA##Name {                                                     \
     friend bool operator==(const SA##Name&, const SA##Name&) = default; \
   };
-VANTU_FIELDLESS_KINDS(VANTU_DECLARE_KIND)
-#undef VANTU_DECLARE_KIND
+#define VANTU_KIND_STRUCTS_BetaAndMatching(Name)                        \
+  struct A##Name {                                                      \
+    MatchingSpecification matchingSpecification;                        \
+    friend bool operator==(const A##Name&, const A##Name&) = default;   \
+  };                                                                    \
+  struct SA##Name {                                                     \
+    SMatchingSpecification matchingSpecification;                       \
+    friend bool operator==(const SA##Name&, const SA##Name&) = default; \
+  };
+VANTU_METRIC_TABLE(VANTU_KIND_STRUCTS)
+#undef VANTU_KIND_STRUCTS
+#undef VANTU_KIND_STRUCTS_Plain
+#undef VANTU_KIND_STRUCTS_Beta
+#undef VANTU_KIND_STRUCTS_Bits
+#undef VANTU_KIND_STRUCTS_InnerMetric
+#undef VANTU_KIND_STRUCTS_BetaAndMatching
+#undef VANTU_FIELDLESS_KIND_STRUCTS
 
-struct AMultiLabelFMeasure {
-  MatchingSpecification matchingSpecification;
-  friend bool operator==(const AMultiLabelFMeasure&, const AMultiLabelFMeasure&) = default;
-};
-struct SAMultiLabelFMeasure {
-  SMatchingSpecification matchingSpecification;
-  friend bool operator==(const SAMultiLabelFMeasure&, const SAMultiLabelFMeasure&) = default;
-};
+#define VANTU_KIND_CASE(Name, Parameters, ...) VANTU_WITH_KIND_##Parameters(, A##Name)
+#define VANTU_TAG_CASE(Name, Parameters, ...) VANTU_WITH_KIND_##Parameters(, SA##Name)
 
-// The kind of a metric: position k is the kind of the Metric case at position k.
-using AMetric =
-    std::variant<ARMSE, AMSE, APearson, ASpearman, ABLEU, AGLEU, AWER, ACER, AAccuracy, AClippEU,
-                 AFMeasure, AMacroFMeasure, ANMI, ALogLossHashed, ACharMatch, AMAP, ALogLoss,
-                 ALikelihood, ABIOF1, ABIOF1Labels, ATokenAccuracy, ASegmentAccuracy,
-                 ALikelihoodHashed, AMAE, ASMAPE, AMultiLabelFMeasure, AMultiLabelLogLoss,
-                 AMultiLabelLikelihood, ASoftFMeasure, AProbabilisticMultiLabelFMeasure,
-                 AProbabilisticSoftFMeasure, ASoft2DFMeasure, AFLCFMeasure>;
+// The kind of a metric, in the order of the table.
+using AMetric = std::variant<VANTU_TABLE_LIST(VANTU_METRIC_TABLE(VANTU_KIND_CASE))>;
+// The runtime tag of a kind.
+using SAMetric = std::variant<VANTU_TABLE_LIST(VANTU_METRIC_TABLE(VANTU_TAG_CASE))>;
+#undef VANTU_KIND_CASE
+#undef VANTU_TAG_CASE
 
-// The runtime tag of a kind, at the same position.
-using SAMetric =
-    std::variant<SARMSE, SAMSE, SAPearson, SASpearman, SABLEU, SAGLEU, SAWER, SACER, SAAccuracy,
-                 SAClippEU, SAFMeasure, SAMacroFMeasure, SANMI, SALogLossHashed, SACharMatch, SAMAP,
-                 SALogLoss, SALikelihood, SABIOF1, SABIOF1Labels, SATokenAccuracy,
-                 SASegmentAccuracy, SALikelihoodHashed, SAMAE, SASMAPE, SAMultiLabelFMeasure,
-                 SAMultiLabelLogLoss, SAMultiLabelLikelihood, SASoftFMeasure,
-                 SAProbabilisticMultiLabelFMeasure, SAProbabilisticSoftFMeasure, SASoft2DFMeasure,
-                 SAFLCFMeasure>;
+// The three faces of a row: its metric struct, its kind and its runtime tag.
+template <typename M>
+struct KindOfMetricCase;
+template <typename Kind>
+struct TagOfKindCase;
+template <typename Tag>
+struct MetricOfTagCase;
+#define VANTU_KIND_FACES(Name, Parameters, ...) VANTU_WITH_KIND_##Parameters(VANTU_KIND_FACES_OF(Name))
+#define VANTU_KIND_FACES_OF(Name)       \
+  template <>                           \
+  struct KindOfMetricCase<Name> {       \
+    using type = A##Name;               \
+  };                                    \
+  template <>                           \
+  struct TagOfKindCase<A##Name> {       \
+    using type = SA##Name;              \
+  };                                    \
+  template <>                           \
+  struct MetricOfTagCase<SA##Name> {    \
+    using type = Name;                  \
+  };
+VANTU_METRIC_TABLE(VANTU_KIND_FACES)
+#undef VANTU_KIND_FACES
+#undef VANTU_KIND_FACES_OF
+template <typename M>
+using KindOfMetric = typename KindOfMetricCase<M>::type;
+template <typename Kind>
+using TagOfKind = typename TagOfKindCase<Kind>::type;
+template <typename Tag>
+using MetricOfTag = typename MetricOfTagCase<Tag>::type;
+template <typename M>
+using TagOfMetric = TagOfKind<KindOfMetric<M>>;
 
-static_assert(std::variant_size_v<AMetric> == 33 && std::variant_size_v<SAMetric> == 33);
+// The position of a runtime tag in SAMetric (and of its row in the table).
+template <typename Tag, std::size_t I = 0>
+consteval std::size_t kindPositionOf() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, SAMetric>, Tag>) {
+    return I;
+  } else {
+    return kindPositionOf<Tag, I + 1>();
+  }
+}
+template <typename Tag>
+inline constexpr std::size_t kindPosition = kindPositionOf<Tag>();
 
-// The kind of any metric but Mean; Mean has none, and passing it is a program fault
-// (std::logic_error).
+// The kind of any metric but Mean; Mean has none, and passing it is a program fault.
 AMetric toHelper(const Metric& metric);
 SAMetric toSingletonMetric(const AMetric& kind);
 
@@ -78,8 +119,9 @@ SAMetric toSingletonMetric(const AMetric& kind);
 template <typename Tag>
 struct KindTraits;
 
-template <typename E, typename O, typename V>
+template <typename T, typename E, typename O, typename V>
 struct KindTypes {
+  using Tag = T;
   using Expected = E;
   using Output = O;
   using Value = V;
@@ -95,96 +137,150 @@ using Annotations = std::vector<Annotation>;
 using ObtainedAnnotations = std::vector<ObtainedAnnotation>;
 using WordsWithProbs = std::vector<WordWithProb>;
 
-// One traits struct: the item types, the readers (given the item's text as `text`) and
-// the step (given the items as `e` and `o`).
-#define VANTU_KIND_TRAITS(Tag, E, O, V, readExpected, readOutput, stepValue)     \
-  template <>                                                                    \
-  struct KindTraits<Tag> : KindTypes<E, O, V> {                                  \
-    explicit KindTraits(const Tag& = Tag{}) {}                                   \
-    static ReadResult<E> parseExpected(std::string_view text) { return readExpected; } \
-    static ReadResult<O> parseOutput(std::string_view text) { return readOutput; } \
-    V step(const E& e, const O& o) const { return stepValue; }                   \
-  };
+// The final step of a kind's traits for the metric, and whether there is one.
+template <typename Traits>
+using FinalStepOf =
+    decltype(Traits::finalStep(std::declval<const MetricOfTag<typename Traits::Tag>&>()));
+template <typename Traits>
+concept HasFinalStep = !std::same_as<FinalStepOf<Traits>, NoFinalStep>;
+
+// A final step consumes the kind's per-item values and gives the metric's value.
+template <typename Traits>
+consteval bool finalStepFitsValues() {
+  if constexpr (HasFinalStep<Traits>) {
+    return requires(FinalStepOf<Traits> step, const typename Traits::Value& value) {
+      step.consume(value);
+      { step.finish() } -> std::same_as<MetricValue>;
+    };
+  }
+  return true;
+}
+
+// One traits row: the kind's item types, its readers (given the item's text as `text`),
+// its step (given the items as `e` and `o`) and its final step (given the metric, of the
+// struct of the kind's row, as `metric`).
+#define VANTU_KIND_TRAITS(T, E, O, V, readExpected, readOutput, stepValue, finalStepValue)      \
+  template <>                                                                                  \
+  struct KindTraits<T> : KindTypes<T, E, O, V> {                                               \
+    explicit KindTraits(const T& = T{}) {}                                                     \
+    static ReadResult<E> parseExpected(std::string_view text) { return readExpected; }          \
+    static ReadResult<O> parseOutput(std::string_view text) { return readOutput; }              \
+    V step(const E& e, const O& o) const { return stepValue; }                                  \
+    static auto finalStep([[maybe_unused]] const MetricOfTag<T>& metric) { return finalStepValue; } \
+  };                                                                                           \
+  static_assert(finalStepFitsValues<KindTraits<T>>(), "the final step does not take the kind's values");
 
 VANTU_KIND_TRAITS(SARMSE, double, double, double, parseNumberItem(text), parseNumberItem(text),
-                  squaredErrorOfPair({e, o}))
+                  squaredErrorOfPair({e, o}),
+                  MeanFinalStep<rootOfMean>())
 VANTU_KIND_TRAITS(SAMSE, double, double, double, parseNumberItem(text), parseNumberItem(text),
-                  squaredErrorOfPair({e, o}))
+                  squaredErrorOfPair({e, o}),
+                  MeanFinalStep<meanItself>())
 VANTU_KIND_TRAITS(SAPearson, double, double, NumberPair, parseNumberItem(text),
-                  parseNumberItem(text), NumberPair(e, o))
+                  parseNumberItem(text), NumberPair(e, o),
+                  NoFinalStep())
 VANTU_KIND_TRAITS(SASpearman, double, double, NumberPair, parseNumberItem(text),
-                  parseNumberItem(text), NumberPair(e, o))
+                  parseNumberItem(text), NumberPair(e, o),
+                  NoFinalStep())
 VANTU_KIND_TRAITS(SABLEU, ReferenceList, TokenList, BleuItemCounts, parseReferences(text),
-                  parseTokens(text), bleuStatistics(e, o))
+                  parseTokens(text), bleuStatistics(e, o),
+                  BleuFinalStep())
 VANTU_KIND_TRAITS(SAGLEU, ReferenceList, TokenList, CountPair, parseReferences(text),
-                  parseTokens(text), gleuStatistics(e, o))
+                  parseTokens(text), gleuStatistics(e, o),
+                  RatioOfSumsFinalStep())
 VANTU_KIND_TRAITS(SAWER, TokenList, TokenList, CountPair, parseTokens(text), parseTokens(text),
-                  werItemCounts(e, o))
+                  werItemCounts(e, o),
+                  RatioOfSumsFinalStep())
 VANTU_KIND_TRAITS(SACER, CharacterList, CharacterList, CountPair, parseCharacters(text),
-                  parseCharacters(text), cerItemCounts(e, o))
+                  parseCharacters(text), cerItemCounts(e, o),
+                  RatioOfSumsFinalStep())
 VANTU_KIND_TRAITS(SAAccuracy, std::string, std::string, double, trimWhiteSpace(text),
-                  trimWhiteSpace(text), accuracyOfPair(e, o))
+                  trimWhiteSpace(text), accuracyOfPair(e, o),
+                  MeanFinalStep<meanItself>())
 VANTU_KIND_TRAITS(SAClippEU, ClippingSpecs, Clippings, CountTriple, parseClippingSpecsItem(text),
-                  parseClippingsItem(text), clippEUStatistics(e, o))
+                  parseClippingsItem(text), clippEUStatistics(e, o),
+                  FScoreOfSumsFinalStep<CountTriple>(2.0))
 VANTU_KIND_TRAITS(SAFMeasure, bool, bool, CountTriple, parseZeroOneItem(text),
-                  parseProbabilityItem(text), fMeasureItemCounts(e, o))
+                  parseProbabilityItem(text), fMeasureItemCounts(e, o),
+                  FScoreOfSumsFinalStep<CountTriple>(metric.beta))
 VANTU_KIND_TRAITS(SAMacroFMeasure, ClassLabel, ClassLabel, ClassesInvolved,
-                  parseExpectedClass(text), parsePredictedClass(text), getClassesInvolved(e, o))
+                  parseExpectedClass(text), parsePredictedClass(text), getClassesInvolved(e, o),
+                  MacroFFinalStep(metric.beta))
 VANTU_KIND_TRAITS(SANMI, std::string, std::string, TextPair, std::string(text), std::string(text),
-                  TextPair(e, o))
+                  TextPair(e, o),
+                  NmiFinalStep())
 VANTU_KIND_TRAITS(SALogLossHashed, std::string, std::string, TextPair, trimWhiteSpace(text),
-                  trimWhiteSpace(text), TextPair(e, o))
+                  trimWhiteSpace(text), TextPair(e, o),
+                  NoFinalStep())
 VANTU_KIND_TRAITS(SACharMatch, std::string, std::string, TextPair, std::string(text),
-                  std::string(text), TextPair(e, o))
+                  std::string(text), TextPair(e, o),
+                  NoFinalStep())
 VANTU_KIND_TRAITS(SAMAP, FieldList, FieldList, double, parseTabFields(text), parseTabFields(text),
-                  mapOfPair(e, o))
+                  mapOfPair(e, o),
+                  MeanFinalStep<meanItself>())
 VANTU_KIND_TRAITS(SALogLoss, double, double, double, parseNumberItem(text), parseNumberItem(text),
-                  logLossOfPair({e, o}))
+                  logLossOfPair({e, o}),
+                  MeanFinalStep<meanItself>())
 VANTU_KIND_TRAITS(SALikelihood, double, double, double, parseNumberItem(text),
-                  parseNumberItem(text), logLossOfPair({e, o}))
+                  parseNumberItem(text), logLossOfPair({e, o}),
+                  MeanFinalStep<likelihoodOfMean>())
 VANTU_KIND_TRAITS(SABIOF1, TaggedEntities, TaggedEntities, CountTriple, parseBioEntities(text),
-                  parseBioEntities(text), bioEntityItemCounts(e, o))
+                  parseBioEntities(text), bioEntityItemCounts(e, o),
+                  FScoreOfSumsFinalStep<CountTriple>(1.0))
 VANTU_KIND_TRAITS(SABIOF1Labels, TaggedEntities, TaggedEntities, CountTriple,
                   parseBioEntitiesWithoutValues(text), parseBioEntitiesWithoutValues(text),
-                  bioEntityItemCounts(e, o))
+                  bioEntityItemCounts(e, o),
+                  FScoreOfSumsFinalStep<CountTriple>(1.0))
 VANTU_KIND_TRAITS(SATokenAccuracy, TokenList, TokenList, TokenAccuracyCounts, parseTokens(text),
                   parseTokens(text),
                   e.size() == o.size() ? TokenAccuracyCounts(tokenAccuracyItemCounts(e, o))
-                                       : TokenAccuracyCounts::mismatch())
+                                       : TokenAccuracyCounts::mismatch(),
+                  RatioOfSumsFinalStep())
 VANTU_KIND_TRAITS(SASegmentAccuracy, Annotations, Annotations, double, parseSegmentsItem(text),
-                  parseSegmentsItem(text), setOverlapRatio(e, o))
+                  parseSegmentsItem(text), setOverlapRatio(e, o),
+                  MeanFinalStep<meanItself>())
 VANTU_KIND_TRAITS(SALikelihoodHashed, std::string, std::string, TextPair, trimWhiteSpace(text),
-                  trimWhiteSpace(text), TextPair(e, o))
+                  trimWhiteSpace(text), TextPair(e, o),
+                  NoFinalStep())
 VANTU_KIND_TRAITS(SAMAE, double, double, double, parseNumberItem(text), parseNumberItem(text),
-                  absoluteErrorOfPair({e, o}))
+                  absoluteErrorOfPair({e, o}),
+                  MeanFinalStep<meanItself>())
 VANTU_KIND_TRAITS(SASMAPE, double, double, double, parseNumberItem(text), parseNumberItem(text),
-                  smapeOfPair({e, o}))
+                  smapeOfPair({e, o}),
+                  MeanFinalStep<percentOfMean>())
 VANTU_KIND_TRAITS(SAMultiLabelLogLoss, TokenList, ProbList, double, parseTokens(text),
-                  parseProbList(text), multiLabelLogLoss(e, o))
+                  parseProbList(text), multiLabelLogLoss(e, o),
+                  MeanFinalStep<meanItself>())
 VANTU_KIND_TRAITS(SAMultiLabelLikelihood, TokenList, ProbList, double, parseTokens(text),
-                  parseProbList(text), multiLabelLogLoss(e, o))
+                  parseProbList(text), multiLabelLogLoss(e, o),
+                  MeanFinalStep<likelihoodOfMean>())
 VANTU_KIND_TRAITS(SASoftFMeasure, Annotations, ObtainedAnnotations, WeightedTriple,
                   parseAnnotationsItem(text), parseObtainedAnnotationsItem(text),
-                  softFItemCounts(e, o))
+                  softFItemCounts(e, o),
+                  FScoreOfSumsFinalStep<WeightedTriple>(metric.beta))
 VANTU_KIND_TRAITS(SAProbabilisticMultiLabelFMeasure, TokenList, WordsWithProbs,
                   ProbabilisticMatchCounts, parseTokens(text), parseWordsWithProbs(text),
-                  probabilisticMultiLabelCounts(e, o))
+                  probabilisticMultiLabelCounts(e, o),
+                  NoFinalStep())
 VANTU_KIND_TRAITS(SAProbabilisticSoftFMeasure, Annotations, ObtainedAnnotations,
                   ProbabilisticMatchCounts, parseAnnotationsItem(text),
-                  parseObtainedAnnotationsItem(text), probabilisticSoftCounts(e, o))
+                  parseObtainedAnnotationsItem(text), probabilisticSoftCounts(e, o),
+                  NoFinalStep())
 VANTU_KIND_TRAITS(SASoft2DFMeasure, LabeledClippings, LabeledClippings, AreaTriple,
                   parseLabeledClippingsItem(text), parseLabeledClippingsItem(text),
-                  soft2DItemCounts(e, o))
+                  soft2DItemCounts(e, o),
+                  MeanOfItemFScoresFinalStep(metric.beta))
 VANTU_KIND_TRAITS(SAFLCFMeasure, Annotations, ObtainedAnnotations, CoverageQuadruple,
                   parseAnnotationsItem(text), parseObtainedAnnotationsItem(text),
-                  flcItemCounts(e, o))
+                  flcItemCounts(e, o),
+                  CoverageFScoreFinalStep(metric.beta))
 
 #undef VANTU_KIND_TRAITS
 
 // MultiLabel-F's step matches labels under the specification of its tag, demoted once
 // when the traits are built.
 template <>
-struct KindTraits<SAMultiLabelFMeasure> : KindTypes<TokenList, TokenList, WeightedTriple> {
+struct KindTraits<SAMultiLabelFMeasure> : KindTypes<SAMultiLabelFMeasure, TokenList, TokenList, WeightedTriple> {
   explicit KindTraits(const SAMultiLabelFMeasure& tag)
       : matchingSpecification(demoteMatchingSpecification(tag.matchingSpecification)) {}
   static ReadResult<TokenList> parseExpected(std::string_view text) { return parseTokens(text); }
@@ -192,8 +288,17 @@ struct KindTraits<SAMultiLabelFMeasure> : KindTypes<TokenList, TokenList, Weight
   WeightedTriple step(const TokenList& e, const TokenList& o) const {
     return multiLabelItemCounts(matchingSpecification, e, o);
   }
+  static auto finalStep(const MultiLabelFMeasure& metric) { return FScoreOfSumsFinalStep<WeightedTriple>(metric.beta); }
   MatchingSpecification matchingSpecification;
 };
+static_assert(finalStepFitsValues<KindTraits<SAMultiLabelFMeasure>>());
+
+// Every kind of the table has its traits row.
+template <typename Tag>
+concept HasTraitsRow = requires { sizeof(KindTraits<Tag>); };
+static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
+  return (HasTraitsRow<std::variant_alternative_t<I, SAMetric>> && ...);
+}(std::make_index_sequence<std::variant_size_v<SAMetric>>{}), "every row of the metric table with a kind needs a traits row");
 
 // Calls f(KindTraits<T>(tag)) for the case T of the tag; every case must give f's result
 // the same type.
@@ -207,15 +312,15 @@ decltype(auto) visitKind(const SAMetric& tag, F&& f) {
       tag);
 }
 
-// The typed operations of one kind.
+// The final step of the kind of `tag` for the metric, before any item.
 template <typename Tag>
-ReadResult<typename KindTraits<Tag>::Expected> parseExpectedItem(const Tag&, std::string_view text) {
-  return KindTraits<Tag>::parseExpected(text);
+auto continueVantuCalculations(const Tag&, const MetricOfTag<Tag>& metric) {
+  return KindTraits<Tag>::finalStep(metric);
 }
-template <typename Tag>
-ReadResult<typename KindTraits<Tag>::Output> parseOutputItem(const Tag&, std::string_view text) {
-  return KindTraits<Tag>::parseOutput(text);
-}
+
+// Whether the metric's kind has a final step (Mean has no kind, so none).
+bool hasFinalStep(const Metric& metric);
+
 // The kind's per-item step, (expected item, output item) to the per-item value.
 template <typename Tag>
 auto perItemStep(const Tag& tag) {

@@ -1,6 +1,5 @@
 #include "vantu/metrics/metric_validation_facts.hpp"
 
-#include <type_traits>
 #include <vector>
 
 #include "support/fatal.hpp"
@@ -10,77 +9,6 @@
 namespace vantu {
 
 namespace {
-
-template <typename M, typename... Ms>
-constexpr bool kIsOneOf = (std::is_same_v<M, Ms> || ...);
-
-template <typename>
-constexpr bool kAlwaysFalse = false;
-
-template <typename M>
-constexpr bool expectedFixedColumnsOf() {
-  if constexpr (kIsOneOf<M, BLEU, GLEU, MAP>) {
-    return false;
-  } else if constexpr (kIsOneOf<M, RMSE, MSE, Pearson, Spearman, WER, CER, Accuracy, ClippEU, FMeasure,
-                                MacroFMeasure, NMI, LogLossHashed, CharMatch, LogLoss, Likelihood, BIOF1,
-                                BIOF1Labels, TokenAccuracy, SegmentAccuracy, LikelihoodHashed, MAE, SMAPE,
-                                MultiLabelFMeasure, MultiLabelLogLoss, MultiLabelLikelihood, SoftFMeasure,
-                                ProbabilisticMultiLabelFMeasure, ProbabilisticSoftFMeasure, Soft2DFMeasure,
-                                FLCFMeasure>) {
-    return true;
-  } else {
-    static_assert(kAlwaysFalse<M>, "every metric says whether its expected file has fixed columns");
-  }
-}
-
-template <typename M>
-constexpr bool inputFixedColumnsOf() {
-  if constexpr (kIsOneOf<M, SoftFMeasure, ProbabilisticSoftFMeasure, Soft2DFMeasure>) {
-    return false;
-  } else if constexpr (kIsOneOf<M, RMSE, MSE, Pearson, Spearman, BLEU, GLEU, WER, CER, Accuracy, ClippEU,
-                                FMeasure, MacroFMeasure, NMI, LogLossHashed, CharMatch, MAP, LogLoss,
-                                Likelihood, BIOF1, BIOF1Labels, TokenAccuracy, SegmentAccuracy,
-                                LikelihoodHashed, MAE, SMAPE, MultiLabelFMeasure, MultiLabelLogLoss,
-                                MultiLabelLikelihood, ProbabilisticMultiLabelFMeasure, FLCFMeasure>) {
-    return true;
-  } else {
-    static_assert(kAlwaysFalse<M>, "every metric says whether its input file has fixed columns");
-  }
-}
-
-template <typename M>
-constexpr BestOutputLineRule bestOutputLineRuleOf() {
-  if constexpr (kIsOneOf<M, BLEU, GLEU>) {
-    return BestOutputLineRule::FirstField;
-  } else if constexpr (std::is_same_v<M, ClippEU>) {
-    return BestOutputLineRule::InnerRectangles;
-  } else if constexpr (kIsOneOf<M, LogLossHashed, LikelihoodHashed>) {
-    return BestOutputLineRule::WithWholeProbability;
-  } else if constexpr (kIsOneOf<M, RMSE, MSE, Pearson, Spearman, WER, CER, Accuracy, FMeasure, MacroFMeasure,
-                                NMI, CharMatch, MAP, LogLoss, Likelihood, BIOF1, BIOF1Labels, TokenAccuracy,
-                                SegmentAccuracy, MAE, SMAPE, MultiLabelFMeasure, MultiLabelLogLoss,
-                                MultiLabelLikelihood, SoftFMeasure, ProbabilisticMultiLabelFMeasure,
-                                ProbabilisticSoftFMeasure, Soft2DFMeasure, FLCFMeasure>) {
-    return BestOutputLineRule::SameLine;
-  } else {
-    static_assert(kAlwaysFalse<M>, "every metric has a best output line");
-  }
-}
-
-// The answer of `factOf<M>()` for the metric below any Mean wrappers.
-template <typename Fact>
-auto innermostFact(const Metric& metric, Fact factOf) {
-  return std::visit(
-      [&](const auto& m) {
-        using M = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<M, Mean>) {
-          return innermostFact(*m.innerMetric, factOf);
-        } else {
-          return factOf.template operator()<M>();
-        }
-      },
-      metric);
-}
 
 void appendInnerRectangles(std::string_view line, std::string& out) {
   const ReadResult<std::vector<ClippingSpec>> read = whitespaceSeparated(&clippingSpecsParser)(line);
@@ -103,15 +31,13 @@ void appendInnerRectangles(std::string_view line, std::string& out) {
 }  // namespace
 
 bool expectedHasFixedColumns(const Metric& metric) {
-  return innermostFact(metric, []<typename M>() { return expectedFixedColumnsOf<M>(); });
+  return metricFacts(innermostMetric(metric)).expectedHasFixedColumns;
 }
 
-bool inputHasFixedColumns(const Metric& metric) {
-  return innermostFact(metric, []<typename M>() { return inputFixedColumnsOf<M>(); });
-}
+bool inputHasFixedColumns(const Metric& metric) { return metricFacts(innermostMetric(metric)).inputHasFixedColumns; }
 
 BestOutputLineRule bestOutputLineRule(const Metric& metric) {
-  return innermostFact(metric, []<typename M>() { return bestOutputLineRuleOf<M>(); });
+  return metricFacts(innermostMetric(metric)).bestOutputLine;
 }
 
 void appendBestOutputLine(BestOutputLineRule rule, std::string_view expectedLine, std::string& out) {

@@ -2,9 +2,8 @@
 
 // What challenge validation asks of a metric: which files of a test directory must keep a
 // fixed number of columns, the output line that scores best against an expected line, and
-// the best value the metric can reach. Each fact is one function that names every metric,
-// so a new metric does not compile until its facts are given. Mean answers as its inner
-// metric does, at any depth.
+// the best value the metric can reach. The facts are columns of the metric table; Mean
+// answers as its inner metric does, at any depth.
 
 #include <stdexcept>
 #include <string>
@@ -21,13 +20,6 @@ bool expectedHasFixedColumns(const Metric& metric);
 bool inputHasFixedColumns(const Metric& metric);
 
 // How the best output line is made from an expected line.
-enum class BestOutputLineRule {
-  SameLine,              // the expected line itself
-  FirstField,            // the text before the first TAB: the first of several references
-  InnerRectangles,       // each clipping specification as its inner rectangle
-  WithWholeProbability,  // the line followed by ":1.0", all the mass on the expected word
-};
-
 BestOutputLineRule bestOutputLineRule(const Metric& metric);
 
 // An expected line that cannot be turned into a best output line (a ClippEU line that

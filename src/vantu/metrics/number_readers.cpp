@@ -1,45 +1,28 @@
 #include "vantu/metrics/number_readers.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
+#include "support/number_text.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
 
 namespace {
 
-double parseDecimal(std::string_view literal, bool towardsInfinity) {
-  double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
-  (void)ptr;
-  if (ec == std::errc::result_out_of_range) {
-    return towardsInfinity ? std::numeric_limits<double>::infinity() : 0.0;
-  }
-  return value;
-}
-
 // The double nearest to an unsigned digit string of any length (infinity beyond the range).
-double digitsToDouble(std::string_view digits) { return parseDecimal(digits, true); }
+double digitsToDouble(std::string_view digits) { return support::decimalToDouble(digits); }
 
 // 10^k as the double nearest to it.
-double powerOfTenAsDouble(std::size_t k) { return parseDecimal("1e" + std::to_string(k), true); }
+double powerOfTenAsDouble(std::size_t k) { return support::decimalToDouble("1e" + std::to_string(k)); }
 
 // The exponent's digits as a machine integer, saturated far beyond any exponent that
 // still changes a double, so that negating it stays defined.
 std::int64_t saturatedExponent(std::string_view digits, bool negative) {
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10 - 10;
-  std::int64_t value = 0;
-  for (char c : digits) {
-    value = value * 10 + (c - '0');
-    if (value > kLimit) {
-      value = kLimit;
-      break;
-    }
-  }
+  constexpr std::uint64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10 - 10;
+  const auto value = static_cast<std::int64_t>(support::digitsValue(digits, kLimit).value_or(kLimit));
   return negative ? -value : value;
 }
 
@@ -133,24 +116,7 @@ std::optional<NumberSyntax> scanNumber(std::string_view text) {
 
 double correctlyRoundedValue(const NumberSyntax& syntax, std::string_view text) {
   const std::size_t unsignedStart = text[0] == '+' || text[0] == '-' ? 1 : 0;
-  const std::string_view literal = text.substr(unsignedStart, syntax.end - unsignedStart);
-  // Out of range: the decimal exponent of the first significant digit tells overflow
-  // from underflow.
-  const std::int64_t exponent = saturatedExponent(syntax.exponentDigits, syntax.exponentNegative);
-  const std::size_t integerLeadingZeros =
-      std::min(syntax.integerDigits.find_first_not_of('0'), syntax.integerDigits.size());
-  const auto significantIntegerDigits =
-      static_cast<std::int64_t>(syntax.integerDigits.size() - integerLeadingZeros);
-  std::int64_t magnitude = 0;
-  if (significantIntegerDigits > 0) {
-    magnitude = exponent + (significantIntegerDigits - 1);
-  } else {
-    const auto fractionLeadingZeros = static_cast<std::int64_t>(
-        std::min(syntax.fractionDigits.find_first_not_of('0'), syntax.fractionDigits.size()));
-    magnitude = exponent - fractionLeadingZeros - 1;
-  }
-  const bool large = magnitude >= 0;
-  return parseDecimal(literal, large);
+  return support::decimalToDouble(text.substr(unsignedStart, syntax.end - unsignedStart));
 }
 
 ReadResult<double> readWholeNumber(std::string_view text) {
@@ -167,25 +133,19 @@ std::optional<std::int64_t> unsignedDecimalParser(std::string_view text, std::si
     error = "not enough input";
     return std::nullopt;
   }
-  std::size_t at = position;
-  std::int64_t value = 0;
-  bool tooLarge = false;
-  while (at < text.size() && support::isAsciiDigit(text[at])) {
-    const int digit = text[at] - '0';
-    if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) tooLarge = true;
-    if (!tooLarge) value = value * 10 + digit;
-    ++at;
-  }
-  if (at == position) {
+  const std::size_t end = support::digitRunEnd(text, position);
+  if (end == position) {
     error = "Failed reading: takeWhile1";
     return std::nullopt;
   }
-  if (tooLarge) {
+  const std::optional<std::uint64_t> value =
+      support::digitsValue(text.substr(position, end - position), std::numeric_limits<std::int64_t>::max());
+  if (!value) {
     error = "Failed reading: number too large";
     return std::nullopt;
   }
-  position = at;
-  return value;
+  position = end;
+  return static_cast<std::int64_t>(*value);
 }
 
 std::size_t labelRunEnd(std::string_view text, std::size_t position) {

@@ -22,6 +22,8 @@
 #include <variant>
 #include <vector>
 
+#include "vantu/error_texts.hpp"
+
 namespace vantu {
 
 struct ReadFailure {
@@ -31,10 +33,6 @@ struct ReadFailure {
 
 template <typename T>
 using ReadResult = std::variant<T, ReadFailure>;
-
-inline constexpr std::string_view kNotStartingWithDigit = "input does not start with a digit";
-inline constexpr std::string_view kTextAfterNumber = "number text found after a number";
-inline constexpr std::string_view kEndOfInput = "endOfInput";
 
 // Reads the whole text as one number: optional sign, digits, optional "." and digits,
 // optional "e"/"E", optional sign and digits. Nothing may stand before or after it.

@@ -1,9 +1,8 @@
 #include "vantu/metrics/numeric_helpers.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
-#include <string>
+
+#include "support/number_text.hpp"
 
 namespace vantu {
 
@@ -32,14 +31,7 @@ double logLossOfPair(std::pair<double, double> pair) {
 double integerToDouble(const mpz_class& value) {
   if (value.fits_slong_p()) return static_cast<double>(value.get_si());
   // mpz_get_d truncates; the decimal text read back gives the nearest double.
-  const std::string digits = value.get_str();
-  double result = 0.0;
-  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
-  (void)ptr;
-  if (ec == std::errc::result_out_of_range) {
-    return value < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  }
-  return result;
+  return support::decimalToDouble(value.get_str());
 }
 
 double entropyOfCounts(std::int64_t total, const std::vector<std::int64_t>& counts) {

@@ -53,14 +53,4 @@ extern const double lnTwo;
 // share 1.
 double entropyOfCounts(std::int64_t total, const std::vector<std::int64_t>& counts);
 
-// The pairs of neighbouring elements: (x1, x2), (x2, x3), ...; none for fewer than two.
-template <typename T>
-std::vector<std::pair<T, T>> consecutivePairs(const std::vector<T>& elements) {
-  std::vector<std::pair<T, T>> pairs;
-  if (elements.size() < 2) return pairs;
-  pairs.reserve(elements.size() - 1);
-  for (std::size_t i = 0; i + 1 < elements.size(); ++i) pairs.emplace_back(elements[i], elements[i + 1]);
-  return pairs;
-}
-
 }  // namespace vantu

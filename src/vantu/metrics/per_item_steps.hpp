@@ -21,6 +21,7 @@
 #include "vantu/metrics/matching_specification.hpp"
 #include "vantu/metrics/prob_list.hpp"
 #include "vantu/metrics/precision_recall.hpp"
+#include "vantu/error_texts.hpp"
 
 namespace vantu {
 
@@ -43,8 +44,6 @@ struct ClassesInvolved {
   ClassLabel output;
   friend bool operator==(const ClassesInvolved&, const ClassesInvolved&) = default;
 };
-
-inline constexpr std::string_view kWrongNumberOfTokens = "wrong number of tokens";
 
 // The count pair of one TokenAccuracy line, or the line's token-count mismatch. The
 // mismatch is raised (OtherException "wrong number of tokens") when the pair is first

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vantu/evaluation/core.hpp"
+#include "vantu/inputs/output_order.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 #include "vantu/report/line_chart.hpp"
 #include "vantu/results.hpp"

@@ -268,8 +268,8 @@ TEST_F(HttpClientTest, HttpsTrustsOnlyTheGivenCertificate) {
 TEST_F(HttpClientTest, SmartSourceOpensAddressesLazily) {
   support::ByteSourcePtr bytes = openDecompressed(Http{http_->url("http", "/gzip")});
   LineReader reader(std::move(bytes));
-  EXPECT_EQ(reader.nextLine(), std::optional<std::string>("zipped"));
-  EXPECT_EQ(reader.nextLine(), std::nullopt);
+  EXPECT_EQ(reader.next(), std::optional<std::string_view>("zipped"));
+  EXPECT_EQ(reader.next(), std::nullopt);
 }
 
 TEST_F(HttpClientTest, PostsUrlEncodedFormsAndStreamsTheAnswer) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/line_streams.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +14,7 @@
 namespace vantu::support {
 namespace {
 
-std::vector<std::string> readAllLines(LineStream& lines) {
-  std::vector<std::string> result;
-  while (std::optional<std::string> line = lines.nextLine()) result.push_back(*line);
-  EXPECT_FALSE(lines.nextLine().has_value()) << "a finished stream stays finished";
-  return result;
-}
+std::vector<std::string> readAllLines(LineStream& lines) { return testing::drainLines(lines); }
 
 std::string temporaryPath(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("vantu_line_stream_" + std::to_string(::getpid()) + "_" + name)).string();
@@ -46,16 +43,6 @@ TEST(LineReader, SplitsAtLineFeedsOnlyWhateverTheChunkBoundaries) {
     for (std::size_t chunkSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kChunkSize}) {
       LineReader reader(bytesFromString(c.data, "data", chunkSize));
       EXPECT_EQ(readAllLines(reader), c.lines) << "data " << c.data << ", chunk size " << chunkSize;
-      LineReader viewReader(bytesFromString(c.data, "data", chunkSize));
-      std::vector<std::string> viewed;
-      for (std::string_view line; viewReader.nextLineView(line);) viewed.emplace_back(line);
-      EXPECT_EQ(viewed, c.lines) << "views of " << c.data << ", chunk size " << chunkSize;
-      // The same lines into one reused buffer.
-      LineReader intoBuffer(bytesFromString(c.data, "data", chunkSize));
-      std::vector<std::string> lines;
-      for (std::string line; intoBuffer.nextLineInto(line);) lines.push_back(line);
-      EXPECT_EQ(lines, c.lines) << "data " << c.data << ", chunk size " << chunkSize;
-      EXPECT_FALSE(intoBuffer.nextLineInto(lines.emplace_back("left over")));
     }
   }
 }

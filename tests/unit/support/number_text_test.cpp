@@ -5,8 +5,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,6 +102,106 @@ TEST(NumberText, TextReadsBackAsTheSameDoubleAndHasTheStandardLayout) {
     ASSERT_NE(digits.digits.front(), '0') << text;
     ASSERT_NE(digits.digits.back(), '0') << text;
   }
+}
+
+// Random texts of the decimal grammar: signs, leading zeros, long digit runs, fractions
+// with and without digits, exponents near and far beyond the range of doubles.
+std::vector<std::string> randomDecimalTexts(std::size_t count) {
+  std::mt19937_64 random(20240611);
+  const auto below = [&random](std::uint64_t n) { return random() % n; };
+  const auto digits = [&](std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('0' + below(10));
+    return text;
+  };
+  std::vector<std::string> texts;
+  while (texts.size() < count) {
+    std::string text;
+    switch (below(3)) {
+      case 0: text += '-'; break;
+      case 1: text += '+'; break;
+      default: break;
+    }
+    if (below(4) == 0) text += std::string(below(5), '0');
+    text += digits(1 + below(below(4) == 0 ? 40 : 17));
+    if (below(2)) {
+      text += '.';
+      if (below(8)) text += digits(1 + below(below(4) == 0 ? 40 : 17));
+    }
+    if (below(2)) {
+      text += below(2) ? 'e' : 'E';
+      switch (below(3)) {
+        case 0: text += '-'; break;
+        case 1: text += '+'; break;
+        default: break;
+      }
+      switch (below(4)) {
+        case 0: text += digits(1 + below(2)); break;
+        case 1: text += std::to_string(290 + below(45)); break;
+        case 2: text += digits(1 + below(25)); break;
+        default: text += std::to_string(below(23)); break;
+      }
+    }
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+TEST(DecimalToDouble, GivesTheDoubleOfStrtodForEveryText) {
+  for (const std::string& text : randomDecimalTexts(300000)) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(decimalToDouble(text)), std::bit_cast<std::uint64_t>(expected)) << text;
+  }
+}
+
+TEST(DecimalToDouble, RangeEdgesAndSigns) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"0", 0.0},
+      {"-0", -0.0},
+      {"-0.000e999999", -0.0},
+      {"1.", 1.0},
+      {"+1.e5", 1e5},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"1.7976931348623159e308", inf},
+      {"-1e309", -inf},
+      {"1e99999999999999999999", inf},
+      {"4.9406564584124654e-324", 4.9406564584124654e-324},
+      {"2e-324", 0.0},
+      {"-1e-400", -0.0},
+      {"0.0000000000000000000000000000000000001e-300", 0.0},
+      {"0.0000000000000000000000000000000000001e+340", 1e303},
+      {"9007199254740993", 9007199254740992.0},
+      {"123456789012345", 123456789012345.0},
+      {"0.1", 0.1},
+      {"1e22", 1e22},
+      {"1e23", 1e23},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(decimalToDouble(c.text)), std::bit_cast<std::uint64_t>(c.value)) << c.text;
+  }
+}
+
+TEST(DigitsValue, ExactUpToTheLimit) {
+  EXPECT_EQ(digitsValue("0"), 0u);
+  EXPECT_EQ(digitsValue("000123"), 123u);
+  EXPECT_EQ(digitsValue(""), 0u);
+  EXPECT_EQ(digitsValue("18446744073709551615"), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(digitsValue("18446744073709551616"), std::nullopt);
+  EXPECT_EQ(digitsValue("9223372036854775807", 9223372036854775807u), 9223372036854775807u);
+  EXPECT_EQ(digitsValue("9223372036854775808", 9223372036854775807u), std::nullopt);
+  EXPECT_EQ(digitsValue("1000", 1000), 1000u);
+  EXPECT_EQ(digitsValue("1001", 1000), std::nullopt);
+  EXPECT_EQ(digitsValue("7", 5), std::nullopt);
+  EXPECT_EQ(digitsValue("0000000000000000000000000007", 7), 7u);
+
+  EXPECT_EQ(digitsModulo2To32("4294967295"), 4294967295u);
+  EXPECT_EQ(digitsModulo2To32("4294967296"), 0u);
+  EXPECT_EQ(digitsModulo2To32("4294967306"), 10u);
+  EXPECT_EQ(digitsModulo2To32("000000000000000000000000000042"), 42u);
 }
 
 }  // namespace

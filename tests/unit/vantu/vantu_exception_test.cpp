@@ -60,5 +60,11 @@ TEST(VantuException, IsCaughtAsAnyException) {
   }
 }
 
+TEST(VantuException, FixedValues) {
+  EXPECT_STREQ(emptyOutputException().what(), "The output file is empty");
+  EXPECT_STREQ(unexpectedMultipleOutputsException().what(),
+               "Multiple outputs are not possible in this mode, use -o option to select an output file");
+}
+
 }  // namespace
 }  // namespace vantu

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/line_streams.hpp"
+
 #include <filesystem>
 #include <fstream>
 
@@ -72,16 +74,14 @@ TEST_F(HeaderFileTest, EmptyOrInvalidFileFailsAtTheFirstUseOnly) {
 
 TEST_F(HeaderFileTest, EmptyHeaderFailsWhenTheStepStartsEvenOnAnEmptyStream) {
   std::optional<TabularHeader> header = readHeaderFile(write("empty.tsv", ""));
-  support::LineStreamPtr neverPulled = processHeader(header, support::linesFromVector({"a"}));
-  support::LineStreamPtr empty = processHeader(header, support::linesFromVector({}));
-  EXPECT_THROW(empty->nextLine(), support::InputError);
+  support::LineStreamPtr neverPulled = processHeader(header, testing::linesOf({"a"}));
+  support::LineStreamPtr empty = processHeader(header, testing::linesOf({}));
+  EXPECT_THROW(empty->next(), support::InputError);
 }
 
 std::vector<std::string> run(const std::optional<TabularHeader>& header, std::vector<std::string> input) {
-  support::LineStreamPtr lines = processHeader(header, support::linesFromVector(std::move(input)));
-  std::vector<std::string> output;
-  while (auto line = lines->nextLine()) output.push_back(*line);
-  return output;
+  support::LineStreamPtr lines = processHeader(header, testing::linesOf(std::move(input)));
+  return testing::drainLines(*lines);
 }
 
 TEST(ProcessHeader, DropsOnlyAFirstLineWhoseFirstFieldIsTheFirstName) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/line_streams.hpp"
+
 #include <filesystem>
 #include <fstream>
 
@@ -161,9 +163,7 @@ TEST(SourceTexts, QuotingEscapesLikeTheTextForm) {
 
 std::vector<std::string> readLines(const SmartSourceSpec& spec) {
   support::LineReader reader(openDecompressed(spec));
-  std::vector<std::string> lines;
-  while (auto line = reader.nextLine()) lines.push_back(*line);
-  return lines;
+  return testing::drainLines(reader);
 }
 
 TEST_F(SmartSourceTest, OpensFilesByContentNotByName) {

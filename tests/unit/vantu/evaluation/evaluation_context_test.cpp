@@ -91,12 +91,6 @@ TEST(CheckStepWithoutInput, EveryCombination) {
       throw VantuException(failure::OtherException{result ? *result : kAbsent});
     });
     EXPECT_EQ(outcome, c.outcome) << static_cast<int>(c.expected) << static_cast<int>(c.output);
-    // The action form decides alike.
-    std::string actionOutcome = messageOf([&] {
-      const auto result = checkStepMWithoutInput(step, 7, e, o);
-      throw VantuException(failure::OtherException{result ? *result : kAbsent});
-    });
-    EXPECT_EQ(actionOutcome, c.outcome);
   }
 }
 
@@ -167,7 +161,7 @@ TEST(CheckStep, AStepFailureIsNotACheckFailure) {
 
 // Drains a record stream through the checks of the context, numbering from `first`, and
 // returns "n:expected/output" for every record.
-std::vector<std::string> checkedRecords(StreamPtr<WrappedParsedRecordWithoutInput<std::string, std::string>> records,
+std::vector<std::string> checkedRecords(support::StreamPtr<WrappedParsedRecordWithoutInput<std::string, std::string>> records,
                                         RecordNumber first = 1) {
   std::vector<std::string> seen;
   RecordNumber number = first;
@@ -324,36 +318,15 @@ TEST(ZipRecordsWithInput, ChecksAllThreeStreams) {
 }
 
 TEST(ParseSourceItem, WrongAndDonePassUnchanged) {
-  CountingParser parser;
-  EXPECT_TRUE(std::holds_alternative<Done>(
-      parseSourceItem(parser.parser(), LazySourceItem<ItemTarget>::ready(Done{})).get()));
-  EXPECT_EQ(std::get<Wrong>(parseSourceItem(parser.parser(), LazySourceItem<ItemTarget>::ready(Wrong{"m"})).get())
-                .message,
+  CountingParser counting;
+  const auto parser = std::make_shared<const ItemParser<std::string>>(counting.parser());
+  EXPECT_TRUE(std::holds_alternative<Done>(parseSourceItem(parser, LazySourceItem<ItemTarget>::ready(Done{})).get()));
+  EXPECT_EQ(std::get<Wrong>(parseSourceItem(parser, LazySourceItem<ItemTarget>::ready(Wrong{"m"})).get()).message,
             "m");
-  EXPECT_EQ(*parser.calls, 0);
+  EXPECT_EQ(*counting.calls, 0);
 }
 
-// ---- stream helpers ----
-
-TEST(StreamHelpers, ListsNumbersAndPresentValues) {
-  EXPECT_FALSE(yieldAll(std::vector<int>{})->next().has_value());
-  auto list = yieldListElements(std::vector<int>{4, 5});
-  EXPECT_EQ(list->next(), 4);
-  EXPECT_EQ(list->next(), 5);
-  EXPECT_EQ(list->next(), std::nullopt);
-
-  auto numbers = recordNumbersFrom(4294967295u);
-  EXPECT_EQ(numbers->next(), 4294967295u);
-  EXPECT_EQ(numbers->next(), 4294967296u);  // no stop and no wrap at 32 bits
-
-  auto present = keepPresentValues(yieldAll(std::vector<std::optional<int>>{1, std::nullopt, 2}));
-  EXPECT_EQ(present->next(), 1);
-  EXPECT_EQ(present->next(), 2);
-  EXPECT_EQ(present->next(), std::nullopt);
-  EXPECT_FALSE(keepPresentValues(yieldAll(std::vector<std::optional<int>>{std::nullopt}))->next());
-}
-
-// ---- sinks ----
+// ---- the collecting sink ----
 
 template <typename Sink, typename T>
 auto drain(Sink sink, const std::vector<T>& items) {
@@ -361,49 +334,9 @@ auto drain(Sink sink, const std::vector<T>& items) {
   return sink.finish();
 }
 
-TEST(Sinks, MeansAndCollections) {
-  const auto mean = [](const std::vector<double>& values) {
-    return donePipe(drain(SideBySideSinks<MeanSink, CountItemsSink>(meanSink(), CountItemsSink()), values));
-  };
-  EXPECT_EQ(mean({1.0, 2.0, 6.0}), 3.0);
-  EXPECT_EQ(mean({0.5, 1.5}), 1.0);
-  EXPECT_EQ(mean({7.25}), 7.25);
-  EXPECT_TRUE(std::isnan(mean({})));
-
+TEST(CollectItemsSink, GivesTheMostRecentFirst) {
   EXPECT_EQ(drain(collectItemsSink<int>(), std::vector<int>{1, 2, 3}), (std::vector<int>{3, 2, 1}));
   EXPECT_TRUE(drain(collectItemsSink<int>(), std::vector<int>{}).empty());
-
-  const double inf = std::numeric_limits<double>::infinity();
-  using Maybe = std::optional<double>;
-  EXPECT_EQ(drain(meanOfPresentValuesSink(), std::vector<Maybe>{1.0, std::nullopt, 2.0, std::nullopt, 3.0}), 2.0);
-  EXPECT_TRUE(std::isnan(drain(meanOfPresentValuesSink(), std::vector<Maybe>{std::nullopt})));
-  EXPECT_EQ(drain(meanOfPresentValuesSink(), std::vector<Maybe>{1.0, -inf}), -inf);
-}
-
-TEST(Sinks, CountTuplesAddComponentwise) {
-  EXPECT_EQ(drain(werCountsSink(0, 0), std::vector<CountPair>{{1, 2}, {3, 4}}), CountPair(4, 6));
-  EXPECT_EQ(drain(gleuCountsSink(0, 0), std::vector<CountPair>{}), CountPair(0, 0));
-  EXPECT_EQ(drain(fMeasureCountsSink(0, 0, 0), std::vector<CountTriple>{{1, 1, 1}, {0, 1, 0}}),
-            CountTriple(1, 2, 1));
-  EXPECT_EQ(drain(multiLabelCountsSinkFromZero(), std::vector<WeightedTriple>{{0.5, 1, 2}, {0.25, 3, 0}}),
-            WeightedTriple(0.75, 4, 2));
-  EXPECT_EQ(drain(flcCountsSink(0.0, 0.0, 0, 0), std::vector<CoverageQuadruple>{}),
-            CoverageQuadruple(0.0, 0.0, 0, 0));
-  // Additions in arrival order from the start value: ((0.0 + 0.1) + 0.2) + 0.3.
-  EXPECT_EQ(std::get<0>(drain(flcCountsSink(0.0, 0.0, 0, 0),
-                              std::vector<CoverageQuadruple>{{0.1, 0, 0, 0}, {0.2, 0, 0, 0}, {0.3, 0, 0, 0}})),
-            ((0.0 + 0.1) + 0.2) + 0.3);
-  // Integer sums wrap around.
-  const std::int64_t max = std::numeric_limits<std::int64_t>::max();
-  EXPECT_EQ(drain(cerCountsSink(max, 0), std::vector<CountPair>{{1, 0}}).first,
-            std::numeric_limits<std::int64_t>::min());
-}
-
-TEST(Sinks, TokenAccuracyMismatchSurfacesAsItsValueArrives) {
-  auto sink = tokenAccuracyCountsSink(0, 0);
-  sink.consume(TokenAccuracyCounts({1, 2}));
-  EXPECT_THROW(sink.consume(TokenAccuracyCounts::mismatch()), VantuException);
-  EXPECT_EQ(sink.finish(), CountPair(1, 2));
 }
 
 }  // namespace

@@ -136,17 +136,58 @@ TEST(ApplyOperations, RegexpSubstitution) {
 TEST(ApplySubstitution, ReferencesAreExpandedOnce) {
   const CompiledRegex pair = CompiledRegex::compile("([a-z]+)=([a-z]+)");
   EXPECT_EQ(applySubstitution(pair, "<\\0>", "x=y"), "<x=y>");
-  EXPECT_EQ(expandReferences("<\\1|\\0|\\2>", {"whole", "one"}), "<one|whole|>");
-  EXPECT_EQ(expandReferences("", {"whole"}), "");
-  EXPECT_EQ(expandReferences("\\", {"whole"}), "\\");
-  EXPECT_EQ(referencedText("\\00", {"whole"}), "whole");
-  EXPECT_EQ(referencedText("\\1", {"whole"}), "");
-  EXPECT_EQ(referencedText("\\18446744073709551616", {"whole"}), "");
+  const CompiledRegex oneGroup = CompiledRegex::compile("x(y)");
+  EXPECT_EQ(applySubstitution(oneGroup, "<\\1|\\0|\\2>", "xy"), "<y|xy|>");
+  EXPECT_EQ(applySubstitution(oneGroup, "", "xy"), "");
+  EXPECT_EQ(applySubstitution(oneGroup, "\\", "xy"), "\\");
+  EXPECT_EQ(applySubstitution(oneGroup, "<\\00>", "xy"), "<xy>");
+  EXPECT_EQ(applySubstitution(oneGroup, "<\\18446744073709551616>", "xy"), "<>");
 }
 
 TEST(ApplyEvaluationScheme, UsesTheOperationsOnly) {
   const EvaluationScheme scheme = readsEvaluationScheme("nonsense:lS").scheme;
   EXPECT_EQ(applyEvaluationScheme(scheme, "b A"), "a b");
+}
+
+EvaluationScheme scheme(Metric metric, std::vector<PreprocessingOperation> operations = {}) {
+  return EvaluationScheme(std::move(metric), std::move(operations));
+}
+
+DataSource tokenizedDataSource() {
+  DataSource dataSource;
+  ChallengeDataSource& challenge = dataSource.dataSourceChallengeData;
+  challenge.challengeDataSourceExpected = FilePathSpec{"./test-A/expected.tsv"};
+  challenge.challengeDataSourcePreprocess = [](const std::string& text) { return text + "|Tok"; };
+  challenge.challengeDataSourceFilter = FilterByFeatures{std::nullopt, {"exp:old"}};
+  challenge.challengeDataSourceInHeader = TabularHeader::fromNames({"id"});
+  challenge.challengeDataSourceShowPreprocessed = true;
+  dataSource.dataSourceOut = FilePathSpec{"./test-A/out.tsv"};
+  return dataSource;
+}
+
+TEST(ApplySchemeToDataSource, RunsTheSchemeBeforeThePreviousPreprocessing) {
+  const DataSource applied = applySchemeToDataSource(scheme(BLEU{}, {UpperCasing{}}), tokenizedDataSource());
+  const ChallengeDataSource& challenge = applied.dataSourceChallengeData;
+  EXPECT_EQ(challenge.challengeDataSourcePreprocess("ab"), "AB|Tok");
+  EXPECT_TRUE(std::holds_alternative<NoFilter>(challenge.challengeDataSourceFilter));
+  EXPECT_EQ(challenge.challengeDataSourceExpected, SmartSourceSpec(FilePathSpec{"./test-A/expected.tsv"}));
+  EXPECT_EQ(applied.dataSourceOut, SmartSourceSpec(FilePathSpec{"./test-A/out.tsv"}));
+  EXPECT_TRUE(challenge.challengeDataSourceShowPreprocessed);
+
+  // Applied again, the second scheme runs first.
+  const DataSource twice = applySchemeToDataSource(scheme(BLEU{}, {LowerCasing{}}), applied);
+  EXPECT_EQ(twice.dataSourceChallengeData.challengeDataSourcePreprocess("aB"), "AB|Tok");
+}
+
+TEST(ApplySchemeToDataSource, ReplacesTheFilterByTheSchemesFeatureFilter) {
+  const DataSource applied = applySchemeToDataSource(
+      scheme(Accuracy{}, {SetName{"n"}, FeatureFilter{"in[id]:7"}, FeatureFilter{"exp:b"}}), tokenizedDataSource());
+  const ChallengeDataSource& challenge = applied.dataSourceChallengeData;
+  const auto& filter = std::get<FilterByFeatures>(challenge.challengeDataSourceFilter);
+  EXPECT_EQ(filter.filterFeatures, (std::set<std::string>{"in<id>:7", "exp:b"}));
+  ASSERT_TRUE(filter.filterInHeader.has_value());
+  EXPECT_EQ(filter.filterInHeader->columnNames(), (std::vector<std::string>{"id"}));
+  EXPECT_EQ(challenge.challengeDataSourcePreprocess("x"), "x|Tok");
 }
 
 }  // namespace

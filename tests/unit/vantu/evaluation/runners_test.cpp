@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/memory_line_sources.hpp"
+#include "support/accumulators.hpp"
 #include "vantu/metrics/graph_series.hpp"
 #include "vantu/metrics/spearman.hpp"
 #include "vantu/vantu_exception.hpp"
@@ -50,7 +51,7 @@ struct Files {
 // the final step recorded.
 struct RecordingMean {
   std::vector<double>* seen;
-  AverageAndCountSink mean;
+  support::Mean mean;
   void consume(double value) {
     seen->push_back(value);
     mean.consume(value);
@@ -63,7 +64,7 @@ double meanSquaredError(const Files& files, std::vector<double>* seen) {
     return KindTraits<SAMSE>().step(record.expected, record.output);
   };
   return runMetricWithFinalStep(withoutInputContextOps, kindParserSpec(SAMSE{}), step,
-                                RecordingMean{seen, averageAndCountSink()},
+                                RecordingMean{seen, support::Mean()},
                                 makeWithoutInputContext(files.sources()));
 }
 
@@ -154,17 +155,6 @@ TEST(RunMetricWithFinalStep, AFinalStepThatStopsEndsTheReading) {
             3.0);
   EXPECT_EQ(files.usage->linesRead, 2);
   EXPECT_TRUE(files.usage->allClosed());
-}
-
-TEST(AverageAndCountSink, FoldsFromZeroInOrder) {
-  const auto mean = [](std::vector<double> values) {
-    AverageAndCountSink sink = averageAndCountSink();
-    for (double v : values) sink.consume(v);
-    return sink.finish();
-  };
-  EXPECT_EQ(mean({1.0, 2.0, 4.0}), 2.3333333333333335);
-  EXPECT_EQ(mean({0.1}), 0.1);
-  EXPECT_TRUE(std::isnan(mean({})));
 }
 
 TEST(RunAggregatedMetric, PostProcessesAfterReleaseAndDefersTheGraph) {
@@ -373,6 +363,8 @@ TEST(RunHashedLogLoss, RefusesBitCountsOf32OrMoreBeforeReading) {
   one.output = {"a:0.5 b:0.5"};
   EXPECT_NO_THROW(hashed(1, false, one));
 }
+
+TEST(NoGraph, IsNoneWhateverTheArgument) { EXPECT_FALSE(noGraph(42).has_value()); }
 
 }  // namespace
 }  // namespace vantu

@@ -1,6 +1,8 @@
 #include "vantu/inputs/line_source.hpp"
 
 #include <gtest/gtest.h>
+
+#include "fixtures/line_streams.hpp"
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,10 +38,8 @@ class LineSourceTest : public ::testing::Test {
 };
 
 std::vector<std::string> allLines(const LineSource& source) {
-  std::vector<std::string> lines;
   support::LineStreamPtr stream = source.lineStream();
-  while (std::optional<std::string> line = stream->nextLine()) lines.push_back(*line);
-  return lines;
+  return testing::drainLines(*stream);
 }
 
 // The items of a stream up to and including Done, checking that nothing follows Done.

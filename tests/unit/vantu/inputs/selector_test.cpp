@@ -95,11 +95,7 @@ TEST(ItemTargetText, JoinsSelectedTextsWithSingleSpaces) {
       {PartiallyParsedItemTarget{{"1", "\"x\"", "null"}}, "1 \"x\" null"},
       {PartiallyParsedItemTarget{{"x", ""}}, "x "},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(itemTargetText(c.target), c.text);
-    EXPECT_EQ(withItemTargetText([](const std::string& t) { return t.size(); }, c.target), c.text.size());
-  }
-  EXPECT_EQ(prependSpaceToAll({"t1", "t2"}), (std::vector<std::string>{" ", "t1", " ", "t2"}));
+  for (const Case& c : cases) EXPECT_EQ(itemTargetText(c.target), c.text);
 }
 
 }  // namespace

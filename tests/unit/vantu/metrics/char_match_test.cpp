@@ -46,5 +46,23 @@ TEST(CharMatchItemCounts, CountsSharedCharacterEdits) {
   }
 }
 
+TEST(CharMatchFMeasure, IsFHalfOfTheSummedCounts) {
+  // The F-measure is evaluated as ((b² + 1)·P)·(R / (b²·P + R)), like every F-measure of
+  // the program; (2, 4, 0) shows the order in its last digit (the order (1 + b²)·P·R / D
+  // gives 0.8333333333333334).
+  struct Case {
+    CharMatchCounts counts;
+    double value;
+  } cases[] = {
+      {{3, 4, 6}, 0.5357142857142857}, {{0, 0, 0}, 1.0}, {{0, 5, 5}, 0.0},
+      {{2, 0, 4}, 0.5555555555555556}, {{2, 4, 0}, 0.8333333333333333},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(charMatchFMeasure(c.counts), c.value)
+        << c.counts.correct << "," << c.counts.expected << "," << c.counts.output;
+  }
+  EXPECT_EQ(addCharMatchCounts({1, 2, 3}, {10, 20, 30}), (CharMatchCounts{11, 22, 33}));
+}
+
 }  // namespace
 }  // namespace vantu

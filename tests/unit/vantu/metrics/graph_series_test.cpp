@@ -67,26 +67,9 @@ TEST(CalibrationGraph, ValuesAreTheClampedRegressionOfOutcomesOnProbabilities) {
   EXPECT_EQ(steep.graphPoints.back().second, 1.0);
 }
 
-TEST(LazyGraphSeries, ComputesOnceAndOnlyWhenRead) {
-  int computations = 0;
-  const LazyGraphSeries lazy([&] {
-    ++computations;
-    return GraphSeries{{{0.5, 0.25}}};
-  });
-  const LazyGraphSeries copy = lazy;
-  EXPECT_EQ(computations, 0);
-  EXPECT_EQ(copy.read().graphPoints.size(), 1u);
-  EXPECT_EQ(lazy.read().graphPoints.front().second, 0.25);
-  EXPECT_EQ(computations, 1);
-}
-
-TEST(LazyGraphSeries, ACalibrationGraphFailsOnlyWhenRead) {
-  // Fewer outcomes than probabilities break the regression; building the series is fine.
-  const LazyGraphSeries broken = calibrationGraphSeries({1.0}, {0.2, 0.8});
-  EXPECT_THROW(broken.read(), std::logic_error);
-
-  const LazyGraphSeries empty = calibrationGraphSeries({}, {});
-  EXPECT_TRUE(empty.read().graphPoints.empty());
+TEST(CalibrationGraphPoints, FewerOutcomesThanProbabilitiesBreakTheRegression) {
+  EXPECT_THROW(calibrationGraphPoints({1.0}, {0.2, 0.8}), std::logic_error);
+  EXPECT_TRUE(calibrationGraphPoints({}, {}).graphPoints.empty());
 }
 
 }  // namespace

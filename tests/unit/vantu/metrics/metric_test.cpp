@@ -240,5 +240,26 @@ TEST(MetricOrdering, LowerIsBetterExactlyForErrorsAndLosses) {
   }
 }
 
+TEST(IsPreprocessable, FollowsTheInnerMetricOfMean) {
+  struct Case {
+    Metric metric;
+    bool preprocessable;
+  } cases[] = {
+      {BLEU{}, true},
+      {CharMatch{}, true},
+      {SegmentAccuracy{}, true},
+      {MultiLabelFMeasure{1.0}, true},
+      {ProbabilisticSoftFMeasure{1.0}, true},
+      {RMSE{}, false},
+      {FMeasure{1.0}, false},
+      {LogLossHashed{}, false},
+      {SoftFMeasure{1.0}, false},
+      {Mean{Indirect<Metric>(Metric(WER{}))}, true},
+      {Mean{Indirect<Metric>(Metric(MultiLabelFMeasure{1.0}))}, true},
+      {Mean{Indirect<Metric>(Metric(RMSE{}))}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isPreprocessable(c.metric), c.preprocessable) << showMetric(c.metric);
+}
+
 }  // namespace
 }  // namespace vantu

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "vantu/metrics/annotation_readers.hpp"
+#include "vantu/metrics/item_parsers.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 namespace {
@@ -160,6 +169,58 @@ TEST(WhitespaceSeparated, ReadsBlankSeparatedLists) {
       EXPECT_EQ(std::get<ReadFailure>(result).message, kEndOfInput) << c.text;
     }
   }
+}
+
+// The table holds random number texts with the double that each reader gave for them
+// before the readers shared one conversion (support::decimalToDouble), as the bits of the
+// double in hexadecimal, or "-" where the reader does not read the text as a number.
+std::string readerBits(const std::optional<double>& value) {
+  if (!value) return "-";
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, std::bit_cast<std::uint64_t>(*value));
+  return text;
+}
+
+std::optional<double> numberOf(const ReadResult<double>& result) {
+  if (const double* value = std::get_if<double>(&result)) return *value;
+  return std::nullopt;
+}
+
+std::optional<double> annotationProbability(const std::string& text) {
+  const auto read = obtainedAnnotationsParser("x:1:" + text);
+  const auto* annotations = std::get_if<std::vector<ObtainedAnnotation>>(&read);
+  if (annotations == nullptr || annotations->size() != 1) return std::nullopt;
+  return annotations->front().probability;
+}
+
+std::optional<double> metricBeta(const std::string& text) {
+  const auto read = readsMetric("F" + text);
+  if (!read || !read->second.empty()) return std::nullopt;
+  const auto* metric = std::get_if<FMeasure>(&read->first);
+  if (metric == nullptr) return std::nullopt;
+  return metric->beta;
+}
+
+TEST(NumberReaders, EveryReaderKeepsTheDoublesItGave) {
+  std::ifstream table(std::string(VANTU_TEST_DATA_DIR) + "/numbers/readers_table.tsv");
+  ASSERT_TRUE(table) << "no table of number texts";
+  std::string line;
+  int rows = 0;
+  while (std::getline(table, line)) {
+    if (line.starts_with('#')) continue;
+    std::istringstream fields(line);
+    std::string text, item, whole, annotation, beta;
+    ASSERT_TRUE(std::getline(fields, text, '\t') && std::getline(fields, item, '\t') &&
+                std::getline(fields, whole, '\t') && std::getline(fields, annotation, '\t') &&
+                std::getline(fields, beta, '\t'))
+        << line;
+    EXPECT_EQ(readerBits(numberOf(parseNumberItem(text))), item) << "parseNumberItem " << text;
+    EXPECT_EQ(readerBits(numberOf(readWholeNumber(text))), whole) << "readWholeNumber " << text;
+    EXPECT_EQ(readerBits(annotationProbability(text)), annotation) << "annotation probability " << text;
+    EXPECT_EQ(readerBits(metricBeta(text)), beta) << "metric beta " << text;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 4000);
 }
 
 }  // namespace

@@ -83,12 +83,5 @@ TEST(EntropyOfCounts, InBits) {
   EXPECT_EQ(lnTwo, std::log(2.0));
 }
 
-TEST(ConsecutivePairs, NeighbouringElements) {
-  using Pairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(consecutivePairs(std::vector<std::string>{"a", "b", "c"}), (Pairs{{"a", "b"}, {"b", "c"}}));
-  EXPECT_TRUE(consecutivePairs(std::vector<std::string>{"a"}).empty());
-  EXPECT_TRUE(consecutivePairs(std::vector<std::string>{}).empty());
-}
-
 }  // namespace
 }  // namespace vantu

@@ -15,8 +15,8 @@ namespace {
 
 template <typename Tag>
 auto stepOn(const Tag& tag, std::string_view expected, std::string_view output) {
-  const auto e = parseExpectedItem(tag, expected);
-  const auto o = parseOutputItem(tag, output);
+  const auto e = KindTraits<Tag>::parseExpected(expected);
+  const auto o = KindTraits<Tag>::parseOutput(output);
   EXPECT_EQ(e.index(), 0u) << expected;
   EXPECT_EQ(o.index(), 0u) << output;
   return perItemStep(tag)(std::get<0>(e), std::get<0>(o));
