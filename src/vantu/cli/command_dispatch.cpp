@@ -1,107 +1,98 @@
 #include "vantu/cli/command_dispatch.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
+#include <utility>
 
-#include "vantu/report/calibration_plot.hpp"
-#include "vantu/evaluation/evaluation.hpp"
-#include "vantu/metrics/evaluation_scheme.hpp"
-#include "vantu/cli/options_parser.hpp"
-#include "vantu/report/result_printing.hpp"
+#include "support/fatal.hpp"
+#include "vantu/cli/config_file.hpp"
+#include "vantu/cli/plain_evaluation_command.hpp"
+#include "vantu/cli/version_command.hpp"
 
 namespace vantu {
 
-const char* const initUsageText =
-    "Run:\n"
-    "    vantu --init --expected-directory CHALLENGE --metric METRIC-NAME --precision "
-    "NUMBER-OF-DIGITS\n"
-    "to create a directory CHALLENGE representing a Brinoc challenge.\n"
-    "\n"
-    "(Note that `--out-directory` option is not taken into account with `--init` option.)";
-
-const char* const validateUsageText =
-    "Run:\n"
-    "    vantu --validate --expected-directory CHALLENGE\n"
-    "to validate a directory CHALLENGE representing a Brinoc challenge.";
-
 namespace {
 
-[[noreturn]] void notAvailableYet(const std::string& command) {
-  throw std::runtime_error(command + " is not available yet");
+// The option of a command, as a template argument.
+template <std::size_t size>
+struct OptionName {
+  constexpr OptionName(const char (&name)[size]) { std::copy_n(name, size, text); }
+  char text[size];
+};
+
+// The row function of a command that is recognised but not built yet.
+template <OptionName option>
+int notAvailableYet(const VantuOptions&) {
+  throw std::runtime_error(std::string(option.text) + " is not available yet");
 }
 
-[[noreturn]] void printUsageAndExit(const char* usage) {
-  std::cout << usage << '\n';
-  throw ExitRequest{1};
-}
+// What a row runs: a case of SpecialCommand by its index, or the plain evaluation (the
+// row taken when no command option is given).
+using CommandKey = std::size_t;
+constexpr CommandKey plainEvaluation = std::variant_size_v<SpecialCommand>;
 
-void runSpecialCommand(const SpecialCommand& command, const VantuOptions& options) {
-  const VantuSpecification& specification = options.specification;
-  std::visit(
-      [&](const auto& c) {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, special::PrintVersion>) {
-          std::cout << versionText << '\n';
-        } else if constexpr (std::is_same_v<C, special::Init>) {
-          if (!specification.expectedDirectory) printUsageAndExit(initUsageText);
-          notAvailableYet("--init");
-        } else if constexpr (std::is_same_v<C, special::Validate>) {
-          if (!specification.expectedDirectory) printUsageAndExit(validateUsageText);
-          notAvailableYet("--validate");
-        } else if constexpr (std::is_same_v<C, special::LineByLine>) {
-          notAvailableYet("--line-by-line");
-        } else if constexpr (std::is_same_v<C, special::WorstFeatures>) {
-          notAvailableYet("--worst-features");
-        } else if constexpr (std::is_same_v<C, special::Diff>) {
-          notAvailableYet("--diff");
-        } else if constexpr (std::is_same_v<C, special::MostWorseningFeatures>) {
-          notAvailableYet("--most-worsening-features");
-        } else if constexpr (std::is_same_v<C, special::JustTokenize>) {
-          notAvailableYet("--just-tokenize");
-        } else if constexpr (std::is_same_v<C, special::Submit>) {
-          notAvailableYet("--submit");
-        } else if constexpr (std::is_same_v<C, special::ListMetrics>) {
-          notAvailableYet("--list-metrics");
-        } else if constexpr (std::is_same_v<C, special::OracleItemBased>) {
-          notAvailableYet("--oracle-item-based");
-        } else if constexpr (std::is_same_v<C, special::TrainModel>) {
-          notAvailableYet("--train");
-        } else if constexpr (std::is_same_v<C, special::Infer>) {
-          notAvailableYet("--infer");
-        } else {
-          static_assert(!sizeof(C), "every special command is dispatched");
-        }
-      },
-      command);
-}
-
-// The results without their graphs, as the printing takes them.
-EvaluatedResults resultsOnly(const std::vector<OutputResults>& outputs) {
-  EvaluatedResults results;
-  results.reserve(outputs.size());
-  for (const auto& [source, metricOutputs] : outputs) {
-    std::vector<MetricResult> values;
-    values.reserve(metricOutputs.size());
-    for (const MetricOutput& output : metricOutputs) values.push_back(metricOutputResult(output));
-    results.emplace_back(source, std::move(values));
+template <typename Case, std::size_t index = 0>
+constexpr CommandKey command() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<index, SpecialCommand>, Case>) {
+    return index;
+  } else {
+    return command<Case, index + 1>();
   }
-  return results;
 }
 
-void runPlainEvaluation(const VantuOptions& options) {
-  const VantuSpecification& specification = options.specification;
-  const std::vector<OutputResults> outputs = evaluateSpecification(specification);
-  const std::vector<EvaluationScheme> schemes = specification.metrics.all();
-  // The graph files are written before anything is printed.
-  if (options.plotGraph) plotCalibrationGraphs(*options.plotGraph, schemes, outputs);
-  ResultPrintingSpec printing;
-  printing.formatting = specification.formattingOptions;
-  for (const EvaluationScheme& scheme : schemes) {
-    printing.schemeNames.push_back(evaluationSchemeName(scheme));
+struct CommandRow {
+  CommandKey key;
+  CommandFunction run;
+  // For a command on a challenge directory: printed, with exit code 1 and nothing run,
+  // when no --expected-directory is given.
+  const char* usageWithoutChallenge = nullptr;
+};
+
+constexpr CommandRow commandTable[] = {
+    {plainEvaluation, runPlainEvaluation},
+    {command<special::Init>(), notAvailableYet<"--init">, initUsageText},
+    {command<special::LineByLine>(), notAvailableYet<"--line-by-line">},
+    {command<special::WorstFeatures>(), notAvailableYet<"--worst-features">},
+    {command<special::Diff>(), notAvailableYet<"--diff">},
+    {command<special::MostWorseningFeatures>(), notAvailableYet<"--most-worsening-features">},
+    {command<special::PrintVersion>(), runVersion},
+    {command<special::JustTokenize>(), notAvailableYet<"--just-tokenize">},
+    {command<special::Submit>(), notAvailableYet<"--submit">},
+    {command<special::Validate>(), notAvailableYet<"--validate">, validateUsageText},
+    {command<special::ListMetrics>(), notAvailableYet<"--list-metrics">},
+    {command<special::OracleItemBased>(), notAvailableYet<"--oracle-item-based">},
+    {command<special::TrainModel>(), notAvailableYet<"--train">},
+    {command<special::Infer>(), notAvailableYet<"--infer">},
+};
+
+constexpr bool everyCommandHasOneRow() {
+  for (CommandKey key = 0; key <= plainEvaluation; ++key) {
+    if (std::ranges::count(commandTable, key, &CommandRow::key) != 1) return false;
   }
-  const int exitCode = showTheResult(std::cout, std::cerr, printing, resultsOnly(outputs));
-  if (exitCode != 0) throw ExitRequest{exitCode};
+  return true;
+}
+static_assert(everyCommandHasOneRow(), "the command table has one row per command");
+
+const CommandRow& rowOf(const std::optional<SpecialCommand>& selected) {
+  const CommandKey key = selected ? selected->index() : plainEvaluation;
+  for (const CommandRow& row : commandTable) {
+    if (row.key == key) return row;
+  }
+  support::fatal("no row in the command table for command " + std::to_string(key));
+}
+
+int runCommand(const VantuOptions& options) {
+  const CommandRow& row = rowOf(options.specialCommand);
+  if (row.usageWithoutChallenge != nullptr && !options.specification.expectedDirectory) {
+    std::cout << row.usageWithoutChallenge << '\n';
+    return 1;
+  }
+  return row.run(options);
 }
 
 }  // namespace
@@ -109,13 +100,7 @@ void runPlainEvaluation(const VantuOptions& options) {
 RunOutcome parseOptionsAndRun(const std::vector<std::string>& arguments) {
   OptionsParseResult parsed = parseOptionsWithConfig(true, arguments);
   if (auto* failure = std::get_if<support::ParseFailure>(&parsed)) return std::move(*failure);
-  VantuOptions options = std::get<VantuOptions>(std::move(parsed));
-  if (options.specialCommand) {
-    runSpecialCommand(*options.specialCommand, options);
-  } else {
-    runPlainEvaluation(options);
-  }
-  return options;
+  return runCommand(std::get<VantuOptions>(parsed));
 }
 
 }  // namespace vantu

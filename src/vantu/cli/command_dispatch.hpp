@@ -1,8 +1,6 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -11,21 +9,27 @@
 
 namespace vantu {
 
-// Ends the program with an exit code after the caller has printed what it wanted; the entry
-// point writes nothing further.
-struct ExitRequest {
-  int exitCode;
-};
+// A command: runs with all its input and output and gives the program's exit code.
+using CommandFunction = int (*)(const VantuOptions&);
 
-inline constexpr const char* versionText = "vantu 1.38.0.0";
+// Printed instead of running --init or --validate when no challenge directory is given.
+inline constexpr char initUsageText[] =
+    "Run:\n"
+    "    vantu --init --expected-directory CHALLENGE --metric METRIC-NAME --precision "
+    "NUMBER-OF-DIGITS\n"
+    "to create a directory CHALLENGE representing a Brinoc challenge.\n"
+    "\n"
+    "(Note that `--out-directory` option is not taken into account with `--init` option.)";
+inline constexpr char validateUsageText[] =
+    "Run:\n"
+    "    vantu --validate --expected-directory CHALLENGE\n"
+    "to validate a directory CHALLENGE representing a Brinoc challenge.";
 
-extern const char* const initUsageText;
-extern const char* const validateUsageText;
+// The parse failure, for the caller to report, or the exit code of the command that ran.
+using RunOutcome = std::variant<support::ParseFailure, int>;
 
-// Reads the arguments (with the words of config.txt) and runs the command they name.
-// Returns the parse failure, or the options; a plain evaluation has already printed its
-// results when this returns.
-using RunOutcome = std::variant<support::ParseFailure, VantuOptions>;
+// Reads the arguments (with the words of config.txt) and runs the command they select:
+// a special command, or else the plain evaluation.
 RunOutcome parseOptionsAndRun(const std::vector<std::string>& arguments);
 
 }  // namespace vantu

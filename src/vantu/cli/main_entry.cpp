@@ -42,10 +42,7 @@ int runMain(int argc, char** argv) {
       return reportParseFailure(*failure, name);
     }
     std::cout.flush();
-    return 0;
-  } catch (const ExitRequest& request) {
-    std::cout.flush();
-    return request.exitCode;
+    return std::get<int>(outcome);
   } catch (const std::exception& e) {
     return reportFailure(name, e.what());
   }

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <system_error>
-#include <type_traits>
 #include <utility>
 
-#include "data/sources/smart_source.hpp"
-#include "support/utf8.hpp"
-#include "vantu/vantu_exception.hpp"
+#include "vantu/metrics/evaluation_scheme.hpp"
 
 namespace vantu {
 
@@ -418,54 +412,6 @@ support::ParserDescription optionsParserInfo(VantuOptions& target, MetricOptionV
   return description;
 }
 
-// --- config.txt ----------------------------------------------------------------------
-
-std::string readConfigText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open `" + path + "'");
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) throw std::runtime_error("cannot read `" + path + "'");
-  std::string text = std::move(contents).str();
-  if (!support::isValidUtf8(text)) throw std::runtime_error("not a UTF-8 text: `" + path + "'");
-  return text;
-}
-
-// A challenge's config.txt comes with the challenge, from whoever published it, so it may
-// set evaluation options only: no command, none of the settings of a submission to the
-// platform, and no file to be written.
-bool mayStandInConfig(const OptionDeclaration& option) {
-  static constexpr std::string_view commandLineOnly[] = {"brinoc-host", "token",
-                                                         "brinoc-git-annex-remote", "plot-graph"};
-  return option.group != kCommandGroup &&
-         std::find(std::begin(commandLineOnly), std::end(commandLineOnly), option.longName) ==
-             std::end(commandLineOnly);
-}
-
-std::string configRefusal(const OptionMatch& match, const OptionDeclaration& option,
-                          const std::string& path) {
-  std::string named = match.written;
-  if (named != "--" + option.longName) named += " (--" + option.longName + ")";
-  return "config.txt may set evaluation options only, but it gives " + named + ": `" + path +
-         std::string(backtickText);
-}
-
-// Refuses the words when an option that config.txt may not give is taken from one of its
-// first `configWordCount` words (the words of config.txt at `path`).
-void refuseCommandLineOnlyOptions(const std::vector<std::string>& words, std::size_t configWordCount,
-                                  const std::string& path) {
-  VantuOptions scratch;
-  MetricOptionValues scratchMetrics;
-  const support::ParserDescription description = optionsParserInfo(scratch, scratchMetrics);
-  for (const OptionMatch& match : support::acceptedOptions(description, words)) {
-    if (match.word >= configWordCount) break;
-    const OptionDeclaration& option = description.options[match.option];
-    if (!mayStandInConfig(option)) {
-      throw VantuException(failure::OtherException{configRefusal(match, option, path)});
-    }
-  }
-}
-
 }  // namespace
 
 OptionsParseResult parseOptions(const std::vector<std::string>& words) {
@@ -478,60 +424,16 @@ OptionsParseResult parseOptions(const std::vector<std::string>& words) {
   return options;
 }
 
-OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std::string>& arguments) {
-  OptionsParseResult first = parseOptions(arguments);
-  if (!readConfig || std::holds_alternative<support::ParseFailure>(first)) return first;
-  const std::string path = configFilePath(std::get<VantuOptions>(first));
-  if (!fileExists(path)) return first;
-  std::vector<std::string> combined = configWords(readConfigText(path));
-  const std::size_t configWordCount = combined.size();
-  combined.insert(combined.end(), arguments.begin(), arguments.end());
-  refuseCommandLineOnlyOptions(combined, configWordCount, path);
-  return parseOptions(combined);
-}
-
-std::string configFilePath(const VantuOptions& options) {
-  const VantuSpecification& specification = options.specification;
-  return joinPath(specification.expectedDirectory.value_or(specification.outDirectory),
-                  std::string(configFileName));
-}
-
-std::vector<ConfigToken> tokenizeConfigText(std::string_view text) {
-  const std::u32string characters = support::decodeUtf8Lenient(text);
-  std::vector<ConfigToken> tokens;
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    const char32_t c = characters[i];
-    if (c == U'\\' && i + 1 < characters.size()) {
-      const char32_t escaped = characters[++i];
-      if (!support::isWordSeparatorSpace(escaped)) tokens.push_back(config::Literal{U'\\'});
-      tokens.push_back(config::Literal{escaped});
-    } else if (support::isWordSeparatorSpace(c)) {
-      tokens.push_back(config::Separator{});
-    } else {
-      tokens.push_back(config::Literal{c});
-    }
+std::vector<TakenOption> takenOptions(const std::vector<std::string>& words) {
+  VantuOptions scratch;
+  MetricOptionValues scratchMetrics;
+  const support::ParserDescription description = optionsParserInfo(scratch, scratchMetrics);
+  std::vector<TakenOption> taken;
+  for (const OptionMatch& match : support::acceptedOptions(description, words)) {
+    const OptionDeclaration& option = description.options[match.option];
+    taken.push_back({match.word, match.written, option.longName, option.group == kCommandGroup});
   }
-  return tokens;
-}
-
-std::vector<std::string> configWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const ConfigToken& token : tokenizeConfigText(text)) {
-    std::visit(
-        [&](const auto& t) {
-          using T = std::decay_t<decltype(t)>;
-          if constexpr (std::is_same_v<T, config::Literal>) {
-            support::appendUtf8(word, t.character);
-          } else {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-          }
-        },
-        token);
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
+  return taken;
 }
 
 }  // namespace vantu

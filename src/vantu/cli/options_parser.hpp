@@ -1,10 +1,9 @@
 #pragma once
 
-// Reading the command line into VantuOptions, with the words of a challenge's config.txt
-// put before the arguments.
+// Reading the words of the command line into VantuOptions, with the table of every option.
 
+#include <cstddef>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -21,36 +20,16 @@ using OptionsParseResult = std::variant<VantuOptions, support::ParseFailure>;
 // One parse of the words, without looking for config.txt.
 OptionsParseResult parseOptions(const std::vector<std::string>& words);
 
-// Parses the arguments; when that succeeds and `readConfig` is on, looks for config.txt
-// (configFilePath) and, when it is a file, parses its words followed by the arguments
-// again, without reading config.txt a second time. A config.txt that cannot be read or is
-// not UTF-8 raises std::runtime_error naming its path. A config.txt may set evaluation
-// options only: one that gives a command option, --brinoc-host, --token,
-// --brinoc-git-annex-remote or --plot-graph raises VantuException naming the option and
-// its path, before the combined words are parsed.
-OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std::string>& arguments);
-
-// Where config.txt is sought: in the expected directory when one is given, else in the
-// out directory.
-std::string configFilePath(const VantuOptions& options);
-
-// A config.txt character: a literal character of a word, or white space that cuts words.
-namespace config {
-struct Literal {
-  char32_t character;
-  bool operator==(const Literal&) const = default;
+// An option that the parser takes from some words.
+struct TakenOption {
+  std::size_t word;      // the word that names it (for clustered short flags, the cluster)
+  std::string written;   // its name as written there: "--submit" or "-S"
+  std::string longName;  // without the leading "--": "submit"
+  bool selectsCommand;   // one of the command options, which run something other than an evaluation
 };
-struct Separator {
-  bool operator==(const Separator&) const = default;
-};
-}  // namespace config
-using ConfigToken = std::variant<config::Literal, config::Separator>;
 
-// White space cuts words unless a backslash stands before it (the backslash is dropped);
-// a backslash before any other character, or at the very end, is kept as it is.
-std::vector<ConfigToken> tokenizeConfigText(std::string_view text);
-
-// The non-empty words of a config.txt text, in order.
-std::vector<std::string> configWords(std::string_view text);
+// The options that a parse of the words takes, in their order, up to the end of the words
+// or the first problem (an error or a help request).
+std::vector<TakenOption> takenOptions(const std::vector<std::string>& words);
 
 }  // namespace vantu

@@ -1,20 +1,18 @@
 #pragma once
 
-// Calibration charts of --plot-graph: after a plain evaluation, one PNG line chart of
-// 800 x 600 pixels per evaluation scheme whose results carry a calibration graph, with
-// the "Perfect" diagonal first and then one line per evaluated output. Also holds the
-// small line-chart renderer over cairo that draws them.
+// Calibration charts of --plot-graph: after a plain evaluation, one line chart per
+// evaluation scheme whose results carry a calibration graph, with the "Perfect" diagonal
+// first and then one line per evaluated output.
 
-#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "vantu/results.hpp"
 #include "vantu/inputs/output_order.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
+#include "vantu/report/line_chart.hpp"
+#include "vantu/results.hpp"
 
 namespace vantu {
 
@@ -24,44 +22,6 @@ class NoGraphForMetric : public std::runtime_error {
  public:
   NoGraphForMetric();
 };
-
-// A chart file could not be written:
-// "Cannot write the graph file: `<path>` (<reason>)".
-class GraphFileNotWritten : public std::runtime_error {
- public:
-  GraphFileNotWritten(const std::string& path, const std::string& reason);
-};
-
-// --- The line-chart renderer ---------------------------------------------------------
-
-struct ChartLine {
-  std::string label;
-  // Drawn in this order; points with a coordinate that is not finite break the line.
-  std::vector<std::pair<double, double>> points;
-};
-
-struct LineChart {
-  std::string title;
-  std::vector<ChartLine> lines;
-};
-
-inline constexpr int chartWidth = 800;
-inline constexpr int chartHeight = 600;
-
-struct LineColour {
-  double red, green, blue;
-};
-
-// The default colour sequence: line k of a chart takes colour k modulo its length.
-extern const std::array<LineColour, 10> defaultLineColours;
-
-// Renders the chart at 800 x 600 on a 32-bit ARGB cairo surface: bottom x axis, left and
-// right y axes with ticks, labels and grid, ranges fitted to the data, the bold title
-// on top and the legend below. Every line is solid, 1.0 wide, with round caps and joins.
-// The PNG bytes replace `path` only once they are complete; throws GraphFileNotWritten.
-void writeLineChartPng(const LineChart& chart, const std::string& path);
-
-// --- Calibration charts ----------------------------------------------------------------
 
 // The file of chart k: the path itself for k = 0; otherwise the path with "-" and k put
 // before the extension of its last component ("calib.png" -> "calib-1.png",

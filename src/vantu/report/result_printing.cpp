@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "support/fatal.hpp"
 #include "vantu/report/formatting.hpp"
 #include "vantu/report/output_file_params.hpp"
 
@@ -122,10 +123,10 @@ std::string formatOutputName(const SmartSourceSpec& source) {
     return std::string(name.substr(0, name.find('.')));
   }
   if (std::holds_alternative<GitSpec>(source)) {
-    throw std::logic_error("a git source is never an evaluated output");
+    support::fatal("a git source is never an evaluated output");
   }
   if (std::holds_alternative<NoSource>(source)) {
-    throw std::logic_error("an evaluated output always has a source");
+    support::fatal("an evaluated output always has a source");
   }
   // Stdin, Http and Https: their text form, with credentials hidden.
   return showSmartSourceSpec(source);
