@@ -11,6 +11,8 @@
 
 #include "support/fatal.hpp"
 #include "vantu/cli/config_file.hpp"
+#include "vantu/cli/diff_command.hpp"
+#include "vantu/cli/line_by_line_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
 #include "vantu/cli/version_command.hpp"
 
@@ -56,9 +58,9 @@ struct CommandRow {
 constexpr CommandRow commandTable[] = {
     {plainEvaluation, runPlainEvaluation},
     {command<special::Init>(), notAvailableYet<"--init">, initUsageText},
-    {command<special::LineByLine>(), notAvailableYet<"--line-by-line">},
+    {command<special::LineByLine>(), runLineByLineCommand},
     {command<special::WorstFeatures>(), notAvailableYet<"--worst-features">},
-    {command<special::Diff>(), notAvailableYet<"--diff">},
+    {command<special::Diff>(), runDiffCommand},
     {command<special::MostWorseningFeatures>(), notAvailableYet<"--most-worsening-features">},
     {command<special::PrintVersion>(), runVersion},
     {command<special::JustTokenize>(), notAvailableYet<"--just-tokenize">},

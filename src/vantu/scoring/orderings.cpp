@@ -1,0 +1,115 @@
+#include "vantu/scoring/orderings.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "data/statistics/natural_merge_sort.hpp"
+#include "support/fatal.hpp"
+#include "vantu/scoring/stream_stages.hpp"
+
+namespace vantu {
+
+std::optional<ScoreSort> scoreSortFor(ResultOrdering ordering, MetricOrdering direction) {
+  const bool lowerIsBetter = direction == MetricOrdering::TheLowerTheBetter;
+  switch (ordering) {
+    case ResultOrdering::KeepTheOriginalOrder:
+      return std::nullopt;
+    case ResultOrdering::FirstTheWorst:
+      return lowerIsBetter ? ScoreSort::Descending : ScoreSort::Ascending;
+    case ResultOrdering::FirstTheBest:
+      return lowerIsBetter ? ScoreSort::Ascending : ScoreSort::Descending;
+  }
+  support::fatal("unknown result ordering");
+}
+
+namespace {
+
+// A key to sort by and the position of its element in the collected list.
+struct SortKey {
+  double key;
+  std::size_t position;
+};
+
+// The positions of the keys in the order of the natural merge sort under the ascending
+// or descending comparison of the keys; the sort copies only these small pairs.
+std::vector<std::size_t> sortedPositions(const std::vector<double>& keys, ScoreSort sort) {
+  std::vector<SortKey> order;
+  order.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order.push_back(SortKey{keys[i], i});
+  if (sort == ScoreSort::Ascending) {
+    naturalMergeSort(order, [](const SortKey& a, const SortKey& b) {
+      return compareDoubles(a.key, b.key) == Comparison::Greater;
+    });
+  } else {
+    naturalMergeSort(order, [](const SortKey& a, const SortKey& b) {
+      return compareDoubles(b.key, a.key) == Comparison::Greater;
+    });
+  }
+  std::vector<std::size_t> positions;
+  positions.reserve(order.size());
+  for (const SortKey& key : order) positions.push_back(key.position);
+  return positions;
+}
+
+// Reads every element at the first pull, then hands the kept copies out sorted by key.
+template <typename View, typename Owned>
+class SortingStage final : public support::Stream<View> {
+ public:
+  using Keep = Owned (*)(const View&);
+  using KeyOf = double (*)(const View&);
+  using ViewOf = View (*)(const Owned&);
+
+  SortingStage(support::StreamPtr<View> upstream, ScoreSort sort, Keep keep, KeyOf keyOf, ViewOf viewOf)
+      : upstream_(std::move(upstream)), sort_(sort), keep_(keep), keyOf_(keyOf), viewOf_(viewOf) {}
+
+  std::optional<View> next() override {
+    if (!sorted_) sortAll();
+    return sorted_->next();
+  }
+
+ private:
+  void sortAll() {
+    std::vector<double> keys;
+    std::vector<Owned> elements = collectAll(*upstream_, [&](const View& view) {
+      keys.push_back(keyOf_(view));
+      return keep_(view);
+    });
+    upstream_.reset();
+    std::vector<std::size_t> order = sortedPositions(keys, sort_);
+    sorted_ = std::make_unique<ListStream<Owned, View>>(std::move(elements), std::move(order), viewOf_);
+  }
+
+  support::StreamPtr<View> upstream_;
+  ScoreSort sort_;
+  Keep keep_;
+  KeyOf keyOf_;
+  ViewOf viewOf_;
+  std::unique_ptr<ListStream<Owned, View>> sorted_;
+};
+
+double recordScore(const LineRecordView& record) { return record.score; }
+double pairChange(const RecordPairView& pair) { return scoreChange(pair); }
+LineRecordView recordView(const LineRecord& record) { return viewOf(record); }
+RecordPairView pairView(const RecordPair& pair) { return viewOf(pair); }
+
+}  // namespace
+
+support::StreamPtr<LineRecordView> orderLineRecords(ResultOrdering ordering, MetricOrdering direction,
+                                                    support::StreamPtr<LineRecordView> records) {
+  const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);
+  if (!sort) return records;
+  return std::make_unique<SortingStage<LineRecordView, LineRecord>>(std::move(records), *sort, toLineRecord,
+                                                                    recordScore, recordView);
+}
+
+support::StreamPtr<RecordPairView> orderByScoreChange(ResultOrdering ordering, MetricOrdering direction,
+                                                      support::StreamPtr<RecordPairView> pairs) {
+  const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);
+  if (!sort) return pairs;
+  return std::make_unique<SortingStage<RecordPairView, RecordPair>>(std::move(pairs), *sort, toRecordPair,
+                                                                    pairChange, pairView);
+}
+
+}  // namespace vantu
