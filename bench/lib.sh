@@ -48,3 +48,9 @@ with open(f"{out}/expected.tsv", "w") as e, open(f"{out}/out.tsv", "w") as o:
         o.write(" ".join(hyp) + "\n")
 PY
 }
+
+# The input file of a challenge made by make_*_challenge: one line per expected line,
+# "item N" for the N-th.
+make_input_file() {  # directory
+  awk '{ print "item " NR }' "$1/test-A/expected.tsv" >"$1/test-A/in.tsv"
+}

@@ -1,7 +1,9 @@
 #include "vantu/scoring/item_scoring.hpp"
 
 #include <array>
+#include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -36,18 +38,34 @@ class OneLine final : public support::LineStream {
   bool given_ = false;
 };
 
+ItemTarget wholeLine(const std::string& line) { return RawItemTarget{line}; }
+
 LineSource oneLineSource(std::string_view text, const OneLineColumn& column, RecordNumber number) {
-  return LineSource{[line = std::string(text)] { return std::make_unique<OneLine>(line); }, column.itemSelector,
-                    column.preprocess,
+  return LineSource{[line = std::string(text)] { return std::make_unique<OneLine>(line); },
+                    column.itemSelector ? column.itemSelector : ItemSelector(wholeLine), column.preprocess,
                     column.sourceSpec, static_cast<std::uint32_t>(number)};
 }
 
+// Evaluates the whole item while reading it (the dispatch reads with the selectors and
+// preprocessing, so all of it runs in file order).
 class OneLineEvaluationScorer final : public ItemScorer {
  public:
   OneLineEvaluationScorer(const Metric& metric, const OneLineReading& reading) : metric_(metric), reading_(reading) {}
-  double score(RecordNumber number, std::string_view input, std::string_view expected,
-               std::string_view output) override {
-    return scoreByOneLineEvaluation(metric_, reading_, number, input, expected, output);
+
+  void read(RecordNumber number, std::string_view input, std::string_view expected, std::string_view output,
+            ReadItem& item) override {
+    item.columnsRead = 0;
+    item.failure = nullptr;
+    try {
+      item.score = scoreByOneLineEvaluation(metric_, reading_, number, input, expected, output);
+    } catch (...) {
+      item.failure = std::current_exception();
+    }
+  }
+
+  double scoreRead(RecordNumber, const ReadItem& item) const override {
+    if (!item.score) std::rethrow_exception(item.failure);
+    return *item.score;
   }
 
  private:
@@ -57,11 +75,45 @@ class OneLineEvaluationScorer final : public ItemScorer {
 
 // ---- the direct roads ----
 
-// The item of one column as its one-line source gives it: the line selected, then
-// preprocessed. `line` is the scorer's buffer for the line text.
-ItemTarget columnTarget(const OneLineColumn& column, std::string& line, std::string_view text) {
+// The item of one column: the line selected, then preprocessed. The whole line without
+// preprocessing is copied into the target in place, reusing its memory. `line` is the
+// scorer's buffer for the line text.
+void readColumn(const OneLineColumn& column, std::string_view text, std::string& line, ItemTarget& target) {
+  if (!column.itemSelector && !column.preprocess) {
+    if (auto* raw = std::get_if<RawItemTarget>(&target)) {
+      raw->text.assign(text);
+    } else {
+      target = RawItemTarget{std::string(text)};
+    }
+    return;
+  }
   line.assign(text);
-  return preprocessItemTarget(column.preprocess, column.itemSelector(line));
+  target = preprocessItemTarget(column.preprocess, column.itemSelector ? column.itemSelector(line) : wholeLine(line));
+}
+
+// Reads the columns in order into the item until one fails.
+void readColumns(std::initializer_list<std::pair<const OneLineColumn*, std::string_view>> columns, std::string& line,
+                 ReadItem& item) {
+  item.columnsRead = 0;
+  item.failure = nullptr;
+  item.score.reset();
+  for (const auto& [column, text] : columns) {
+    try {
+      readColumn(*column, text, line, item.targets[item.columnsRead]);
+    } catch (...) {
+      item.failure = std::current_exception();
+      return;
+    }
+    ++item.columnsRead;
+  }
+}
+
+// The item of a column read with the parser; the reading's failure when the column was
+// not read.
+template <typename T>
+SourceItem<T> parsedColumn(const ReadItem& item, std::size_t column, const ItemParser<T>& parser) {
+  if (column >= item.columnsRead) std::rethrow_exception(item.failure);
+  return parsedSourceItem(parser, item.targets[column]);
 }
 
 template <typename T>
@@ -82,11 +134,14 @@ class PairScorer final : public ItemScorer {
   PairScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading, Value value)
       : parsers_(std::move(parsers)), reading_(reading), value_(std::move(value)) {}
 
-  double score(RecordNumber number, std::string_view, std::string_view expected,
-               std::string_view output) override {
-    const SourceItem<E> expectedItem =
-        parsedSourceItem(parsers_.expectedParser, columnTarget(reading_.expected, line_, expected));
-    const SourceItem<O> outputItem = parsedSourceItem(parsers_.outParser, columnTarget(reading_.output, line_, output));
+  void read(RecordNumber, std::string_view, std::string_view expected, std::string_view output,
+            ReadItem& item) override {
+    readColumns({{&reading_.expected, expected}, {&reading_.output, output}}, line_, item);
+  }
+
+  double scoreRead(RecordNumber number, const ReadItem& item) const override {
+    const SourceItem<E> expectedItem = parsedColumn(item, 0, parsers_.expectedParser);
+    const SourceItem<O> outputItem = parsedColumn(item, 1, parsers_.outParser);
     throwIfWrong(number, outputItem);
     throwIfWrong(number, expectedItem);
     return value_(number, gotItem(expectedItem), gotItem(outputItem));
@@ -199,11 +254,15 @@ class CharMatchScorer final : public ItemScorer {
  public:
   explicit CharMatchScorer(const OneLineReading& reading) : reading_(reading) {}
 
-  double score(RecordNumber number, std::string_view input, std::string_view expected,
-               std::string_view output) override {
-    const SourceItem<std::string> inputItem = textItem(reading_.input, input);
-    const SourceItem<std::string> expectedItem = textItem(reading_.expected, expected);
-    const SourceItem<std::string> outputItem = textItem(reading_.output, output);
+  void read(RecordNumber, std::string_view input, std::string_view expected, std::string_view output,
+            ReadItem& item) override {
+    readColumns({{&reading_.input, input}, {&reading_.expected, expected}, {&reading_.output, output}}, line_, item);
+  }
+
+  double scoreRead(RecordNumber number, const ReadItem& item) const override {
+    const SourceItem<std::string> inputItem = parsedColumn(item, 0, textParser_);
+    const SourceItem<std::string> expectedItem = parsedColumn(item, 1, textParser_);
+    const SourceItem<std::string> outputItem = parsedColumn(item, 2, textParser_);
     throwIfWrong(number, outputItem);
     throwIfWrong(number, expectedItem);
     throwIfWrong(number, inputItem);
@@ -213,10 +272,6 @@ class CharMatchScorer final : public ItemScorer {
   }
 
  private:
-  SourceItem<std::string> textItem(const OneLineColumn& column, std::string_view text) {
-    return parsedSourceItem(textParser_, columnTarget(column, line_, text));
-  }
-
   OneLineReading reading_;
   ItemParser<std::string> textParser_ = itemTargetAsText;
   std::string line_;

@@ -12,7 +12,11 @@
 // before reading anything (Mean/ over a metric it does not wrap, a hashed log-loss with
 // too many bits) go the literal way, so their error is the dispatch's own.
 
+#include <array>
+#include <cstddef>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "data/sources/smart_source.hpp"
@@ -23,8 +27,9 @@
 namespace vantu {
 
 // How the one-line source of one column reads its line: the item selector of the data
-// source's line source, the preprocessing of the one-line source (empty for none), and
-// the source it stands for.
+// source's line source (empty when the data source has no selector: the item is the whole
+// line), the preprocessing of the one-line source (empty for none), and the source it
+// stands for.
 struct OneLineColumn {
   ItemSelector itemSelector;
   TextPreprocessing preprocess;
@@ -37,14 +42,38 @@ struct OneLineReading {
   OneLineColumn output;
 };
 
+// The texts of one item as its one-line sources hand them to the metric's readers:
+// selected and preprocessed, column after column in the order in which the evaluation
+// reads them, up to the first column whose selection or preprocessing failed.
+struct ReadItem {
+  std::array<ItemTarget, 3> targets;
+  std::size_t columnsRead = 0;
+  std::exception_ptr failure;  // of the column after the last one read
+  // A scorer that evaluates the whole item while reading it keeps the score here.
+  std::optional<double> score;
+};
+
+// Scoring in two halves, so that many items can be scored at once: read() runs the item
+// selectors and the preprocessing (regular expressions, not to be shared between
+// threads) one item after another in file order; scoreRead() parses, steps and folds and
+// may run for several items on several threads at once. score() does both.
 class ItemScorer {
  public:
   virtual ~ItemScorer() = default;
-  // The score of the item numbered `number` whose one-line sources hold these texts;
-  // raises what the evaluation of that test set raises (UnexpectedData with the number
-  // for an item the metric cannot read).
-  virtual double score(RecordNumber number, std::string_view input, std::string_view expected,
-                       std::string_view output) = 0;
+  // Reads the texts of the item numbered `number` into `item`; raises nothing (a failure
+  // is kept in the item).
+  virtual void read(RecordNumber number, std::string_view input, std::string_view expected,
+                    std::string_view output, ReadItem& item) = 0;
+  // The score of the item read; raises what the evaluation of its one-line test set
+  // raises, in that evaluation's order (UnexpectedData with the number for an item the
+  // metric cannot read).
+  virtual double scoreRead(RecordNumber number, const ReadItem& item) const = 0;
+
+  double score(RecordNumber number, std::string_view input, std::string_view expected, std::string_view output) {
+    ReadItem item;
+    read(number, input, expected, output, item);
+    return scoreRead(number, item);
+  }
 };
 
 // A scorer for the metric; reads nothing and raises nothing until it scores.

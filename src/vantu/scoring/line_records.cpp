@@ -16,6 +16,21 @@ LineRecordView viewOf(const LineRecord& record) {
   return LineRecordView{record.input, record.expected, record.output, record.lineNumber, record.score};
 }
 
+LineRecordView keepRecord(support::TextArena& arena, const LineRecordView& record) {
+  return LineRecordView{arena.keep(record.input), arena.keep(record.expected), arena.keep(record.output),
+                        record.lineNumber, record.score};
+}
+
+RecordPairView keepPair(support::TextArena& arena, const RecordPairView& pair) {
+  const LineRecordView first = keepRecord(arena, pair.first);
+  const auto shared = [&arena](std::string_view text, std::string_view kept) {
+    return text == kept ? kept : arena.keep(text);
+  };
+  const LineRecordView second{shared(pair.second.input, first.input), shared(pair.second.expected, first.expected),
+                              arena.keep(pair.second.output), pair.second.lineNumber, pair.second.score};
+  return RecordPairView{first, second};
+}
+
 RecordPair toRecordPair(const RecordPairView& view) {
   return RecordPair{toLineRecord(view.first), toLineRecord(view.second)};
 }

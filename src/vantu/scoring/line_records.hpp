@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/text_arena.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 
 namespace vantu {
@@ -40,6 +41,10 @@ struct LineRecordView {
 LineRecord toLineRecord(const LineRecordView& view);
 LineRecordView viewOf(const LineRecord& record);
 
+// The record with its texts kept in the arena, side by side: valid as long as the arena.
+// A stage that holds many records keeps them so, with one allocation per chunk of texts.
+LineRecordView keepRecord(support::TextArena& arena, const LineRecordView& record);
+
 // The two records of one item in a diff: first the one scored on the second output
 // (OTHER-OUT), then the one scored on the main output. Its change of score is the
 // second's score minus the first's: the main output minus the second output.
@@ -55,6 +60,10 @@ struct RecordPairView {
 
 RecordPair toRecordPair(const RecordPairView& view);
 RecordPairView viewOf(const RecordPair& pair);
+
+// The pair with its texts kept in the arena; the input and expected texts that the two
+// records share are kept once.
+RecordPairView keepPair(support::TextArena& arena, const RecordPairView& pair);
 
 // ---- marked rows ----
 

@@ -53,46 +53,46 @@ std::vector<std::size_t> sortedPositions(const std::vector<double>& keys, ScoreS
   return positions;
 }
 
-// Reads every element at the first pull, then hands the kept copies out sorted by key.
-template <typename View, typename Owned>
+// Reads every element at the first pull, keeping its texts in the stage's arena, then
+// hands the elements out sorted by key.
+template <typename View>
 class SortingStage final : public support::Stream<View> {
  public:
-  using Keep = Owned (*)(const View&);
+  using Keep = View (*)(support::TextArena&, const View&);
   using KeyOf = double (*)(const View&);
-  using ViewOf = View (*)(const Owned&);
 
-  SortingStage(support::StreamPtr<View> upstream, ScoreSort sort, Keep keep, KeyOf keyOf, ViewOf viewOf)
-      : upstream_(std::move(upstream)), sort_(sort), keep_(keep), keyOf_(keyOf), viewOf_(viewOf) {}
+  SortingStage(support::StreamPtr<View> upstream, ScoreSort sort, Keep keep, KeyOf keyOf)
+      : upstream_(std::move(upstream)), sort_(sort), keep_(keep), keyOf_(keyOf) {}
 
   std::optional<View> next() override {
-    if (!sorted_) sortAll();
-    return sorted_->next();
+    if (upstream_) sortAll();
+    if (position_ == order_.size()) return std::nullopt;
+    return elements_[order_[position_++]];
   }
 
  private:
   void sortAll() {
     std::vector<double> keys;
-    std::vector<Owned> elements = collectAll(*upstream_, [&](const View& view) {
+    elements_ = collectAll(*upstream_, [&](const View& view) {
       keys.push_back(keyOf_(view));
-      return keep_(view);
+      return keep_(arena_, view);
     });
     upstream_.reset();
-    std::vector<std::size_t> order = sortedPositions(keys, sort_);
-    sorted_ = std::make_unique<ListStream<Owned, View>>(std::move(elements), std::move(order), viewOf_);
+    order_ = sortedPositions(keys, sort_);
   }
 
   support::StreamPtr<View> upstream_;
   ScoreSort sort_;
   Keep keep_;
   KeyOf keyOf_;
-  ViewOf viewOf_;
-  std::unique_ptr<ListStream<Owned, View>> sorted_;
+  support::TextArena arena_;
+  std::vector<View> elements_;
+  std::vector<std::size_t> order_;
+  std::size_t position_ = 0;
 };
 
 double recordScore(const LineRecordView& record) { return record.score; }
 double pairChange(const RecordPairView& pair) { return scoreChange(pair); }
-LineRecordView recordView(const LineRecord& record) { return viewOf(record); }
-RecordPairView pairView(const RecordPair& pair) { return viewOf(pair); }
 
 }  // namespace
 
@@ -100,16 +100,14 @@ support::StreamPtr<LineRecordView> orderLineRecords(ResultOrdering ordering, Met
                                                     support::StreamPtr<LineRecordView> records) {
   const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);
   if (!sort) return records;
-  return std::make_unique<SortingStage<LineRecordView, LineRecord>>(std::move(records), *sort, toLineRecord,
-                                                                    recordScore, recordView);
+  return std::make_unique<SortingStage<LineRecordView>>(std::move(records), *sort, keepRecord, recordScore);
 }
 
 support::StreamPtr<RecordPairView> orderByScoreChange(ResultOrdering ordering, MetricOrdering direction,
                                                       support::StreamPtr<RecordPairView> pairs) {
   const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);
   if (!sort) return pairs;
-  return std::make_unique<SortingStage<RecordPairView, RecordPair>>(std::move(pairs), *sort, toRecordPair,
-                                                                    pairChange, pairView);
+  return std::make_unique<SortingStage<RecordPairView>>(std::move(pairs), *sort, keepPair, pairChange);
 }
 
 }  // namespace vantu

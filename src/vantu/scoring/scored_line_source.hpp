@@ -4,6 +4,7 @@
 // command.
 
 #include "support/stream.hpp"
+#include "support/worker_pool.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/metrics/metric.hpp"
 #include "vantu/scoring/item_scoring.hpp"
@@ -14,8 +15,7 @@ namespace vantu {
 // One record per item of the data source (whose input file is resolved and which
 // already carries the evaluation scheme's preprocessing and filter), in file order.
 //
-// It reads the input, expected and output files in step, one line position per pull,
-// nothing ahead. A position whose three lines the data source's filter rejects is
+// It reads the input, expected and output files in step. A position whose three lines the data source's filter rejects is
 // skipped before numbering, so the items are numbered 1, 2, ... (64-bit) among those
 // that pass. Each item is scored alone (ItemScorer) on the texts it shows: the raw
 // lines, or with the show-preprocessed flag the preprocessed input and, for a metric
@@ -28,7 +28,12 @@ namespace vantu {
 // item's evaluation (UnexpectedData with the item's number). Three empty files give an
 // empty stream. Building the stream opens nothing; each file is opened at the first pull
 // and released when the stream ends or is dropped.
-support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const DataSource& dataSource);
+//
+// The items are read a few thousand ahead and scored on `threads` threads at once; the
+// records, their order and the place of every failure are the same whatever the number
+// of threads (a failure comes after the records of every earlier item).
+support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const DataSource& dataSource,
+                                                    unsigned threads = support::defaultThreadCount());
 
 // How the one-line test set of an item of the data source reads its three texts, for the
 // metric: the item selectors of the data source's line sources; as preprocessing, for the

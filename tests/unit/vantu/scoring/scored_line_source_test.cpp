@@ -1,5 +1,7 @@
 #include "vantu/scoring/scored_line_source.hpp"
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,59 @@ TEST(ScoredLineSource, ShownTextsAndTheTextsScored) {
     EXPECT_EQ(record.output, c.record.output) << c.scheme << " " << c.showPreprocessed;
     EXPECT_EQ(record.score, c.record.score) << c.scheme << " " << c.showPreprocessed;
   }
+}
+
+// Many items over several batches, each item's texts its own.
+LineFiles manyItems(std::size_t count, std::size_t badOutputLine) {
+  LineFiles files;
+  for (std::size_t i = 1; i <= count; ++i) {
+    files.input.push_back("item " + std::to_string(i));
+    files.expected.push_back("w" + std::to_string(i % 7) + " a b c w" + std::to_string(i % 5));
+    files.output.push_back(i == badOutputLine ? "" : "a b w" + std::to_string(i % 3) + " c");
+  }
+  return files;
+}
+
+TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
+  struct Case {
+    const char* scheme;
+    LineFiles files;
+  };
+  LineFiles tooShort = manyItems(9000, 0);
+  tooShort.output.pop_back();
+  LineFiles badNumber = manyItems(9000, 0);
+  for (std::string& line : badNumber.expected) line = std::to_string(line.size());
+  for (std::string& line : badNumber.output) line = std::to_string(line.size() % 4);
+  badNumber.output[6999] = "seven";
+  const Case cases[] = {{"BLEU", manyItems(9000, 0)}, {"Mean/WER", manyItems(5000, 0)},
+                        {"MSE", badNumber}, {"CER", tooShort}};
+  for (const Case& c : cases) {
+    testing::TempDirectory dir;
+    const DataSource dataSource = testing::scoringDataSource(dir, c.files, c.scheme);
+    const Metric metric = readMetricOptionScheme(c.scheme).metric();
+    const ReadOutcome alone = testing::readAll(*scoredLineSource(metric, dataSource, 1));
+    const ReadOutcome together = testing::readAll(*scoredLineSource(metric, dataSource, 4));
+    ASSERT_EQ(alone.records.size(), together.records.size()) << c.scheme;
+    EXPECT_EQ(alone.failure, together.failure) << c.scheme;
+    for (std::size_t i = 0; i < alone.records.size(); ++i) {
+      ASSERT_EQ(alone.records[i].lineNumber, i + 1);
+      ASSERT_EQ(together.records[i].lineNumber, i + 1);
+      ASSERT_EQ(alone.records[i].output, together.records[i].output);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(alone.records[i].score),
+                std::bit_cast<std::uint64_t>(together.records[i].score))
+          << c.scheme << " item " << i + 1;
+    }
+  }
+  // The failures come where they are met.
+  testing::TempDirectory dir;
+  const ReadOutcome bad =
+      testing::readAll(*scoredLineSource(MSE{}, testing::scoringDataSource(dir, badNumber, "MSE"), 4));
+  EXPECT_EQ(bad.records.size(), 6999u);
+  EXPECT_EQ(bad.failure, "Line 7000: Unexpected data [input does not start with a digit]");
+  const ReadOutcome shortOutput =
+      testing::readAll(*scoredLineSource(CER{}, testing::scoringDataSource(dir, tooShort, "CER"), 4));
+  EXPECT_EQ(shortOutput.records.size(), 8999u);
+  EXPECT_EQ(shortOutput.failure, "Too few lines in the output file");
 }
 
 TEST(ScoredLineSource, OpensNothingUntilPulled) {
