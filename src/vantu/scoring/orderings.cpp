@@ -40,11 +40,11 @@ std::vector<std::size_t> sortedPositions(const std::vector<double>& keys, ScoreS
   for (std::size_t i = 0; i < keys.size(); ++i) order.push_back(SortKey{keys[i], i});
   if (sort == ScoreSort::Ascending) {
     naturalMergeSort(order, [](const SortKey& a, const SortKey& b) {
-      return compareDoubles(a.key, b.key) == Comparison::Greater;
+      return compareNumbers(a.key, b.key) == Ordering::Greater;
     });
   } else {
     naturalMergeSort(order, [](const SortKey& a, const SortKey& b) {
-      return compareDoubles(b.key, a.key) == Comparison::Greater;
+      return compareNumbers(b.key, a.key) == Ordering::Greater;
     });
   }
   std::vector<std::size_t> positions;

@@ -5,13 +5,15 @@
 // and the stages that hand records or pairs on in file order or sorted, worst or best
 // first.
 //
-// A comparison answers less when x < y, else equal when x == y, else greater: so any
-// comparison with a NaN answers greater, in either argument order, and -0.0 equals 0.0.
+// A comparison (compareNumbers) answers less when x < y, else equal when x == y, else
+// greater: so any comparison with a NaN answers greater, in either argument order, and
+// -0.0 equals 0.0.
 // That is no order where NaN occurs, so sorting uses only the natural merge sort
 // (data/statistics/natural_merge_sort.hpp), whose steps alone decide where NaN lands.
 
 #include <optional>
 
+#include "data/statistics/rank_pairs.hpp"
 #include "support/stream.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/metrics/metric_table.hpp"
@@ -19,22 +21,14 @@
 
 namespace vantu {
 
-enum class Comparison { Less, Equal, Greater };
-
-constexpr Comparison compareDoubles(double x, double y) {
-  if (x < y) return Comparison::Less;
-  if (x == y) return Comparison::Equal;
-  return Comparison::Greater;
-}
-
 // Lower score first / higher score first; Record is LineRecord or LineRecordView.
 template <typename Record>
-Comparison lineRecordScoreAscCmp(const Record& a, const Record& b) {
-  return compareDoubles(a.score, b.score);
+Ordering lineRecordScoreAscCmp(const Record& a, const Record& b) {
+  return compareNumbers(a.score, b.score);
 }
 template <typename Record>
-Comparison lineRecordScoreDescCmp(const Record& a, const Record& b) {
-  return compareDoubles(b.score, a.score);
+Ordering lineRecordScoreDescCmp(const Record& a, const Record& b) {
+  return compareNumbers(b.score, a.score);
 }
 
 // The change of score of a diff pair: the main output's score minus the second output's.
@@ -45,11 +39,11 @@ double scoreChange(const Pair& pair) {
 
 // Smaller change first / larger change first; each computes both changes afresh.
 template <typename Pair>
-Comparison scoreChangeAscCmp(const Pair& p, const Pair& q) {
-  return compareDoubles(scoreChange(p), scoreChange(q));
+Ordering scoreChangeAscCmp(const Pair& p, const Pair& q) {
+  return compareNumbers(scoreChange(p), scoreChange(q));
 }
 template <typename Pair>
-Comparison scoreChangeDescCmp(const Pair& p, const Pair& q) {
+Ordering scoreChangeDescCmp(const Pair& p, const Pair& q) {
   return scoreChangeAscCmp(q, p);
 }
 

@@ -59,6 +59,8 @@ struct BatchItem {
 // turn comes. So what a consumer sees is what reading and scoring one item after another
 // would give.
 class ScoredLineStream final : public support::Stream<LineRecordView> {
+  enum class Scoring { Undecided, OnThisThread, OnEveryThread };
+
  public:
   ScoredLineStream(const Metric& metric, const DataSource& dataSource, unsigned threads)
       : sources_(dataSourceLineSources(dataSource)),
@@ -66,7 +68,8 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
         shownExpected_(showsPreprocessed(dataSource) && isPreprocessable(metric), preprocessOf(dataSource)),
         shownOutput_(showsPreprocessed(dataSource) && isPreprocessable(metric), preprocessOf(dataSource)),
         scorer_(makeItemScorer(metric, oneLineReading(metric, dataSource))),
-        threads_(threads) {}
+        threads_(threads == 0 ? support::defaultThreadCount() : threads),
+        scoring_(scoringFor(threads)) {}
 
   std::optional<LineRecordView> next() override {
     if (position_ == count_ && !nextBatch()) return std::nullopt;
@@ -143,16 +146,23 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
       }
     };
     if (scoring_ == Scoring::OnEveryThread) {
+      if (!pool_) pool_ = std::make_unique<support::WorkerPool>(threads_);
       pool_->run(count_, scoreItem);
       return;
     }
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < count_; ++i) scoreItem(i);
     if (scoring_ == Scoring::Undecided && count_ == kBatchSize) {
-      const bool worthIt = threads_ > 1 && std::chrono::steady_clock::now() - start >= kParallelScoringWorthIt;
+      const bool worthIt = std::chrono::steady_clock::now() - start >= kParallelScoringWorthIt;
       scoring_ = worthIt ? Scoring::OnEveryThread : Scoring::OnThisThread;
-      if (worthIt) pool_ = std::make_unique<support::WorkerPool>(threads_);
     }
+  }
+
+  // How the batches are scored: on the calling thread alone with one thread; decided by
+  // the first full batch with the threads of the machine; on `threads` threads as asked.
+  static Scoring scoringFor(unsigned threads) {
+    if (threads == 1 || (threads == 0 && support::defaultThreadCount() == 1)) return Scoring::OnThisThread;
+    return threads == 0 ? Scoring::Undecided : Scoring::OnEveryThread;
   }
 
   void open() {
@@ -183,8 +193,7 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
   ShownText shownOutput_;
   std::unique_ptr<ItemScorer> scorer_;
   unsigned threads_;
-  enum class Scoring { Undecided, OnThisThread, OnEveryThread };
-  Scoring scoring_ = Scoring::Undecided;
+  Scoring scoring_;
   std::unique_ptr<support::WorkerPool> pool_;
   support::LineStreamPtr input_;
   support::LineStreamPtr expected_;

@@ -4,7 +4,6 @@
 // command.
 
 #include "support/stream.hpp"
-#include "support/worker_pool.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/metrics/metric.hpp"
 #include "vantu/scoring/item_scoring.hpp"
@@ -29,11 +28,13 @@ namespace vantu {
 // empty stream. Building the stream opens nothing; each file is opened at the first pull
 // and released when the stream ends or is dropped.
 //
-// The items are read a few thousand ahead and scored on `threads` threads at once; the
-// records, their order and the place of every failure are the same whatever the number
-// of threads (a failure comes after the records of every earlier item).
+// The items are read a few thousand ahead and scored together: with `threads` 0 on the
+// threads of the machine when scoring is the larger part of the work (for BLEU, not for
+// a number per line), otherwise on exactly `threads` threads. The records, their order
+// and the place of every failure are the same whatever the number of threads (a failure
+// comes after the records of every earlier item).
 support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const DataSource& dataSource,
-                                                    unsigned threads = support::defaultThreadCount());
+                                                    unsigned threads = 0);
 
 // How the one-line test set of an item of the data source reads its three texts, for the
 // metric: the item selectors of the data source's line sources; as preprocessing, for the

@@ -127,6 +127,26 @@ TEST(ItemScoring, LaterItemsScoreAsTheirOwnOneLineTestSetsNumberedLikeThem) {
   }
 }
 
+TEST(ItemScoring, ScoresOnSeveralThreadsAreTheScoresOnOne) {
+  for (const Item& item : kItems) {
+    const Metric metric = readMetricOptionScheme(item.scheme).metric();
+    TempDirectory dir;
+    LineFiles files;
+    for (int i = 0; i < 300; ++i) {
+      files.input.push_back(item.input);
+      files.expected.push_back(item.expected);
+      files.output.push_back(item.output);
+    }
+    const DataSource dataSource = testing::scoringDataSource(dir, files, item.scheme);
+    const auto alone = testing::allRecords(*scoredLineSource(metric, dataSource, 1));
+    const auto together = testing::allRecords(*scoredLineSource(metric, dataSource, 4));
+    ASSERT_EQ(alone.size(), together.size()) << item.scheme;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+      ASSERT_TRUE(sameDouble(alone[i].score, together[i].score)) << item.scheme << " item " << i + 1;
+    }
+  }
+}
+
 TEST(ItemScoring, FailuresAreThoseOfTheOrdinaryEvaluationWithTheItemsNumber) {
   struct Case {
     const char* scheme;

@@ -16,22 +16,22 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Orderings, ComparisonsOfDoublesAndRecords) {
-  EXPECT_EQ(compareDoubles(1, 2), Comparison::Less);
-  EXPECT_EQ(compareDoubles(2, 2), Comparison::Equal);
-  EXPECT_EQ(compareDoubles(0.0, -0.0), Comparison::Equal);
-  EXPECT_EQ(compareDoubles(2, 1), Comparison::Greater);
+  EXPECT_EQ(compareNumbers(1.0, 2.0), Ordering::Less);
+  EXPECT_EQ(compareNumbers(2.0, 2.0), Ordering::Equal);
+  EXPECT_EQ(compareNumbers(0.0, -0.0), Ordering::Equal);
+  EXPECT_EQ(compareNumbers(2.0, 1.0), Ordering::Greater);
   for (auto [x, y] : {std::pair{kNaN, 1.0}, {1.0, kNaN}, {kNaN, kNaN}}) {
-    EXPECT_EQ(compareDoubles(x, y), Comparison::Greater);
+    EXPECT_EQ(compareNumbers(x, y), Ordering::Greater);
   }
 
   const LineRecordView one{"", "", "", 1, 1.0}, two{"", "", "", 2, 2.0}, nan{"", "", "", 3, kNaN};
-  EXPECT_EQ(lineRecordScoreAscCmp(one, two), Comparison::Less);
-  EXPECT_EQ(lineRecordScoreDescCmp(one, two), Comparison::Greater);
-  EXPECT_EQ(lineRecordScoreAscCmp(one, one), Comparison::Equal);
-  EXPECT_EQ(lineRecordScoreDescCmp(one, one), Comparison::Equal);
+  EXPECT_EQ(lineRecordScoreAscCmp(one, two), Ordering::Less);
+  EXPECT_EQ(lineRecordScoreDescCmp(one, two), Ordering::Greater);
+  EXPECT_EQ(lineRecordScoreAscCmp(one, one), Ordering::Equal);
+  EXPECT_EQ(lineRecordScoreDescCmp(one, one), Ordering::Equal);
   for (const auto& [a, b] : {std::pair{nan, one}, {one, nan}, {nan, nan}}) {
-    EXPECT_EQ(lineRecordScoreAscCmp(a, b), Comparison::Greater);
-    EXPECT_EQ(lineRecordScoreDescCmp(a, b), Comparison::Greater);
+    EXPECT_EQ(lineRecordScoreAscCmp(a, b), Ordering::Greater);
+    EXPECT_EQ(lineRecordScoreDescCmp(a, b), Ordering::Greater);
     EXPECT_FALSE(scoreGreaterThan(a, b));
     EXPECT_FALSE(scoreLessThan(a, b));
   }
@@ -44,8 +44,8 @@ TEST(Orderings, ComparisonsOfDoublesAndRecords) {
   const RecordPairView half{{"", "", "", 1, 0.25}, {"", "", "", 1, 0.75}};
   const RecordPairView tenth{{"", "", "", 2, 0.0}, {"", "", "", 2, 0.1}};
   EXPECT_EQ(scoreChange(half), 0.5);
-  EXPECT_EQ(scoreChangeAscCmp(half, tenth), Comparison::Greater);
-  EXPECT_EQ(scoreChangeDescCmp(half, tenth), Comparison::Less);
+  EXPECT_EQ(scoreChangeAscCmp(half, tenth), Ordering::Greater);
+  EXPECT_EQ(scoreChangeDescCmp(half, tenth), Ordering::Less);
 }
 
 TEST(Orderings, WorstAndBestFirstByTheMetricsDirection) {
@@ -58,36 +58,38 @@ TEST(Orderings, WorstAndBestFirstByTheMetricsDirection) {
   EXPECT_EQ(scoreSortFor(FirstTheBest, higher), ScoreSort::Descending);
 }
 
-// The scores in file order (the line numbers tell them apart) as the stage hands them on.
+// The numbers of the elements (1, 2, ... in file order) in the order in which the stage
+// hands them on.
+template <typename Element, typename View, typename Stage>
+std::vector<RecordNumber> orderOf(std::vector<Element> elements, Stage stage, View (*view)(const Element&),
+                                  RecordNumber (*number)(const View&)) {
+  std::vector<std::size_t> fileOrder(elements.size());
+  std::iota(fileOrder.begin(), fileOrder.end(), 0);
+  auto stream = stage(std::make_unique<ListStream<Element, View>>(std::move(elements), fileOrder, view));
+  std::vector<RecordNumber> order;
+  while (auto element = stream->next()) order.push_back(number(*element));
+  return order;
+}
+
 std::vector<RecordNumber> orderedRecords(ResultOrdering ordering, MetricOrdering direction,
                                          const std::vector<double>& scores) {
   std::vector<LineRecord> records;
   for (std::size_t i = 0; i < scores.size(); ++i) records.push_back(LineRecord{"", "", "", i + 1, scores[i]});
-  std::vector<std::size_t> fileOrder(records.size());
-  std::iota(fileOrder.begin(), fileOrder.end(), 0);
-  auto stream = orderLineRecords(ordering, direction,
-                                 std::make_unique<ListStream<LineRecord, LineRecordView>>(
-                                     std::move(records), fileOrder, [](const LineRecord& r) { return viewOf(r); }));
-  std::vector<RecordNumber> order;
-  while (auto record = stream->next()) order.push_back(record->lineNumber);
-  return order;
+  return orderOf(
+      std::move(records), [&](auto stream) { return orderLineRecords(ordering, direction, std::move(stream)); },
+      +[](const LineRecord& r) { return viewOf(r); }, +[](const LineRecordView& r) { return r.lineNumber; });
 }
 
-// The same for pairs whose changes of score are given.
+// Pairs whose changes of score are given.
 std::vector<RecordNumber> orderedPairs(ResultOrdering ordering, MetricOrdering direction,
                                        const std::vector<double>& changes) {
   std::vector<RecordPair> pairs;
   for (std::size_t i = 0; i < changes.size(); ++i) {
     pairs.push_back(RecordPair{LineRecord{"", "", "", i + 1, 1.0}, LineRecord{"", "", "", i + 1, 1.0 + changes[i]}});
   }
-  std::vector<std::size_t> fileOrder(pairs.size());
-  std::iota(fileOrder.begin(), fileOrder.end(), 0);
-  auto stream = orderByScoreChange(ordering, direction,
-                                   std::make_unique<ListStream<RecordPair, RecordPairView>>(
-                                       std::move(pairs), fileOrder, [](const RecordPair& p) { return viewOf(p); }));
-  std::vector<RecordNumber> order;
-  while (auto pair = stream->next()) order.push_back(pair->second.lineNumber);
-  return order;
+  return orderOf(
+      std::move(pairs), [&](auto stream) { return orderByScoreChange(ordering, direction, std::move(stream)); },
+      +[](const RecordPair& p) { return viewOf(p); }, +[](const RecordPairView& p) { return p.second.lineNumber; });
 }
 
 TEST(Orderings, SortsWithTiesAndNaNAsTheNaturalMergeSortPlacesThem) {
