@@ -19,14 +19,15 @@ namespace vantu {
 
 namespace {
 
-// The shown text of one column: the raw line, or the preprocessed one (held in `shown`).
+// The shown text of one column: the raw line, or the preprocessed one, kept here until
+// the next line.
 class ShownText {
  public:
   ShownText(bool preprocessed, TextPreprocessing preprocess)
       : preprocessed_(preprocessed), preprocess_(std::move(preprocess)) {}
 
   std::string_view of(std::string_view raw) {
-    if (!preprocessed_) return raw;
+    if (!preprocessed_ || !preprocess_) return raw;
     line_.assign(raw);
     shown_ = preprocess_(line_);
     return shown_;
