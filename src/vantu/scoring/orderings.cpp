@@ -1,13 +1,13 @@
 #include "vantu/scoring/orderings.hpp"
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "data/statistics/natural_merge_sort.hpp"
 #include "support/fatal.hpp"
-#include "vantu/scoring/stream_stages.hpp"
 
 namespace vantu {
 
@@ -34,10 +34,7 @@ struct SortKey {
 
 // The positions of the keys in the order of the natural merge sort under the ascending
 // or descending comparison of the keys; the sort copies only these small pairs.
-std::vector<std::size_t> sortedPositions(const std::vector<double>& keys, ScoreSort sort) {
-  std::vector<SortKey> order;
-  order.reserve(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) order.push_back(SortKey{keys[i], i});
+std::vector<std::size_t> sortedPositions(std::vector<SortKey> order, ScoreSort sort) {
   if (sort == ScoreSort::Ascending) {
     naturalMergeSort(order, [](const SortKey& a, const SortKey& b) {
       return compareNumbers(a.key, b.key) == Ordering::Greater;
@@ -72,13 +69,13 @@ class SortingStage final : public support::Stream<View> {
 
  private:
   void sortAll() {
-    std::vector<double> keys;
-    elements_ = collectAll(*upstream_, [&](const View& view) {
-      keys.push_back(keyOf_(view));
-      return keep_(arena_, view);
-    });
+    std::vector<SortKey> keys;
+    while (std::optional<View> view = upstream_->next()) {
+      keys.push_back(SortKey{keyOf_(*view), elements_.size()});
+      elements_.push_back(keep_(arena_, *view));
+    }
     upstream_.reset();
-    order_ = sortedPositions(keys, sort_);
+    order_ = sortedPositions(std::move(keys), sort_);
   }
 
   support::StreamPtr<View> upstream_;
@@ -86,7 +83,7 @@ class SortingStage final : public support::Stream<View> {
   Keep keep_;
   KeyOf keyOf_;
   support::TextArena arena_;
-  std::vector<View> elements_;
+  std::deque<View> elements_;  // grows in blocks, never copied
   std::vector<std::size_t> order_;
   std::size_t position_ = 0;
 };
