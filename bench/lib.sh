@@ -54,3 +54,13 @@ PY
 make_input_file() {  # directory
   awk '{ print "item " NR }' "$1/test-A/expected.tsv" >"$1/test-A/in.tsv"
 }
+
+# Runs the command under /usr/bin/time with its standard output discarded and prints
+# "label: wall s, peak RSS kB"; the timing goes through the file $2.
+measure_quietly() {  # label timing-file command...
+  local label=$1 timing=$2
+  shift 2
+  /usr/bin/time -f '%e %M' -o "$timing" "$@" >/dev/null
+  read -r seconds rss <"$timing"
+  printf '%-36s %6ss  %8s kB peak RSS\n' "$label:" "$seconds" "$rss"
+}

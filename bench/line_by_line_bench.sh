@@ -12,16 +12,7 @@ vantu=$(release_vantu "${1:-}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Runs the command under /usr/bin/time with its output discarded and prints
-# "label: wall s, peak RSS kB".
-measure() {  # label command...
-  local label=$1
-  shift
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null
-  read -r seconds rss <"$work/time.txt"
-  printf '%-36s %6ss  %8s kB peak RSS\n' "$label:" "$seconds" "$rss"
-}
+measure() { measure_quietly "$1" "$work/time.txt" "${@:2}"; }
 
 make_mse_challenge 1000000 "$work/mse1m"
 make_input_file "$work/mse1m"
