@@ -56,6 +56,7 @@ class OneLineEvaluationScorer final : public ItemScorer {
             ReadItem& item) override {
     item.columnsRead = 0;
     item.failure = nullptr;
+    item.score.reset();
     try {
       item.score = scoreByOneLineEvaluation(metric_, reading_, number, input, expected, output);
     } catch (...) {
