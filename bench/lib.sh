@@ -48,3 +48,19 @@ with open(f"{out}/expected.tsv", "w") as e, open(f"{out}/out.tsv", "w") as o:
         o.write(" ".join(hyp) + "\n")
 PY
 }
+
+# The input file of a challenge made by make_*_challenge: one line per expected line,
+# "item N" for the N-th.
+make_input_file() {  # directory
+  awk '{ print "item " NR }' "$1/test-A/expected.tsv" >"$1/test-A/in.tsv"
+}
+
+# Runs the command under /usr/bin/time with its standard output discarded and prints
+# "label: wall s, peak RSS kB"; the timing goes through the file $2.
+measure_quietly() {  # label timing-file command...
+  local label=$1 timing=$2
+  shift 2
+  /usr/bin/time -f '%e %M' -o "$timing" "$@" >/dev/null
+  read -r seconds rss <"$timing"
+  printf '%-36s %6ss  %8s kB peak RSS\n' "$label:" "$seconds" "$rss"
+}

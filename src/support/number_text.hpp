@@ -46,4 +46,24 @@ std::optional<std::uint64_t> digitsValue(std::string_view digits,
 // The value of a run of ASCII digits modulo 2^32.
 std::uint32_t digitsModulo2To32(std::string_view digits);
 
+// The "%f" text of the rows of the line-by-line commands: the shortest round-trip digits
+// in positional notation, never an exponent, at least one digit on each side of the
+// point and no padding: 2 → "2.0", 1e-7 → "0.0000001", 1e22 → "1" and 22 zeros ".0",
+// -0.0 → "-0.0"; "NaN", "Infinity", "-Infinity". The appending form allocates nothing
+// beyond the growth of `out`.
+void appendPositionalText(std::string& out, double x);
+std::string positionalText(double x);
+
+// x with exactly `fractionalDigits` fractional digits (none for a count of 0 or less, at
+// most kMaxFractionalDigits), rounding its shortest round-trip digits (not its binary
+// value) with ties to the even digit: "%0.8f" of 5e-9 → "0.00000000", of 0.125 →
+// "0.12500000"; "%0.20f" of 0.1 → "0.1" and 19 zeros. A negative value keeps its "-"
+// ("-0.00" for -0.001 at two digits); "NaN", "Infinity", "-Infinity" whatever the digits.
+std::string fixedDigitsText(double x, std::int64_t fractionalDigits);
+
+// The most fractional digits ever written; a larger request is cut to this many. The
+// shortest digits of every double end before the 330th fractional place, so a larger
+// request would only add zeros (and could ask for more memory than there is).
+inline constexpr std::int64_t kMaxFractionalDigits = 400;
+
 }  // namespace vantu::support

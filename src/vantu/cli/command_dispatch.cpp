@@ -11,9 +11,11 @@
 
 #include "support/fatal.hpp"
 #include "vantu/cli/config_file.hpp"
+#include "vantu/cli/diff_command.hpp"
 #include "vantu/cli/infer_command.hpp"
 #include "vantu/cli/init_command.hpp"
 #include "vantu/cli/just_tokenize_command.hpp"
+#include "vantu/cli/line_by_line_command.hpp"
 #include "vantu/cli/list_metrics_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
 #include "vantu/cli/submit_command.hpp"
@@ -63,9 +65,9 @@ struct CommandRow {
 constexpr CommandRow commandTable[] = {
     {plainEvaluation, runPlainEvaluation},
     {command<special::Init>(), runInit, initUsageText},
-    {command<special::LineByLine>(), notAvailableYet<"--line-by-line">},
+    {command<special::LineByLine>(), runLineByLineCommand},
     {command<special::WorstFeatures>(), notAvailableYet<"--worst-features">},
-    {command<special::Diff>(), notAvailableYet<"--diff">},
+    {command<special::Diff>(), runDiffCommand},
     {command<special::MostWorseningFeatures>(), notAvailableYet<"--most-worsening-features">},
     {command<special::PrintVersion>(), runVersion},
     {command<special::JustTokenize>(), runJustTokenize},

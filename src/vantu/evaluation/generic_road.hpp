@@ -34,21 +34,25 @@ constexpr std::size_t genericRoadPartOf(std::size_t kindPosition) {
   return dealt % kGenericRoadParts;
 }
 
+// The item parsers of the generic road of a kind: the kind's own, but for MultiLabel-F,
+// which reads its labels as its plain road always has: output words below probability
+// 0.5 dropped.
+template <typename Tag>
+auto genericRoadParsers() {
+  if constexpr (std::is_same_v<Tag, SAMultiLabelFMeasure>) {
+    return wordListParsers();
+  } else {
+    return kindParserSpec(Tag{});
+  }
+}
+
 // The kind's parsers and per-item step, folded by its final step for `metric` or, with a
 // number of samples, by the bootstrap final step over fresh final steps.
 template <typename Traits>
 MetricOutput runKindRoad(const Traits& traits, const MetricOfTag<typename Traits::Tag>& metric,
                          std::optional<std::int64_t> bootstrapSamples, const LineSourcesSpecification& sources) {
   auto step = [&traits](const auto& record) { return traits.step(record.expected, record.output); };
-  const auto parsers = [] {
-    // MultiLabel-F reads its labels as its plain road always has: output words below
-    // probability 0.5 dropped.
-    if constexpr (std::is_same_v<typename Traits::Tag, SAMultiLabelFMeasure>) {
-      return wordListParsers();
-    } else {
-      return kindParserSpec(typename Traits::Tag{});
-    }
-  }();
+  const auto parsers = genericRoadParsers<typename Traits::Tag>();
   const WithoutInputContext context = makeWithoutInputContext(sources);
   if (bootstrapSamples) {
     auto freshStep = [&metric] { return Traits::finalStep(metric); };

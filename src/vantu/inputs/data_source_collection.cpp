@@ -130,17 +130,30 @@ std::optional<TabularHeader> headerOf(const std::string& expectedDirectory,
   return header;
 }
 
-// Standard input is one stream: two sources reading it would each get an arbitrary share
-// of its lines. So at most one source of an evaluation may be "-"; the input counts only
-// when it is needed (otherwise it is NoSource).
+// The input counts only when it is needed (otherwise it is NoSource); several outputs
+// on standard input count as one.
 void checkStandardInputUsedOnce(const SmartSourceSpec& expected, const SmartSourceSpec& input,
                                 const std::vector<SmartSourceSpec>& outputs) {
-  std::vector<std::string> readers;
-  if (std::holds_alternative<Stdin>(expected)) readers.emplace_back("the expected data");
-  if (std::holds_alternative<Stdin>(input)) readers.emplace_back("the input");
+  std::vector<SourceRole> sources{{"the expected data", expected}, {"the input", input}};
   if (std::any_of(outputs.begin(), outputs.end(),
                   [](const SmartSourceSpec& output) { return std::holds_alternative<Stdin>(output); }))
-    readers.emplace_back("the output");
+    sources.push_back({"the output", Stdin{}});
+  checkStandardInputReadOnce(sources);
+}
+
+TextPreprocessing tokenizerPreprocessing(std::optional<Tokenizer> tokenizer) {
+  return [tokenizer](const std::string& text) { return tokenizeTabSeparated(tokenizer, text); };
+}
+
+}  // namespace
+
+// Standard input is one stream: two sources reading it would each get an arbitrary share
+// of its lines.
+void checkStandardInputReadOnce(const std::vector<SourceRole>& sources) {
+  std::vector<std::string> readers;
+  for (const SourceRole& source : sources) {
+    if (std::holds_alternative<Stdin>(source.source)) readers.push_back(source.role);
+  }
   if (readers.size() < 2) return;
   std::string named = readers[0];
   for (std::size_t i = 1; i < readers.size(); ++i) {
@@ -150,12 +163,6 @@ void checkStandardInputUsedOnce(const SmartSourceSpec& expected, const SmartSour
   throw VantuException(failure::OtherException{
       "Standard input (-) can be read by only one source, but it is given for " + named});
 }
-
-TextPreprocessing tokenizerPreprocessing(std::optional<Tokenizer> tokenizer) {
-  return [tokenizer](const std::string& text) { return tokenizeTabSeparated(tokenizer, text); };
-}
-
-}  // namespace
 
 const std::vector<std::string>& multipleOutPatterns() {
   static const std::vector<std::string> patterns = [] {
@@ -227,6 +234,10 @@ std::vector<SmartSourceSpec> outputSources(const std::string& outDirectory, cons
     return sources;
   }
   return {singleOutputSource(outDirectory, testName, outFile)};
+}
+
+std::optional<TabularHeader> specificationInputHeader(const VantuSpecification& specification) {
+  return headerOf(specification.expectedDirectory.value_or(specification.outDirectory), specification.inHeader);
 }
 
 std::vector<DataSource> collectDataSources(bool forceInput, const VantuSpecification& specification) {

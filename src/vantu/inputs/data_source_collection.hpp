@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/sources/header.hpp"
 #include "data/sources/smart_source.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/inputs/options.hpp"
@@ -50,5 +51,20 @@ std::vector<SmartSourceSpec> outputSources(const std::string& outDirectory, cons
 // expected, input (when needed) and output sources is refused (OtherException) before
 // the headers are read.
 std::vector<DataSource> collectDataSources(bool forceInput, const VantuSpecification& specification);
+
+// The header of the specification's --in-header file, read from the expected directory
+// itself (the out directory without one; an absolute name stands for itself); nothing
+// without one. A missing file raises NoHeaderFile with the joined path.
+std::optional<TabularHeader> specificationInputHeader(const VantuSpecification& specification);
+
+// One source of a run and what it stands for ("the expected data").
+struct SourceRole {
+  std::string role;
+  SmartSourceSpec source;
+};
+// Refuses (OtherException) standard input given for more than one of the sources:
+// "Standard input (-) can be read by only one source, but it is given for the expected
+// data and the output".
+void checkStandardInputReadOnce(const std::vector<SourceRole>& sources);
 
 }  // namespace vantu

@@ -16,28 +16,6 @@ namespace {
 
 constexpr double kPercentageFactor = 100.0;
 
-// Adds one to the decimal digit string `digits` in place; returns true when the carry ran
-// out of the first digit (the caller then puts a "1" in front).
-bool incrementDigits(std::string& digits) {
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (*it != '9') {
-      ++*it;
-      return false;
-    }
-    *it = '0';
-  }
-  return true;
-}
-
-// Whether the dropped digits (non-empty) round the kept ones up: above a half, or exactly
-// a half with an odd last kept digit (no kept digit counts as even).
-bool roundsUp(std::string_view kept, std::string_view dropped) {
-  const char first = dropped.front();
-  if (first != '5') return first > '5';
-  if (dropped.find_first_not_of('0', 1) != std::string_view::npos) return true;
-  return !kept.empty() && (kept.back() - '0') % 2 == 1;
-}
-
 // Two digits fewer for a percentage, never below zero; safe for any count.
 std::int64_t percentageDigits(std::int64_t digits) { return digits <= 2 ? 0 : digits - 2; }
 
@@ -70,39 +48,7 @@ std::string withBound(std::int64_t digits, bool asPercentage, double value, doub
 
 }  // namespace
 
-std::string fixedPointText(double x, std::int64_t digits) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
-  const std::size_t fractionDigits =
-      static_cast<std::size_t>(std::clamp<std::int64_t>(digits, 0, kMaxFractionalDigits));
-
-  // |x| = 0.D × 10^pointPosition; the digits are laid out from the first decimal place
-  // before the point on (zeros in front when the point lies before D).
-  const support::ShortestDigits shortest = support::shortestDigits(x);
-  const bool isZero = shortest.digits == "0";
-  const int pointPosition = isZero ? 0 : shortest.exponent + 1;
-  std::string positioned =
-      pointPosition < 0 ? std::string(static_cast<std::size_t>(-pointPosition), '0') + shortest.digits
-                        : shortest.digits;
-  std::size_t integerDigits = static_cast<std::size_t>(std::max(pointPosition, 0));
-
-  const std::size_t keptCount = integerDigits + fractionDigits;
-  if (positioned.size() < keptCount) positioned.append(keptCount - positioned.size(), '0');
-  std::string kept = positioned.substr(0, keptCount);
-  const std::string_view dropped = std::string_view(positioned).substr(keptCount);
-  if (!dropped.empty() && roundsUp(kept, dropped) && incrementDigits(kept)) {
-    kept.insert(kept.begin(), '1');
-    ++integerDigits;
-  }
-
-  std::string text = shortest.negative ? "-" : "";
-  text += integerDigits == 0 ? std::string("0") : kept.substr(0, integerDigits);
-  if (fractionDigits > 0) {
-    text += '.';
-    text += kept.substr(integerDigits);
-  }
-  return text;
-}
+std::string fixedPointText(double x, std::int64_t digits) { return support::fixedDigitsText(x, digits); }
 
 std::string standardText(double x) { return support::showDouble(x); }
 

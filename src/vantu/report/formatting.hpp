@@ -10,18 +10,18 @@
 #include <optional>
 #include <string>
 
+#include "support/number_text.hpp"
 #include "vantu/results.hpp"
 
 namespace vantu {
 
-// The most fractional digits ever written; a larger request is cut to this many. The
-// shortest digits of every double end before the 330th fractional place, so a larger
-// request would only add zeros (and could ask for more memory than there is).
-inline constexpr std::int64_t kMaxFractionalDigits = 400;
+// The most fractional digits ever written (support::fixedDigitsText).
+using support::kMaxFractionalDigits;
 
 // x with exactly `digits` fractional digits (none for a negative count), rounded on its
 // shortest round-trip digits with ties to the even digit: 2.675 → "2.68", 0.125 → "0.12",
-// -0.001 → "-0.00"; "NaN", "Infinity", "-Infinity" whatever the digits.
+// -0.001 → "-0.00"; "NaN", "Infinity", "-Infinity" whatever the digits
+// (support::fixedDigitsText).
 std::string fixedPointText(double x, std::int64_t digits);
 
 // The shortest round-trip text: "0.75", "100.0", "1.0e7", "5.0e-2", "-0.0", "NaN".

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vantu::support {
 namespace {
@@ -36,6 +37,47 @@ TEST(BigInteger, NearestDoubleRoundsOnceTiesToEven) {
       {-powerOfTwo(2000), -infinity},
   };
   for (const Case& c : cases) EXPECT_EQ(nearestDouble(c.value), c.nearest) << c.value.get_str();
+}
+
+
+TEST(BigInteger, ReadsIntegersInTheStandardSyntax) {
+  struct Case {
+    const char* text;
+    std::optional<mpz_class> value;
+  };
+  const Case cases[] = {
+      {"42", mpz_class(42)},
+      {" 42 ", mpz_class(42)},
+      {"(42)", mpz_class(42)},
+      {"(( 42 ) )", mpz_class(42)},
+      {"-7", mpz_class(-7)},
+      {"- 7", mpz_class(-7)},
+      {"(-7)", mpz_class(-7)},
+      {"007", mpz_class(7)},
+      {"0x2A", mpz_class(42)},
+      {"0X2a", mpz_class(42)},
+      {"0o17", mpz_class(15)},
+      {"0O17", mpz_class(15)},
+      {"\u00a07", mpz_class(7)},  // no-break space is white space
+      {"123456789012345678901234567890", mpz_class("123456789012345678901234567890")},
+      {"4.2", std::nullopt},
+      {"1e3", std::nullopt},
+      {"+5", std::nullopt},
+      {"12a", std::nullopt},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"-(7)", std::nullopt},
+      {"--7", std::nullopt},
+      {"(7", std::nullopt},
+      {"7)", std::nullopt},
+      {"0x", std::nullopt},
+      {"0o8", std::nullopt},
+      {"0b1", std::nullopt},
+      {"1 2", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readInteger(c.text), c.value) << c.text;
+  }
 }
 
 }  // namespace

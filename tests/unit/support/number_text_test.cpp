@@ -204,5 +204,77 @@ TEST(DigitsValue, ExactUpToTheLimit) {
   EXPECT_EQ(digitsModulo2To32("000000000000000000000000000042"), 42u);
 }
 
+TEST(NumberText, PositionalTextOfDoubles) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const ShowCase cases[] = {
+      {0.5, "0.5"},
+      {1.0, "1.0"},
+      {2.0, "2.0"},
+      {-2.0, "-2.0"},
+      {100.0, "100.0"},
+      {0.001, "0.001"},
+      {0.01, "0.01"},
+      {0.75, "0.75"},
+      {1.0e-7, "0.0000001"},
+      {1.0e21, "1000000000000000000000.0"},
+      {1.0e22, "10000000000000000000000.0"},
+      {1.0e23, "100000000000000000000000.0"},  // the shortest digits, not the binary value
+      {1.0 / 3.0, "0.3333333333333333"},
+      {123.456, "123.456"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {inf, "Infinity"},
+      {-inf, "-Infinity"},
+  };
+  for (const ShowCase& c : cases) EXPECT_EQ(positionalText(c.value), c.text) << c.text;
+  EXPECT_EQ(positionalText(5.0e-324), "0." + std::string(323, '0') + "5");
+  std::string row = "score ";
+  appendPositionalText(row, 0.25);
+  EXPECT_EQ(row, "score 0.25");
+}
+
+TEST(NumberText, PositionalTextReadsBackWithoutExponent) {
+  for (double x : spreadOfDoubles()) {
+    const std::string text = positionalText(x);
+    double back = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
+    ASSERT_EQ(error, std::errc()) << text;
+    ASSERT_EQ(end, text.data() + text.size()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(x)) << text;
+    ASSERT_EQ(text.find('e'), std::string::npos) << text;
+    const std::size_t point = text.find('.');
+    ASSERT_NE(point, std::string::npos) << text;
+    ASSERT_LT(point + 1, text.size()) << text;
+  }
+}
+
+TEST(NumberText, FixedDigitsRoundTheShortestDigitsHalfToEven) {
+  struct Case {
+    double value;
+    int digits;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0.125, 8, "0.12500000"},
+      {5.0e-9, 8, "0.00000000"},  // exactly half, the kept 0 is even
+      {1.5e-8, 8, "0.00000002"},
+      {1.0e-25, 20, "0." + std::string(20, '0')},
+      {0.1, 20, "0.1" + std::string(19, '0')},
+      {4.5e-20, 20, "0.00000000000000000004"},
+      {9.5e-20, 20, "0.00000000000000000010"},
+      {0.01518423611712699, 20, "0.01518423611712699000"},
+      {2.675, 2, "2.68"},
+      {0.125, 2, "0.12"},
+      {-0.001, 2, "-0.00"},
+      {99.995, 2, "100.00"},
+      {0.5, 0, "0"},
+      {1.5, 0, "2"},
+      {std::numeric_limits<double>::quiet_NaN(), 8, "NaN"},
+      {-std::numeric_limits<double>::infinity(), 20, "-Infinity"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fixedDigitsText(c.value, c.digits), c.text) << c.value;
+}
+
 }  // namespace
 }  // namespace vantu::support

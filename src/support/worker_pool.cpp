@@ -1,0 +1,79 @@
+#include "support/worker_pool.hpp"
+
+#include <algorithm>
+
+namespace vantu::support {
+
+unsigned defaultThreadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+WorkerPool::WorkerPool(unsigned threads) {
+  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task) {
+  if (count == 0) return;
+  {
+    const std::lock_guard lock(mutex_);
+    task_ = &task;
+    count_ = count;
+    nextTask_ = 0;
+    unfinished_ = count;
+    ++generation_;
+  }
+  wake_.notify_all();
+  runShare();
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return unfinished_ == 0; });
+  task_ = nullptr;
+}
+
+// Takes tasks of the current batch, a few at a time, until none is left.
+void WorkerPool::runShare() {
+  while (true) {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    const std::function<void(std::size_t)>* task = nullptr;
+    {
+      const std::lock_guard lock(mutex_);
+      if (task_ == nullptr || nextTask_ == count_) return;
+      // Enough tasks per take that the lock is rare, few enough that the threads share
+      // evenly.
+      const std::size_t perTake = std::max<std::size_t>(1, count_ / (8 * (workers_.size() + 1)));
+      task = task_;
+      first = nextTask_;
+      last = std::min(count_, first + perTake);
+      nextTask_ = last;
+    }
+    for (std::size_t i = first; i < last; ++i) (*task)(i);
+    bool allDone = false;
+    {
+      const std::lock_guard lock(mutex_);
+      unfinished_ -= last - first;
+      allDone = unfinished_ == 0;
+    }
+    if (allDone) done_.notify_all();
+  }
+}
+
+void WorkerPool::work() {
+  std::size_t seen = 0;
+  while (true) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+    }
+    runShare();
+  }
+}
+
+}  // namespace vantu::support

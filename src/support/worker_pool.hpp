@@ -1,0 +1,48 @@
+#pragma once
+
+// A fixed set of worker threads that run the tasks of one batch together with the
+// calling thread, for work whose result does not depend on the order in which its tasks
+// run.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vantu::support {
+
+// The number of threads a pool should use on this machine: one per core, at least one.
+unsigned defaultThreadCount();
+
+class WorkerPool {
+ public:
+  // A pool of `threads` threads in all: the calling thread and threads - 1 workers,
+  // started now and stopped by the destructor.
+  explicit WorkerPool(unsigned threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Runs task(i) once for every i in [0, count), spread over the threads, and returns
+  // when all have run. The tasks must not throw (a task catches its own failure).
+  void run(std::size_t count, const std::function<void(std::size_t)>& task);
+
+ private:
+  void work();
+  void runShare();
+
+  std::vector<std::jthread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(std::size_t)>* task_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t nextTask_ = 0;     // the next task to hand out
+  std::size_t unfinished_ = 0;   // tasks handed out or waiting, not yet run
+  std::size_t generation_ = 0;   // one per call of run
+  bool stopping_ = false;
+};
+
+}  // namespace vantu::support

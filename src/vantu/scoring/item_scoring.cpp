@@ -1,0 +1,321 @@
+#include "vantu/scoring/item_scoring.hpp"
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "support/accumulators.hpp"
+#include "vantu/evaluation/generic_road.hpp"
+#include "vantu/evaluation/metric_dispatch.hpp"
+#include "vantu/evaluation/runners.hpp"
+#include "vantu/inputs/item_target_readers.hpp"
+#include "vantu/metrics/char_match.hpp"
+#include "vantu/metrics/metric_kinds.hpp"
+#include "vantu/metrics/spearman.hpp"
+
+namespace vantu {
+
+namespace {
+
+// ---- the literal form ----
+
+class OneLine final : public support::LineStream {
+ public:
+  explicit OneLine(std::string line) : line_(std::move(line)) {}
+  std::optional<std::string_view> next() override {
+    if (given_) return std::nullopt;
+    given_ = true;
+    return std::string_view(line_);
+  }
+
+ private:
+  std::string line_;
+  bool given_ = false;
+};
+
+ItemTarget wholeLine(const std::string& line) { return RawItemTarget{line}; }
+
+LineSource oneLineSource(std::string_view text, const OneLineColumn& column, RecordNumber number) {
+  return LineSource{[line = std::string(text)] { return std::make_unique<OneLine>(line); },
+                    column.itemSelector ? column.itemSelector : ItemSelector(wholeLine), column.preprocess,
+                    column.sourceSpec, static_cast<std::uint32_t>(number)};
+}
+
+// Evaluates the whole item while reading it (the dispatch reads with the selectors and
+// preprocessing, so all of it runs in file order).
+class OneLineEvaluationScorer final : public ItemScorer {
+ public:
+  OneLineEvaluationScorer(const Metric& metric, const OneLineReading& reading) : metric_(metric), reading_(reading) {}
+
+  void read(RecordNumber number, std::string_view input, std::string_view expected, std::string_view output,
+            ReadItem& item) override {
+    item.columnsRead = 0;
+    item.failure = nullptr;
+    item.score.reset();
+    try {
+      item.score = scoreByOneLineEvaluation(metric_, reading_, number, input, expected, output);
+    } catch (...) {
+      item.failure = std::current_exception();
+    }
+  }
+
+  double scoreRead(RecordNumber, const ReadItem& item) const override {
+    if (!item.score) std::rethrow_exception(item.failure);
+    return *item.score;
+  }
+
+ private:
+  Metric metric_;
+  OneLineReading reading_;
+};
+
+// ---- the direct roads ----
+
+// The item of one column: the line selected, then preprocessed. The whole line without
+// preprocessing is copied into the target in place, reusing its memory. `line` is the
+// scorer's buffer for the line text.
+void readColumn(const OneLineColumn& column, std::string_view text, std::string& line, ItemTarget& target) {
+  if (!column.itemSelector && !column.preprocess) {
+    if (auto* raw = std::get_if<RawItemTarget>(&target)) {
+      raw->text.assign(text);
+    } else {
+      target = RawItemTarget{std::string(text)};
+    }
+    return;
+  }
+  line.assign(text);
+  target = preprocessItemTarget(column.preprocess, column.itemSelector ? column.itemSelector(line) : wholeLine(line));
+}
+
+// Reads the columns in order into the item until one fails.
+void readColumns(std::initializer_list<std::pair<const OneLineColumn*, std::string_view>> columns, std::string& line,
+                 ReadItem& item) {
+  item.columnsRead = 0;
+  item.failure = nullptr;
+  item.score.reset();
+  for (const auto& [column, text] : columns) {
+    try {
+      readColumn(*column, text, line, item.targets[item.columnsRead]);
+    } catch (...) {
+      item.failure = std::current_exception();
+      return;
+    }
+    ++item.columnsRead;
+  }
+}
+
+// The item of a column read with the parser; the reading's failure when the column was
+// not read.
+template <typename T>
+SourceItem<T> parsedColumn(const ReadItem& item, std::size_t column, const ItemParser<T>& parser) {
+  if (column >= item.columnsRead) std::rethrow_exception(item.failure);
+  return parsedSourceItem(parser, item.targets[column]);
+}
+
+template <typename T>
+const T& gotItem(const SourceItem<T>& item) {
+  return std::get<Got<T>>(item).item;
+}
+
+template <typename T>
+void throwIfWrong(RecordNumber number, const SourceItem<T>& item) {
+  if (const auto* wrong = std::get_if<Wrong>(&item)) throwUnexpectedData(number, wrong->message);
+}
+
+// A metric that reads the expected and output items only: both items read in this
+// order, a wrong output reported before a wrong expected item, then value(number, e, o).
+template <typename E, typename O, typename Value>
+class PairScorer final : public ItemScorer {
+ public:
+  PairScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading, Value value)
+      : parsers_(std::move(parsers)), reading_(reading), value_(std::move(value)) {}
+
+  void read(RecordNumber, std::string_view, std::string_view expected, std::string_view output,
+            ReadItem& item) override {
+    readColumns({{&reading_.expected, expected}, {&reading_.output, output}}, line_, item);
+  }
+
+  double scoreRead(RecordNumber number, const ReadItem& item) const override {
+    const SourceItem<E> expectedItem = parsedColumn(item, 0, parsers_.expectedParser);
+    const SourceItem<O> outputItem = parsedColumn(item, 1, parsers_.outParser);
+    throwIfWrong(number, outputItem);
+    throwIfWrong(number, expectedItem);
+    return value_(number, gotItem(expectedItem), gotItem(outputItem));
+  }
+
+ private:
+  ParserSpecWithoutInput<E, O> parsers_;
+  OneLineReading reading_;
+  Value value_;
+  std::string line_;
+};
+
+template <typename E, typename O, typename Value>
+std::unique_ptr<ItemScorer> pairScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading,
+                                       Value value) {
+  return std::make_unique<PairScorer<E, O, Value>>(std::move(parsers), reading, std::move(value));
+}
+
+// The generic road: the kind's per-item value folded by a fresh final step.
+template <typename Tag>
+std::unique_ptr<ItemScorer> genericScorer(const Tag& tag, const MetricOfTag<Tag>& metric,
+                                          const OneLineReading& reading) {
+  using Traits = KindTraits<Tag>;
+  return pairScorer(genericRoadParsers<Tag>(), reading,
+                    [traits = Traits(tag), metric](RecordNumber, const auto& e, const auto& o) {
+                      auto finalStep = Traits::finalStep(metric);
+                      finalStep.consume(traits.step(e, o));
+                      return finalStep.finish();
+                    });
+}
+
+// Mean/ m: the mean of m's per-line scores, here of one.
+template <typename E, typename O, typename LineScore>
+std::unique_ptr<ItemScorer> meanScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading,
+                                       LineScore lineScore) {
+  return pairScorer(std::move(parsers), reading,
+                    [lineScore = std::move(lineScore)](RecordNumber, const E& e, const O& o) {
+                      support::Mean mean;
+                      mean.consume(lineScore(e, o));
+                      return mean.finish();
+                    });
+}
+
+std::unique_ptr<ItemScorer> meanScorer(const Metric& metric, const Mean& mean, const OneLineReading& reading) {
+  const Metric& inner = *mean.innerMetric;
+  if (std::holds_alternative<WER>(inner)) {
+    return meanScorer(wordListParsers(), reading, [](const TokenList& e, const TokenList& o) {
+      const CountPair counts = werItemCounts(e, o);
+      return lineErrorRate(counts.first, counts.second);
+    });
+  }
+  if (std::holds_alternative<CER>(inner)) {
+    const ParserSpecWithoutInput<CharacterList, CharacterList> characters{itemTargetAsString, itemTargetAsString};
+    return meanScorer(characters, reading, [](const CharacterList& e, const CharacterList& o) {
+      const CountPair counts = cerItemCounts(e, o);
+      return lineErrorRate(counts.first, counts.second);
+    });
+  }
+  if (const auto* multiLabel = std::get_if<MultiLabelFMeasure>(&inner)) {
+    return meanScorer(wordListParsers(), reading,
+                      [beta = multiLabel->beta, specification = multiLabel->matchingSpecification](
+                          const TokenList& e, const TokenList& o) {
+                        return lineMultiLabelFMeasure(beta, specification, e, o);
+                      });
+  }
+  // Refused by the dispatch, with its own error, at the first item.
+  return std::make_unique<OneLineEvaluationScorer>(metric, reading);
+}
+
+std::unique_ptr<ItemScorer> correlationScorer(double (*correlation)(std::span<const std::pair<double, double>>),
+                                              const OneLineReading& reading) {
+  return pairScorer(kindParserSpec(SAPearson{}), reading, [correlation](RecordNumber, double e, double o) {
+    const std::array<NumberPair, 1> pairs{NumberPair(e, o)};
+    return correlation(pairs);
+  });
+}
+
+// The hashed log-loss of one line: the output's distribution hashed with the item number
+// as seed, post(−mean) of the one log probability.
+std::unique_ptr<ItemScorer> hashedScorer(const Metric& metric, std::uint32_t bits, double (*post)(double),
+                                         const OneLineReading& reading) {
+  // Refused by the dispatch, with its own error, at the first item.
+  if (bits > kMaxHashedLogLossBits) return std::make_unique<OneLineEvaluationScorer>(metric, reading);
+  const ParserSpecWithoutInput<std::string, std::string> parsers{
+      [](const ItemTarget& target) { return ReadResult<std::string>(itemTargetText(target)); },
+      [bits](const ItemTarget& target) { return checkedDistributionText(bits, target); }};
+  return pairScorer(parsers, reading,
+                    [bits, post](RecordNumber number, const std::string& e, const std::string& o) {
+                      support::Mean mean;
+                      mean.consume(expectedWordLogProb(bits, number, e, o));
+                      return post(-mean.finish());
+                    });
+}
+
+double identity(double value) { return value; }
+
+template <typename Tag>
+std::unique_ptr<ItemScorer> probabilisticScorer(const Tag& tag, double beta, const OneLineReading& reading) {
+  return pairScorer(kindParserSpec(tag), reading,
+                    [step = perItemStep(tag), beta](RecordNumber, const auto& e, const auto& o) {
+                      ProbabilisticFMeasureAccumulator accumulator;
+                      accumulator.consume(step(e, o));
+                      return probabilisticFMeasure(beta, accumulator.finish());
+                    });
+}
+
+// CharMatch, the one metric that reads the input: the three items read in the order
+// input, expected, output, wrong items reported output first, then expected, then input.
+class CharMatchScorer final : public ItemScorer {
+ public:
+  explicit CharMatchScorer(const OneLineReading& reading) : reading_(reading) {}
+
+  void read(RecordNumber, std::string_view input, std::string_view expected, std::string_view output,
+            ReadItem& item) override {
+    readColumns({{&reading_.input, input}, {&reading_.expected, expected}, {&reading_.output, output}}, line_, item);
+  }
+
+  double scoreRead(RecordNumber number, const ReadItem& item) const override {
+    const SourceItem<std::string> inputItem = parsedColumn(item, 0, textParser_);
+    const SourceItem<std::string> expectedItem = parsedColumn(item, 1, textParser_);
+    const SourceItem<std::string> outputItem = parsedColumn(item, 2, textParser_);
+    throwIfWrong(number, outputItem);
+    throwIfWrong(number, expectedItem);
+    throwIfWrong(number, inputItem);
+    CharMatchCounts sums;
+    sums = addCharMatchCounts(sums, charMatchItemCounts(gotItem(inputItem), gotItem(expectedItem), gotItem(outputItem)));
+    return charMatchFMeasure(sums);
+  }
+
+ private:
+  OneLineReading reading_;
+  ItemParser<std::string> textParser_ = itemTargetAsText;
+  std::string line_;
+};
+
+}  // namespace
+
+double scoreByOneLineEvaluation(const Metric& metric, const OneLineReading& reading, RecordNumber number,
+                                std::string_view input, std::string_view expected, std::string_view output) {
+  const LineSourcesSpecification sources{NoFilter{}, oneLineSource(input, reading.input, number),
+                                         oneLineSource(expected, reading.expected, number),
+                                         oneLineSource(output, reading.output, number)};
+  return extractSimpleRunValue(dispatchMetric(metric, sources).metricOutputResult);
+}
+
+std::unique_ptr<ItemScorer> makeItemScorer(const Metric& metric, const OneLineReading& reading) {
+  return std::visit(
+      [&](const auto& m) -> std::unique_ptr<ItemScorer> {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, Mean>) {
+          return meanScorer(metric, m, reading);
+        } else if constexpr (std::is_same_v<M, Pearson>) {
+          return correlationScorer(pearsonCorrelation, reading);
+        } else if constexpr (std::is_same_v<M, Spearman>) {
+          return correlationScorer(spearmanCorrelation, reading);
+        } else if constexpr (std::is_same_v<M, LogLossHashed>) {
+          return hashedScorer(metric, m.bits, identity, reading);
+        } else if constexpr (std::is_same_v<M, LikelihoodHashed>) {
+          return hashedScorer(metric, m.bits, logLossToLikelihood, reading);
+        } else if constexpr (std::is_same_v<M, CharMatch>) {
+          return std::make_unique<CharMatchScorer>(reading);
+        } else if constexpr (std::is_same_v<M, ProbabilisticMultiLabelFMeasure>) {
+          return probabilisticScorer(SAProbabilisticMultiLabelFMeasure{}, m.beta, reading);
+        } else if constexpr (std::is_same_v<M, ProbabilisticSoftFMeasure>) {
+          return probabilisticScorer(SAProbabilisticSoftFMeasure{}, m.beta, reading);
+        } else {
+          using Tag = TagOfMetric<M>;
+          static_assert(HasFinalStep<KindTraits<Tag>>, "a metric without a final step needs a road of its own");
+          const SAMetric tag = toSingletonMetric(toHelper(metric));
+          return genericScorer(std::get<Tag>(tag), m, reading);
+        }
+      },
+      static_cast<const Metric::variant&>(metric));
+}
+
+}  // namespace vantu

@@ -1,0 +1,87 @@
+#pragma once
+
+// The score of one item: the value that the ordinary evaluation of the metric gives for a
+// test set made of that item alone, with every parsing rule, item selector, preprocessing
+// step and error of that evaluation. A corpus metric such as BLEU scores an item with its
+// corpus formula over a corpus of one item; Mean/ m scores it with m.
+//
+// The literal form builds the one-line test set (three in-memory line sources) and runs
+// the per-metric dispatch on it. The scorers take a direct road through the same
+// readers, per-item steps and final steps, one item at a time, and give the same values
+// and the same errors with the same line numbers; the metrics that the dispatch refuses
+// before reading anything (Mean/ over a metric it does not wrap, a hashed log-loss with
+// too many bits) go the literal way, so their error is the dispatch's own.
+
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "data/sources/smart_source.hpp"
+#include "vantu/evaluation/evaluation_context.hpp"
+#include "vantu/inputs/line_source.hpp"
+#include "vantu/metrics/metric.hpp"
+
+namespace vantu {
+
+// How the one-line source of one column reads its line: the item selector of the data
+// source's line source (empty when the data source has no selector: the item is the whole
+// line), the preprocessing of the one-line source (empty for none), and the source it
+// stands for.
+struct OneLineColumn {
+  ItemSelector itemSelector;
+  TextPreprocessing preprocess;
+  SmartSourceSpec sourceSpec;
+};
+
+struct OneLineReading {
+  OneLineColumn input;
+  OneLineColumn expected;
+  OneLineColumn output;
+};
+
+// The texts of one item as its one-line sources hand them to the metric's readers:
+// selected and preprocessed, column after column in the order in which the evaluation
+// reads them, up to the first column whose selection or preprocessing failed.
+struct ReadItem {
+  std::array<ItemTarget, 3> targets;
+  std::size_t columnsRead = 0;
+  std::exception_ptr failure;  // of the column after the last one read
+  // A scorer that evaluates the whole item while reading it keeps the score here.
+  std::optional<double> score;
+};
+
+// Scoring in two halves, so that many items can be scored at once: read() runs the item
+// selectors and the preprocessing (regular expressions, not to be shared between
+// threads) one item after another in file order; scoreRead() parses, steps and folds and
+// may run for several items on several threads at once. score() does both.
+class ItemScorer {
+ public:
+  virtual ~ItemScorer() = default;
+  // Reads the texts of the item numbered `number` into `item`; raises nothing (a failure
+  // is kept in the item).
+  virtual void read(RecordNumber number, std::string_view input, std::string_view expected,
+                    std::string_view output, ReadItem& item) = 0;
+  // The score of the item read; raises what the evaluation of its one-line test set
+  // raises, in that evaluation's order (UnexpectedData with the number for an item the
+  // metric cannot read).
+  virtual double scoreRead(RecordNumber number, const ReadItem& item) const = 0;
+
+  double score(RecordNumber number, std::string_view input, std::string_view expected, std::string_view output) {
+    ReadItem item;
+    read(number, input, expected, output, item);
+    return scoreRead(number, item);
+  }
+};
+
+// A scorer for the metric; reads nothing and raises nothing until it scores.
+std::unique_ptr<ItemScorer> makeItemScorer(const Metric& metric, const OneLineReading& reading);
+
+// The literal form: dispatchMetric over the one-line sources of the three texts, first
+// line numbered `number` (which must fit the line sources' 32-bit first line number).
+double scoreByOneLineEvaluation(const Metric& metric, const OneLineReading& reading, RecordNumber number,
+                                std::string_view input, std::string_view expected, std::string_view output);
+
+}  // namespace vantu

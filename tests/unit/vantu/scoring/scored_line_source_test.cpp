@@ -1,0 +1,168 @@
+#include "vantu/scoring/scored_line_source.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixtures/scoring_fixtures.hpp"
+#include "support/line_stream.hpp"
+
+namespace vantu {
+namespace {
+
+using testing::LineFiles;
+using testing::ReadOutcome;
+using testing::scoreFiles;
+
+std::vector<RecordNumber> numbersOf(const std::vector<LineRecord>& records) {
+  std::vector<RecordNumber> numbers;
+  for (const LineRecord& record : records) numbers.push_back(record.lineNumber);
+  return numbers;
+}
+
+TEST(ScoredLineSource, ItemsInFileOrderNumberedFromOne) {
+  const ReadOutcome outcome = scoreFiles({{"a", "b", "c"}, {"1", "2", "3"}, {"1", "4", "3.5"}}, "MSE");
+  ASSERT_EQ(outcome.failure, "");
+  ASSERT_EQ(outcome.records.size(), 3u);
+  EXPECT_EQ(numbersOf(outcome.records), (std::vector<RecordNumber>{1, 2, 3}));
+  EXPECT_EQ(outcome.records[1].input, "b");
+  EXPECT_EQ(outcome.records[1].expected, "2");
+  EXPECT_EQ(outcome.records[1].output, "4");
+  EXPECT_EQ(outcome.records[1].score, 4.0);
+  EXPECT_EQ(outcome.records[2].score, 0.25);
+
+  const ReadOutcome empty = scoreFiles({{}, {}, {}}, "BLEU");
+  EXPECT_EQ(empty.failure, "");
+  EXPECT_TRUE(empty.records.empty());
+}
+
+TEST(ScoredLineSource, LineCountErrorsComeAfterTheCommonLines) {
+  struct Case {
+    LineFiles files;
+    std::size_t records;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {{{"a", "b", "c"}, {"1", "2", "3"}, {"1", "2"}}, 2, "Too few lines in the output file"},
+      {{{"a", "b"}, {"1", "2"}, {"1", "2", "3"}}, 2, "Too many lines in the output file"},
+      {{{"a", "b"}, {"1", "2", "3"}, {"1", "2", "3"}}, 2, "Too few lines in the input file"},
+      {{{"a", "b", "c", "d"}, {"1", "2", "3"}, {"1", "2", "3"}}, 3, "Too many lines in the input file"},
+      // The output and the input both disagree with the expected data: the output's error.
+      {{{"a", "b", "c"}, {"1", "2"}, {"1", "2", "3"}}, 2, "Too many lines in the output file"},
+      {{{"a"}, {"1", "2"}, {"1"}}, 1, "Too few lines in the output file"},
+      {{{"a", "b", "c", "d"}, {"1", "2", "3", "4"}, {"1", "2", "3", "x"}}, 3,
+       "Line 4: Unexpected data [input does not start with a digit]"},
+  };
+  for (const Case& c : cases) {
+    const ReadOutcome outcome = scoreFiles(c.files, "RMSE");
+    EXPECT_EQ(outcome.records.size(), c.records) << c.failure;
+    EXPECT_EQ(outcome.failure, c.failure);
+  }
+}
+
+TEST(ScoredLineSource, TheSchemesFeatureFilterDropsItemsBeforeNumbering) {
+  const LineFiles files{{"keep a", "drop", "drop", "keep b", "keep c"}, {"1", "2", "3", "4", "5"},
+                        {"1", "2", "3", "4", "5"}};
+  const ReadOutcome outcome = scoreFiles(files, "MAE:f<in[1]:keep>");
+  ASSERT_EQ(outcome.failure, "");
+  ASSERT_EQ(outcome.records.size(), 3u);
+  EXPECT_EQ(numbersOf(outcome.records), (std::vector<RecordNumber>{1, 2, 3}));
+  EXPECT_EQ(outcome.records[0].input, "keep a");
+  EXPECT_EQ(outcome.records[1].input, "keep b");
+  EXPECT_EQ(outcome.records[2].expected, "5");
+}
+
+TEST(ScoredLineSource, ShownTextsAndTheTextsScored) {
+  struct Case {
+    const char* scheme;
+    bool showPreprocessed;
+    LineRecord record;  // texts shown and score, for the input "In", expected "A B" and output "a b"
+  };
+  const Case cases[] = {
+      // Accuracy preprocesses its items: scored lower-cased whatever is shown.
+      {"Accuracy:l", false, {"In", "A B", "a b", 1, 1.0}},
+      {"Accuracy:l", true, {"in", "a b", "a b", 1, 1.0}},
+      {"Accuracy", true, {"In", "A B", "a b", 1, 0.0}},
+      // MultiLabel-LogLoss does not: the raw items are scored, only the input is shown
+      // preprocessed.
+      {"MultiLabel-LogLoss:l", true, {"in", "A B", "a b", 1, std::numeric_limits<double>::infinity()}},
+      {"MultiLabel-LogLoss:l", false, {"In", "A B", "a b", 1, std::numeric_limits<double>::infinity()}},
+  };
+  for (const Case& c : cases) {
+    const ReadOutcome outcome = scoreFiles({{"In"}, {"A B"}, {"a b"}}, c.scheme, c.showPreprocessed);
+    ASSERT_EQ(outcome.failure, "") << c.scheme;
+    ASSERT_EQ(outcome.records.size(), 1u);
+    const LineRecord& record = outcome.records[0];
+    EXPECT_EQ(record.input, c.record.input) << c.scheme << " " << c.showPreprocessed;
+    EXPECT_EQ(record.expected, c.record.expected) << c.scheme << " " << c.showPreprocessed;
+    EXPECT_EQ(record.output, c.record.output) << c.scheme << " " << c.showPreprocessed;
+    EXPECT_EQ(record.score, c.record.score) << c.scheme << " " << c.showPreprocessed;
+  }
+}
+
+// Many items over several batches, each item's texts its own.
+LineFiles manyItems(std::size_t count, std::size_t badOutputLine) {
+  LineFiles files;
+  for (std::size_t i = 1; i <= count; ++i) {
+    files.input.push_back("item " + std::to_string(i));
+    files.expected.push_back("w" + std::to_string(i % 7) + " a b c w" + std::to_string(i % 5));
+    files.output.push_back(i == badOutputLine ? "" : "a b w" + std::to_string(i % 3) + " c");
+  }
+  return files;
+}
+
+TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
+  struct Case {
+    const char* scheme;
+    LineFiles files;
+  };
+  LineFiles tooShort = manyItems(9000, 0);
+  tooShort.output.pop_back();
+  LineFiles badNumber = manyItems(9000, 0);
+  for (std::string& line : badNumber.expected) line = std::to_string(line.size());
+  for (std::string& line : badNumber.output) line = std::to_string(line.size() % 4);
+  badNumber.output[6999] = "seven";
+  const Case cases[] = {{"BLEU", manyItems(9000, 0)}, {"Mean/WER", manyItems(5000, 0)},
+                        {"MSE", badNumber}, {"CER", tooShort}};
+  for (const Case& c : cases) {
+    testing::TempDirectory dir;
+    const DataSource dataSource = testing::scoringDataSource(dir, c.files, c.scheme);
+    const Metric metric = readMetricOptionScheme(c.scheme).metric();
+    const ReadOutcome alone = testing::readAll(*scoredLineSource(metric, dataSource, 1));
+    const ReadOutcome together = testing::readAll(*scoredLineSource(metric, dataSource, 4));
+    ASSERT_EQ(alone.records.size(), together.records.size()) << c.scheme;
+    EXPECT_EQ(alone.failure, together.failure) << c.scheme;
+    for (std::size_t i = 0; i < alone.records.size(); ++i) {
+      ASSERT_EQ(alone.records[i].lineNumber, i + 1);
+      ASSERT_EQ(together.records[i].lineNumber, i + 1);
+      ASSERT_EQ(alone.records[i].output, together.records[i].output);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(alone.records[i].score),
+                std::bit_cast<std::uint64_t>(together.records[i].score))
+          << c.scheme << " item " << i + 1;
+    }
+  }
+  // The failures come where they are met.
+  testing::TempDirectory dir;
+  const ReadOutcome bad =
+      testing::readAll(*scoredLineSource(MSE{}, testing::scoringDataSource(dir, badNumber, "MSE"), 4));
+  EXPECT_EQ(bad.records.size(), 6999u);
+  EXPECT_EQ(bad.failure, "Line 7000: Unexpected data [input does not start with a digit]");
+  const ReadOutcome shortOutput =
+      testing::readAll(*scoredLineSource(CER{}, testing::scoringDataSource(dir, tooShort, "CER"), 4));
+  EXPECT_EQ(shortOutput.records.size(), 8999u);
+  EXPECT_EQ(shortOutput.failure, "Too few lines in the output file");
+}
+
+TEST(ScoredLineSource, OpensNothingUntilPulled) {
+  testing::TempDirectory dir;
+  DataSource dataSource = testing::scoringDataSource(dir, {{"a"}, {"1"}, {"1"}}, "MSE");
+  dataSource.dataSourceOut = FilePathSpec{(dir.path() / "gone.tsv").string()};
+  const auto stream = scoredLineSource(MSE{}, dataSource);
+  EXPECT_THROW(stream->next(), support::InputError);
+}
+
+}  // namespace
+}  // namespace vantu
