@@ -13,6 +13,7 @@
 #include "vantu/cli/config_file.hpp"
 #include "vantu/cli/diff_command.hpp"
 #include "vantu/cli/line_by_line_command.hpp"
+#include "vantu/cli/oracle_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
 #include "vantu/cli/version_command.hpp"
 
@@ -67,7 +68,7 @@ constexpr CommandRow commandTable[] = {
     {command<special::Submit>(), notAvailableYet<"--submit">},
     {command<special::Validate>(), notAvailableYet<"--validate">, validateUsageText},
     {command<special::ListMetrics>(), notAvailableYet<"--list-metrics">},
-    {command<special::OracleItemBased>(), notAvailableYet<"--oracle-item-based">},
+    {command<special::OracleItemBased>(), runOracleItemBased},
     {command<special::TrainModel>(), notAvailableYet<"--train">},
     {command<special::Infer>(), notAvailableYet<"--infer">},
 };
