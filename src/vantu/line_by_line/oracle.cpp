@@ -119,8 +119,10 @@ const LineRecordView& selectBestRecord(MetricOrdering direction, CandidateList c
 }
 
 void writeOutputTexts(MetricOrdering direction, support::Stream<CandidateList>& candidates, std::ostream& out) {
-  writeRows(candidates, [direction](std::string& row, CandidateList list) { row += selectBestRecord(direction, list).output; },
-            out);
+  const auto appendChosenOutput = [direction](std::string& row, CandidateList list) {
+    row += selectBestRecord(direction, list).output;
+  };
+  writeRows(candidates, appendChosenOutput, out);
 }
 
 void runOracleItemBased(const VantuSpecification& specification, std::ostream& out) {

@@ -1,8 +1,10 @@
 #include "vantu/line_by_line/oracle.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
