@@ -37,19 +37,25 @@ NumericalFactor numericalFactorOf(std::string_view text) {
   return NumericalFactor{readFieldNumber(text), static_cast<std::int64_t>(support::codePointCount(text))};
 }
 
+// The field's text as its factors see it: the pointer resolved, bad bytes as U+FFFD;
+// in `storage` when it differs from the field text.
+std::string_view resolvedFieldText(const FactorExtraction& extraction, std::string_view text, std::string& storage) {
+  if (std::optional<std::string> resolved = resolveReferencePointer(extraction.references, text)) {
+    storage = std::move(*resolved);
+    text = storage;
+  }
+  if (!support::isValidUtf8(text)) {
+    storage = support::sanitizeUtf8(text);
+    text = storage;
+  }
+  return text;
+}
+
 }  // namespace
 
-void appendFieldTextFactors(const FactorExtraction& extraction, const FactorNamespace& ns, std::string_view text,
-                            std::vector<PeggedFactor>& factors) {
-  const std::optional<std::string> resolved = resolveReferencePointer(extraction.references, text);
-  if (resolved) text = *resolved;
-  std::string sanitized;
-  if (!support::isValidUtf8(text)) {
-    sanitized = support::sanitizeUtf8(text);
-    text = sanitized;
-  }
+void appendResolvedFieldFactors(const FactorExtraction& extraction, const FactorNamespace& ns, std::string_view text,
+                                std::vector<PeggedFactor>& factors) {
   const BlackBoxDebuggingOptions& options = extraction.options;
-
   std::vector<std::string> tokenized;
   const std::vector<std::string_view> words = fieldWords(extraction.tokenizer, text, tokenized);
   std::vector<std::string> shapeTexts;
@@ -69,6 +75,12 @@ void appendFieldTextFactors(const FactorExtraction& extraction, const FactorName
   if (options.numericalFeatures) factors.push_back(PeggedFactor{ns, numericalFactorOf(text)});
 }
 
+void appendFieldTextFactors(const FactorExtraction& extraction, const FactorNamespace& ns, std::string_view text,
+                            std::vector<PeggedFactor>& factors) {
+  std::string storage;
+  appendResolvedFieldFactors(extraction, ns, resolvedFieldText(extraction, text, storage), factors);
+}
+
 std::vector<PeggedFactor> fieldTextFactors(const FactorExtraction& extraction, const FactorNamespace& ns,
                                            std::string_view text) {
   std::vector<PeggedFactor> factors;
@@ -76,16 +88,30 @@ std::vector<PeggedFactor> fieldTextFactors(const FactorExtraction& extraction, c
   return factors;
 }
 
-void appendTabbedInputFactors(const FactorExtraction& extraction, std::string_view namespaceText,
-                              std::string_view line, std::vector<PeggedFactor>& factors) {
+namespace {
+
+// Calls visit(column's namespace, column text) for every column that the header (if
+// any) names, in order.
+template <typename Visit>
+void forEachInputColumn(const FactorExtraction& extraction, std::string_view namespaceText, std::string_view line,
+                        Visit visit) {
   const std::vector<std::string_view> columns = support::splitAt(line, '\t');
   const std::vector<std::string>* names = extraction.inputHeader ? &extraction.inputHeader->columnNames() : nullptr;
   const std::size_t count = names ? std::min(columns.size(), names->size()) : columns.size();
   for (std::size_t i = 0; i < count; ++i) {
     const ColumnRef column =
         names ? ColumnRef{ColumnByName{(*names)[i]}} : ColumnRef{ColumnByNumber{static_cast<std::int64_t>(i + 1)}};
-    appendFieldTextFactors(extraction, FeatureTabbedNamespace{std::string(namespaceText), column}, columns[i], factors);
+    visit(FactorNamespace{FeatureTabbedNamespace{std::string(namespaceText), column}}, columns[i]);
   }
+}
+
+}  // namespace
+
+void appendTabbedInputFactors(const FactorExtraction& extraction, std::string_view namespaceText,
+                              std::string_view line, std::vector<PeggedFactor>& factors) {
+  forEachInputColumn(extraction, namespaceText, line, [&](const FactorNamespace& ns, std::string_view text) {
+    appendFieldTextFactors(extraction, ns, text, factors);
+  });
 }
 
 std::vector<PeggedFactor> tabbedInputFactors(const FactorExtraction& extraction, std::string_view namespaceText,
@@ -95,11 +121,22 @@ std::vector<PeggedFactor> tabbedInputFactors(const FactorExtraction& extraction,
   return factors;
 }
 
+void forEachItemField(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
+                      std::string_view output, const FieldVisitor& visit) {
+  std::string storage;
+  const auto visitResolved = [&](const FactorNamespace& ns, std::string_view text) {
+    visit(ns, resolvedFieldText(extraction, text, storage));
+  };
+  visitResolved(FeatureNamespace{std::string(expNamespaceText)}, expected);
+  forEachInputColumn(extraction, inNamespaceText, input, visitResolved);
+  visitResolved(FeatureNamespace{std::string(outNamespaceText)}, output);
+}
+
 void appendItemTextFactors(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
                            std::string_view output, std::vector<PeggedFactor>& factors) {
-  appendFieldTextFactors(extraction, FeatureNamespace{std::string(expNamespaceText)}, expected, factors);
-  appendTabbedInputFactors(extraction, inNamespaceText, input, factors);
-  appendFieldTextFactors(extraction, FeatureNamespace{std::string(outNamespaceText)}, output, factors);
+  forEachItemField(extraction, input, expected, output, [&](const FactorNamespace& ns, std::string_view text) {
+    appendResolvedFieldFactors(extraction, ns, text, factors);
+  });
 }
 
 std::vector<PeggedFactor> itemFactors(const FactorExtraction& extraction, const SourceItem<ItemTarget>& input,
@@ -109,14 +146,29 @@ std::vector<PeggedFactor> itemFactors(const FactorExtraction& extraction, const 
   return factors;
 }
 
-void appendRecordFactors(const FactorExtraction& extraction, const LineRecordView& record,
-                         std::vector<PeggedFactor>& factors) {
+namespace {
+
+// Runs `extract`, turning a pointer past its reference into the error naming the line.
+template <typename Extract>
+void withLineOfRecord(const LineRecordView& record, Extract extract) {
   try {
-    appendItemTextFactors(extraction, record.input, record.expected, record.output, factors);
+    extract();
   } catch (const ReferencePointerError& error) {
     throw VantuException(
         failure::OtherException{"Line " + std::to_string(record.lineNumber) + ": " + std::string(error.what())});
   }
+}
+
+}  // namespace
+
+void appendRecordFactors(const FactorExtraction& extraction, const LineRecordView& record,
+                         std::vector<PeggedFactor>& factors) {
+  withLineOfRecord(record,
+                   [&] { appendItemTextFactors(extraction, record.input, record.expected, record.output, factors); });
+}
+
+void forEachRecordField(const FactorExtraction& extraction, const LineRecordView& record, const FieldVisitor& visit) {
+  withLineOfRecord(record, [&] { forEachItemField(extraction, record.input, record.expected, record.output, visit); });
 }
 
 }  // namespace vantu

@@ -5,6 +5,7 @@
 // with the word shapes, bigrams and numerical factors that the options ask for. Pure:
 // nothing is kept between items.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ struct FactorExtraction {
 // with every bad byte as U+FFFD.
 void appendFieldTextFactors(const FactorExtraction& extraction, const FactorNamespace& ns, std::string_view text,
                             std::vector<PeggedFactor>& factors);
+// The same for a text whose pointer is resolved and that is valid UTF-8 (as
+// forEachItemField hands them out).
+void appendResolvedFieldFactors(const FactorExtraction& extraction, const FactorNamespace& ns, std::string_view text,
+                                std::vector<PeggedFactor>& factors);
 std::vector<PeggedFactor> fieldTextFactors(const FactorExtraction& extraction, const FactorNamespace& ns,
                                            std::string_view text);
 
@@ -51,6 +56,14 @@ void appendTabbedInputFactors(const FactorExtraction& extraction, std::string_vi
                               std::string_view line, std::vector<PeggedFactor>& factors);
 std::vector<PeggedFactor> tabbedInputFactors(const FactorExtraction& extraction, std::string_view namespaceText,
                                              std::string_view line);
+
+// The fields of an item in the order of its factors: the expected text under "exp",
+// the input line's columns (as appendTabbedInputFactors pairs them) under "in", the
+// output text under "out"; each text with its reference pointer resolved and valid
+// UTF-8. A caller that needs the factors of only some fields extracts only those.
+using FieldVisitor = std::function<void(const FactorNamespace& ns, std::string_view resolvedText)>;
+void forEachItemField(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
+                      std::string_view output, const FieldVisitor& visit);
 
 // The factors of an item: those of the expected text under "exp", then of the input
 // line's columns under "in", then of the output text under "out".
@@ -65,5 +78,7 @@ std::vector<PeggedFactor> itemFactors(const FactorExtraction& extraction, const 
 // reference pointer ... points past the end of reference ...".
 void appendRecordFactors(const FactorExtraction& extraction, const LineRecordView& record,
                          std::vector<PeggedFactor>& factors);
+// forEachItemField over a scored item's texts, with the same error.
+void forEachRecordField(const FactorExtraction& extraction, const LineRecordView& record, const FieldVisitor& visit);
 
 }  // namespace vantu

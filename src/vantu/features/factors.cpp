@@ -1,5 +1,6 @@
 #include "vantu/features/factors.hpp"
 
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -111,6 +112,54 @@ Ordering compareFeaturoid(const Featuroid& a, const Featuroid& b) {
                             return compareFactorNamespace(x.ns, y.ns);
                           },
                       });
+}
+
+namespace {
+
+void combineHash(std::size_t& seed, std::size_t value) {
+  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+void hashText(std::size_t& seed, const std::string& text) { combineHash(seed, std::hash<std::string>{}(text)); }
+
+void hashAtom(std::size_t& seed, const AtomicFactor& atom) {
+  combineHash(seed, atom.index());
+  std::visit(support::Overloaded{
+                 [&](const TextFactor& text) { hashText(seed, text.word); },
+                 [&](const ShapeFactor& shape) { hashText(seed, shape.shape); },
+             },
+             atom);
+}
+
+}  // namespace
+
+std::size_t PeggedExistentialFactorHash::operator()(const PeggedExistentialFactor& factor) const {
+  std::size_t seed = factor.ns.index();
+  std::visit(support::Overloaded{
+                 [&](const FeatureNamespace& plain) { hashText(seed, plain.name); },
+                 [&](const FeatureTabbedNamespace& tabbed) {
+                   hashText(seed, tabbed.name);
+                   combineHash(seed, tabbed.column.index());
+                   std::visit(support::Overloaded{
+                                  [&](const ColumnByNumber& column) {
+                                    combineHash(seed, static_cast<std::size_t>(column.number));
+                                  },
+                                  [&](const ColumnByName& column) { hashText(seed, column.name); },
+                              },
+                              tabbed.column);
+                 },
+             },
+             factor.ns);
+  combineHash(seed, factor.factor.index());
+  std::visit(support::Overloaded{
+                 [&](const SimpleAtomicFactor& atomic) { hashAtom(seed, atomic.atom); },
+                 [&](const BigramFactor& bigram) {
+                   hashAtom(seed, bigram.first);
+                   hashAtom(seed, bigram.second);
+                 },
+             },
+             factor.factor);
+  return seed;
 }
 
 TextFactor textFactorOf(std::string word) { return TextFactor{std::move(word)}; }

@@ -224,6 +224,11 @@ struct FeaturoidLess {
   bool operator()(const Featuroid& a, const Featuroid& b) const { return compareFeaturoid(a, b) == Ordering::Less; }
 };
 
+// A hash that agrees with the equality of existential factors.
+struct PeggedExistentialFactorHash {
+  std::size_t operator()(const PeggedExistentialFactor& factor) const;
+};
+
 // ---- small operations ----
 
 TextFactor textFactorOf(std::string word);

@@ -1,5 +1,6 @@
 #include "vantu/features/word_shapes.hpp"
 
+#include <array>
 #include <cstddef>
 
 #include <unicode/uchar.h>
@@ -18,9 +19,7 @@ bool isShapeSpace(char32_t c, int category) {
   return category == U_SPACE_SEPARATOR;
 }
 
-}  // namespace
-
-char shapeSymbolOf(char32_t codePoint) {
+char symbolByCategory(char32_t codePoint) {
   const int category = support::generalCategory(codePoint);
   switch (category) {
     case U_UPPERCASE_LETTER:
@@ -46,6 +45,22 @@ char shapeSymbolOf(char32_t codePoint) {
     default:
       return '#';
   }
+}
+
+// The symbols of the ASCII characters, the most common by far, looked up once.
+const std::array<char, 128>& asciiSymbols() {
+  static const std::array<char, 128> symbols = [] {
+    std::array<char, 128> table{};
+    for (char32_t c = 0; c < table.size(); ++c) table[c] = symbolByCategory(c);
+    return table;
+  }();
+  return symbols;
+}
+
+}  // namespace
+
+char shapeSymbolOf(char32_t codePoint) {
+  return codePoint < 128 ? asciiSymbols()[codePoint] : symbolByCategory(codePoint);
 }
 
 void extendShape(std::string& shape, char symbol) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,56 @@ TEST(FeatureFilter, WithoutAFeatureTheStreamIsUntouchedAndWithCartesianEverythin
   EXPECT_FALSE(shown->next());
 
   EXPECT_FALSE(filterItemsByFeature("exp:cat", extractionWith(cartesian), recordStream({}))->next());
+}
+
+// The records of a list, then a failure.
+class FailingAfter final : public support::Stream<LineRecordView> {
+ public:
+  explicit FailingAfter(std::vector<LineRecord> records) : records_(std::move(records)) {}
+  std::optional<LineRecordView> next() override {
+    if (position_ == records_.size()) throw std::runtime_error("reading failed");
+    return viewOf(records_[position_++]);
+  }
+
+ private:
+  std::vector<LineRecord> records_;
+  std::size_t position_ = 0;
+};
+
+// What the filter hands out before it fails, and the failure.
+std::pair<std::vector<RecordNumber>, std::string> outcome(support::Stream<LineRecordView>& shown) {
+  std::vector<RecordNumber> numbers;
+  try {
+    while (std::optional<LineRecordView> record = shown.next()) numbers.push_back(record->lineNumber);
+  } catch (const std::exception& e) {
+    return {numbers, e.what()};
+  }
+  return {numbers, ""};
+}
+
+TEST(FeatureFilter, FailuresComeAfterTheItemsBeforeThemOrBeforeAnyWithCartesian) {
+  References references;
+  references.texts.emplace(1, "abc");
+  std::vector<LineRecord> records;
+  for (RecordNumber n = 1; n <= 5000; ++n) records.push_back({"x", "1 0-1", "", n, 0.0});  // "ab"
+  records[4500].expected = "1 0-5";  // past the end of "abc"
+  using Outcome = std::pair<std::vector<RecordNumber>, std::string>;
+  for (const bool cartesian : {false, true}) {
+    Switches switches;
+    switches.cartesian = cartesian;
+    FactorExtraction extraction = extractionWith(switches);
+    extraction.references = &references;
+    const auto shown = filterItemsByFeature("exp:ab", extraction, std::make_unique<FailingAfter>(records));
+    const Outcome got = outcome(*shown);
+    EXPECT_EQ(got.first.size(), cartesian ? 0u : 4500u);
+    EXPECT_EQ(got.second,
+              "Line 4501: the reference pointer `1 0-5` points past the end of reference 1, whose text has 3 "
+              "characters");
+    const auto failing = filterItemsByFeature("exp:ab", extraction,
+                                              std::make_unique<FailingAfter>(std::vector<LineRecord>(records.begin(), records.begin() + 3)));
+    EXPECT_EQ(outcome(*failing), (Outcome{cartesian ? std::vector<RecordNumber>{} : std::vector<RecordNumber>{1, 2, 3},
+                                          "reading failed"}));
+  }
 }
 
 TEST(FeatureFilter, PairsAreTestedByTheMainOutputsRecord) {
