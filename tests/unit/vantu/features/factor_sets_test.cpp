@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/factor_fixtures.hpp"
+
 #include "vantu/features/text_forms.hpp"
 
 namespace vantu {
 namespace {
 
-PeggedExistentialFactor word(FactorNamespace ns, std::string w) {
-  return {std::move(ns), SimpleAtomicFactor{TextFactor{std::move(w)}}};
-}
-PeggedFactor pegged(const PeggedExistentialFactor& factor) {
-  return PeggedFactor{factor.ns, SimpleExistentialFactor{factor.factor}};
-}
+using namespace vantu::testing;
+
 
 const PeggedExistentialFactor a = word(FeatureNamespace{"exp"}, "a");
 const PeggedExistentialFactor b = word(FeatureNamespace{"exp"}, "b");

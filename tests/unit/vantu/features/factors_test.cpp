@@ -6,19 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/factor_fixtures.hpp"
+
 #include "vantu/features/text_forms.hpp"
 
 namespace vantu {
 namespace {
 
-FactorNamespace exp() { return FeatureNamespace{"exp"}; }
-FactorNamespace out() { return FeatureNamespace{"out"}; }
-FactorNamespace column(std::int64_t n) { return FeatureTabbedNamespace{"in", ColumnByNumber{n}}; }
-FactorNamespace column(std::string name) { return FeatureTabbedNamespace{"in", ColumnByName{std::move(name)}}; }
+using namespace vantu::testing;
 
-SimpleFactor text(std::string w) { return SimpleAtomicFactor{TextFactor{std::move(w)}}; }
-SimpleFactor shape(std::string s) { return SimpleAtomicFactor{ShapeFactor{std::move(s)}}; }
-PeggedExistentialFactor word(FactorNamespace ns, std::string w) { return {std::move(ns), text(std::move(w))}; }
 FieldFactor numerical(std::optional<double> value, std::int64_t length) { return NumericalFactor{value, length}; }
 
 TEST(Factors, OrdersByCaseThenFields) {
@@ -27,20 +23,20 @@ TEST(Factors, OrdersByCaseThenFields) {
   const std::string grinning = "\xF0\x9F\x98\x80";
   // Each pair: the first orders strictly before the second.
   const std::vector<std::pair<PeggedExistentialFactor, PeggedExistentialFactor>> ascending = {
-      {word(out(), "z"), word(column(1), "a")},  // plain namespaces before tabbed ones
-      {word(exp(), "z"), word(out(), "a")},
-      {word(column(9), "a"), word(column(10), "a")},
-      {word(column(99), "a"), word(column("1"), "a")},  // numbered columns before named ones
-      {word(column("a"), "a"), word(column("b"), "a")},
-      {word(exp(), "Z"), word(exp(), "a")},
-      {word(exp(), "ab"), word(exp(), "abc")},
-      {word(exp(), ""), word(exp(), "a")},
-      {word(exp(), "z"), word(exp(), eAcute)},
-      {word(exp(), replacement), word(exp(), grinning)},  // code points, not UTF-16 units
-      {word(exp(), "zzz"), {exp(), shape("Aa")}},        // words before shapes
-      {word(exp(), "zzz"), {exp(), BigramFactor{TextFactor{"a"}, TextFactor{"a"}}}},
-      {{exp(), BigramFactor{TextFactor{"a"}, TextFactor{"b"}}}, {exp(), BigramFactor{TextFactor{"a"}, TextFactor{"c"}}}},
-      {{exp(), BigramFactor{TextFactor{"a"}, TextFactor{"z"}}}, {exp(), BigramFactor{ShapeFactor{"a"}, TextFactor{"a"}}}},
+      {word(outNamespace(), "z"), word(inColumn(1), "a")},  // plain namespaces before tabbed ones
+      {word(expNamespace(), "z"), word(outNamespace(), "a")},
+      {word(inColumn(9), "a"), word(inColumn(10), "a")},
+      {word(inColumn(99), "a"), word(inColumn("1"), "a")},  // numbered columns before named ones
+      {word(inColumn("a"), "a"), word(inColumn("b"), "a")},
+      {word(expNamespace(), "Z"), word(expNamespace(), "a")},
+      {word(expNamespace(), "ab"), word(expNamespace(), "abc")},
+      {word(expNamespace(), ""), word(expNamespace(), "a")},
+      {word(expNamespace(), "z"), word(expNamespace(), eAcute)},
+      {word(expNamespace(), replacement), word(expNamespace(), grinning)},  // code points, not UTF-16 units
+      {word(expNamespace(), "zzz"), {expNamespace(), shapeAtom("Aa")}},        // words before shapes
+      {word(expNamespace(), "zzz"), {expNamespace(), BigramFactor{TextFactor{"a"}, TextFactor{"a"}}}},
+      {{expNamespace(), BigramFactor{TextFactor{"a"}, TextFactor{"b"}}}, {expNamespace(), BigramFactor{TextFactor{"a"}, TextFactor{"c"}}}},
+      {{expNamespace(), BigramFactor{TextFactor{"a"}, TextFactor{"z"}}}, {expNamespace(), BigramFactor{ShapeFactor{"a"}, TextFactor{"a"}}}},
   };
   for (const auto& [lesser, greater] : ascending) {
     const std::string pair = renderPeggedExistentialFactor(lesser) + " / " + renderPeggedExistentialFactor(greater);
@@ -50,12 +46,12 @@ TEST(Factors, OrdersByCaseThenFields) {
     EXPECT_FALSE(lesser == greater) << pair;
     EXPECT_TRUE(PeggedExistentialFactorLess{}(lesser, greater)) << pair;
   }
-  EXPECT_EQ(word(column(2), "a"), word(column(2), "a"));
+  EXPECT_EQ(word(inColumn(2), "a"), word(inColumn(2), "a"));
 }
 
 TEST(Factors, NumericalFactorsOrderByValueThenLengthAndNaNEqualsNothing) {
   const double nan = std::nan("");
-  EXPECT_EQ(compareFieldFactor(SimpleExistentialFactor{shape("A")}, numerical(std::nullopt, 0)), Ordering::Less);
+  EXPECT_EQ(compareFieldFactor(SimpleExistentialFactor{shapeAtom("A")}, numerical(std::nullopt, 0)), Ordering::Less);
   EXPECT_EQ(compareFieldFactor(numerical(std::nullopt, 9), numerical(-1e300, 0)), Ordering::Less);
   EXPECT_EQ(compareFieldFactor(numerical(1.0, 9), numerical(2.0, 1)), Ordering::Less);
   EXPECT_EQ(compareFieldFactor(numerical(1.0, 1), numerical(1.0, 2)), Ordering::Less);
@@ -67,8 +63,8 @@ TEST(Factors, NumericalFactorsOrderByValueThenLengthAndNaNEqualsNothing) {
   EXPECT_TRUE(fieldFactorLess(numerical(std::nullopt, 1), numerical(nan, 1)));
   EXPECT_FALSE(numerical(nan, 1) == numerical(nan, 1));
   EXPECT_TRUE(numerical(0.0, 1) == numerical(-0.0, 1));
-  const PeggedFactor a{exp(), numerical(2.0, 1)};
-  EXPECT_EQ(comparePeggedFactor(a, PeggedFactor{out(), numerical(1.0, 1)}), Ordering::Less);
+  const PeggedFactor a{expNamespace(), numerical(2.0, 1)};
+  EXPECT_EQ(comparePeggedFactor(a, PeggedFactor{outNamespace(), numerical(1.0, 1)}), Ordering::Less);
 }
 
 std::vector<std::string> pairTexts(const std::vector<PeggedExistentialFactor>& factors) {
@@ -78,10 +74,10 @@ std::vector<std::string> pairTexts(const std::vector<PeggedExistentialFactor>& f
 }
 
 TEST(Factors, CartesianPairsHoldEveryUnorderedPairOfDistinctFactorsOnce) {
-  const PeggedExistentialFactor a = word(exp(), "a");
-  const PeggedExistentialFactor b = word(exp(), "b");
-  const PeggedExistentialFactor c = word(exp(), "c");
-  const PeggedExistentialFactor x = word(column(1), "x");
+  const PeggedExistentialFactor a = word(expNamespace(), "a");
+  const PeggedExistentialFactor b = word(expNamespace(), "b");
+  const PeggedExistentialFactor c = word(expNamespace(), "c");
+  const PeggedExistentialFactor x = word(inColumn(1), "x");
   using Texts = std::vector<std::string>;
   EXPECT_EQ(pairTexts({}), Texts{});
   EXPECT_EQ(pairTexts({a}), Texts{});
@@ -93,24 +89,24 @@ TEST(Factors, CartesianPairsHoldEveryUnorderedPairOfDistinctFactorsOnce) {
 }
 
 TEST(Factors, ExistentialPartsAndFeaturoids) {
-  const PeggedFactor dog{out(), SimpleExistentialFactor{text("dog")}};
-  const PeggedFactor number{column(2), numerical(3.0, 1)};
-  EXPECT_EQ(toPeggedExistentialFactor(dog), word(out(), "dog"));
+  const PeggedFactor dog{outNamespace(), SimpleExistentialFactor{textAtom("dog")}};
+  const PeggedFactor number{inColumn(2), numerical(3.0, 1)};
+  EXPECT_EQ(toPeggedExistentialFactor(dog), word(outNamespace(), "dog"));
   EXPECT_FALSE(toPeggedExistentialFactor(number));
 
-  EXPECT_EQ(featuroidOf(UnaryFactor{dog}), Featuroid{UnaryFeaturoid{word(out(), "dog")}});
-  EXPECT_EQ(featuroidOf(UnaryFactor{number}), Featuroid{NumericalFeaturoid{column(2)}});
-  const Featuroid pair = CartesianFeaturoid{word(exp(), "a"), word(out(), "b")};
-  EXPECT_EQ(featuroidOf(CartesianFactor{word(exp(), "a"), word(out(), "b")}), pair);
+  EXPECT_EQ(featuroidOf(UnaryFactor{dog}), Featuroid{UnaryFeaturoid{word(outNamespace(), "dog")}});
+  EXPECT_EQ(featuroidOf(UnaryFactor{number}), Featuroid{NumericalFeaturoid{inColumn(2)}});
+  const Featuroid pair = CartesianFeaturoid{word(expNamespace(), "a"), word(outNamespace(), "b")};
+  EXPECT_EQ(featuroidOf(CartesianFactor{word(expNamespace(), "a"), word(outNamespace(), "b")}), pair);
 
   // Unary, then Cartesian, then numerical featuroids.
-  const Featuroid unary = UnaryFeaturoid{word(column("z"), "z")};
-  const Featuroid cartesian = CartesianFeaturoid{word(exp(), "a"), word(exp(), "b")};
-  const Featuroid numericalOne = NumericalFeaturoid{exp()};
+  const Featuroid unary = UnaryFeaturoid{word(inColumn("z"), "z")};
+  const Featuroid cartesian = CartesianFeaturoid{word(expNamespace(), "a"), word(expNamespace(), "b")};
+  const Featuroid numericalOne = NumericalFeaturoid{expNamespace()};
   EXPECT_EQ(compareFeaturoid(unary, cartesian), Ordering::Less);
   EXPECT_EQ(compareFeaturoid(cartesian, numericalOne), Ordering::Less);
-  EXPECT_EQ(compareFeaturoid(CartesianFeaturoid{word(exp(), "a"), word(exp(), "c")}, cartesian), Ordering::Greater);
-  EXPECT_EQ(compareFeaturoid(NumericalFeaturoid{out()}, NumericalFeaturoid{column(1)}), Ordering::Less);
+  EXPECT_EQ(compareFeaturoid(CartesianFeaturoid{word(expNamespace(), "a"), word(expNamespace(), "c")}, cartesian), Ordering::Greater);
+  EXPECT_EQ(compareFeaturoid(NumericalFeaturoid{outNamespace()}, NumericalFeaturoid{inColumn(1)}), Ordering::Less);
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/factor_fixtures.hpp"
+
 namespace vantu {
 namespace {
 
-PeggedExistentialFactor word(std::string ns, std::string w) {
-  return {FeatureNamespace{std::move(ns)}, SimpleAtomicFactor{TextFactor{std::move(w)}}};
-}
-const Featuroid unaryA = UnaryFeaturoid{word("exp", "a")};
-const Featuroid unaryB = UnaryFeaturoid{word("out", "b")};
-const Featuroid cartesianAB = CartesianFeaturoid{word("exp", "a"), word("out", "b")};
+using namespace vantu::testing;
+
+const Featuroid unaryA = UnaryFeaturoid{word(expNamespace(), "a")};
+const Featuroid unaryB = UnaryFeaturoid{word(outNamespace(), "b")};
+const Featuroid cartesianAB = CartesianFeaturoid{word(expNamespace(), "a"), word(outNamespace(), "b")};
 const Featuroid numericalExp = NumericalFeaturoid{FeatureNamespace{"exp"}};
 const Featuroid numericalColumn = NumericalFeaturoid{FeatureTabbedNamespace{"in", ColumnByNumber{2}}};
 
@@ -67,11 +68,11 @@ TEST(FeaturoidMap, MergesAsMergeAggregatesOfTheNewAndTheStored) {
 
 TEST(FeaturoidMap, CartesianRowsWaitForNeitherOfTheirFactorsToBeReported) {
   const auto row = [](Feature feature) { return FeatureWithPValue{std::move(feature), 0.01, 0.5, 1}; };
-  const Feature a = UnaryFeature{word("exp", "a")};
-  const Feature b = UnaryFeature{word("out", "b")};
-  const Feature ab = CartesianFeature{word("exp", "a"), word("out", "b")};
-  const Feature ac = CartesianFeature{word("exp", "a"), word("out", "c")};
-  const Feature cb = CartesianFeature{word("exp", "c"), word("out", "b")};
+  const Feature a = UnaryFeature{word(expNamespace(), "a")};
+  const Feature b = UnaryFeature{word(outNamespace(), "b")};
+  const Feature ab = CartesianFeature{word(expNamespace(), "a"), word(outNamespace(), "b")};
+  const Feature ac = CartesianFeature{word(expNamespace(), "a"), word(outNamespace(), "c")};
+  const Feature cb = CartesianFeature{word(expNamespace(), "c"), word(outNamespace(), "b")};
   const Feature number = NumericalFeature{FeatureNamespace{"exp"}, NumericalKind::LengthOf, ValueDirection::Big};
   const struct {
     std::vector<Feature> rows;

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/factor_fixtures.hpp"
+
 namespace vantu {
 namespace {
 
-PeggedExistentialFactor word(FactorNamespace ns, std::string w) {
-  return {std::move(ns), SimpleAtomicFactor{TextFactor{std::move(w)}}};
-}
+using namespace vantu::testing;
+
 
 TEST(PValueMap, TheLaterPairOfAFactorWinsAndNamespacesKeepFactorsApart) {
   const PeggedExistentialFactor expDog = word(FeatureNamespace{"exp"}, "dog");

@@ -6,20 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/factor_fixtures.hpp"
+
 namespace vantu {
 namespace {
 
-FactorNamespace exp() { return FeatureNamespace{"exp"}; }
-FactorNamespace out() { return FeatureNamespace{"out"}; }
-FactorNamespace column(std::int64_t n) { return FeatureTabbedNamespace{"in", ColumnByNumber{n}}; }
-FactorNamespace column(std::string name) { return FeatureTabbedNamespace{"in", ColumnByName{std::move(name)}}; }
+using namespace vantu::testing;
 
-PeggedExistentialFactor word(FactorNamespace ns, std::string w) {
-  return PeggedExistentialFactor{std::move(ns), SimpleAtomicFactor{TextFactor{std::move(w)}}};
-}
-PeggedFactor pegged(const PeggedExistentialFactor& factor) {
-  return PeggedFactor{factor.ns, SimpleExistentialFactor{factor.factor}};
-}
 PeggedFactor numerical(FactorNamespace ns, std::optional<double> value, std::int64_t length) {
   return PeggedFactor{std::move(ns), NumericalFactor{value, length}};
 }
@@ -30,27 +23,27 @@ TEST(TextForms, FactorsOfEveryKind) {
     PeggedFactor factor;
     const char* text;
   } cases[] = {
-      {pegged(word(exp(), "dog")), "exp:dog"},
-      {pegged(word(column(2), "dog")), "in<2>:dog"},
-      {pegged(word(column("title"), "dog")), "in<title>:dog"},
-      {pegged(word(column(""), "x")), "in<>:x"},
-      {PeggedFactor{out(), SimpleExistentialFactor{SimpleAtomicFactor{ShapeFactor{"Aa+"}}}}, "out:SHAPE:Aa+"},
-      {PeggedFactor{out(), SimpleExistentialFactor{BigramFactor{TextFactor{"new"}, TextFactor{"york"}}}},
+      {pegged(word(expNamespace(), "dog")), "exp:dog"},
+      {pegged(word(inColumn(2), "dog")), "in<2>:dog"},
+      {pegged(word(inColumn("title"), "dog")), "in<title>:dog"},
+      {pegged(word(inColumn(""), "x")), "in<>:x"},
+      {PeggedFactor{outNamespace(), SimpleExistentialFactor{SimpleAtomicFactor{ShapeFactor{"Aa+"}}}}, "out:SHAPE:Aa+"},
+      {PeggedFactor{outNamespace(), SimpleExistentialFactor{BigramFactor{TextFactor{"new"}, TextFactor{"york"}}}},
        "out:new++york"},
-      {PeggedFactor{out(), SimpleExistentialFactor{shapes}}, "out:SHAPE:Aa+++SHAPE:a+"},
-      {pegged(word(exp(), "a~~b:c<d>")), "exp:a~~b:c<d>"},
-      {pegged(word(exp(), "Łódź \xF0\x9F\x98\x80")), "exp:Łódź \xF0\x9F\x98\x80"},
-      {numerical(exp(), 12.5, 4), "exp:=12.5"},
-      {numerical(out(), std::nullopt, 7), "out:=#7"},
-      {numerical(exp(), std::nullopt, 0), "exp:=#0"},
-      {numerical(column(3), -1, 2), "in<3>:=-1.0"},
+      {PeggedFactor{outNamespace(), SimpleExistentialFactor{shapes}}, "out:SHAPE:Aa+++SHAPE:a+"},
+      {pegged(word(expNamespace(), "a~~b:c<d>")), "exp:a~~b:c<d>"},
+      {pegged(word(expNamespace(), "Łódź \xF0\x9F\x98\x80")), "exp:Łódź \xF0\x9F\x98\x80"},
+      {numerical(expNamespace(), 12.5, 4), "exp:=12.5"},
+      {numerical(outNamespace(), std::nullopt, 7), "out:=#7"},
+      {numerical(expNamespace(), std::nullopt, 0), "exp:=#0"},
+      {numerical(inColumn(3), -1, 2), "in<3>:=-1.0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(renderPeggedFactor(c.factor), c.text);
     EXPECT_EQ(renderLineFactor(UnaryFactor{c.factor}), c.text);
   }
-  EXPECT_EQ(renderPeggedExistentialFactor(word(column(2), "dog")), "in<2>:dog");
-  EXPECT_EQ(renderFeature(UnaryFeature{word(exp(), "dog")}), "exp:dog");
+  EXPECT_EQ(renderPeggedExistentialFactor(word(inColumn(2), "dog")), "in<2>:dog");
+  EXPECT_EQ(renderFeature(UnaryFeature{word(expNamespace(), "dog")}), "exp:dog");
 }
 
 TEST(TextForms, NumbersInTheirShortestFormWithTheStandardLayout) {
@@ -69,15 +62,15 @@ TEST(TextForms, NumbersInTheirShortestFormWithTheStandardLayout) {
 }
 
 TEST(TextForms, CartesianPairsAndFeatures) {
-  const PeggedExistentialFactor the = word(exp(), "the");
-  const PeggedExistentialFactor a = word(out(), "a");
+  const PeggedExistentialFactor the = word(expNamespace(), "the");
+  const PeggedExistentialFactor a = word(outNamespace(), "a");
   EXPECT_EQ(renderCartesianPair(the, a), "exp:the~~out:a");
   EXPECT_EQ(renderLineFactor(CartesianFactor{the, a}), "exp:the~~out:a");
   EXPECT_EQ(renderFeature(CartesianFeature{the, a}), "exp:the~~out:a");
-  EXPECT_EQ(renderFeature(NumericalFeature{column(3), NumericalKind::DirectValue, ValueDirection::Big}), "in<3>:=+");
-  EXPECT_EQ(renderFeature(NumericalFeature{out(), NumericalKind::LengthOf, ValueDirection::Small}), "out:=#-");
-  EXPECT_EQ(renderFeature(NumericalFeature{exp(), NumericalKind::DirectValue, ValueDirection::Small}), "exp:=-");
-  EXPECT_EQ(renderFactorNamespace(column("title")), "in<title>");
+  EXPECT_EQ(renderFeature(NumericalFeature{inColumn(3), NumericalKind::DirectValue, ValueDirection::Big}), "in<3>:=+");
+  EXPECT_EQ(renderFeature(NumericalFeature{outNamespace(), NumericalKind::LengthOf, ValueDirection::Small}), "out:=#-");
+  EXPECT_EQ(renderFeature(NumericalFeature{expNamespace(), NumericalKind::DirectValue, ValueDirection::Small}), "exp:=-");
+  EXPECT_EQ(renderFactorNamespace(inColumn("title")), "in<title>");
   EXPECT_EQ(renderSimpleFactor(BigramFactor{TextFactor{"a"}, ShapeFactor{"A"}}), "a++SHAPE:A");
   EXPECT_EQ(renderAtomicFactor(ShapeFactor{"9+"}), "SHAPE:9+");
 }
