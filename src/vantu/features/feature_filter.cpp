@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <numeric>
-#include <unordered_map>
 #include <memory>
+#include <numeric>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,8 +44,8 @@ class FeatureTextMatcher {
 
   // Whether one of the unary factors of the item's fields has the text. Every factor's
   // text begins with its field's namespace text and ":", so only the fields whose
-  // namespace begins the feature text so are cut; every field is still resolved, so a
-  // pointer past its reference fails as in the whole extraction.
+  // namespace text and ":" begin the feature text are cut; every field is still
+  // resolved, so a pointer past its reference fails as in the whole extraction.
   template <typename ForEachField>
   bool matchesUnaryFactorOfAField(ForEachField forEachField, const FactorExtraction& extraction,
                                   Scratch& scratch) const {
@@ -126,7 +126,7 @@ class BatchWorkers {
       for (std::size_t i = t * kTaskSize; i < end; ++i) work(i, scratch);
     };
     const std::size_t tasks = (count + kTaskSize - 1) / kTaskSize;
-    if (threads_ == 1) {
+    if (threads_ == 1 || tasks <= 1) {
       for (std::size_t t = 0; t < tasks; ++t) task(t);
       return;
     }
