@@ -8,6 +8,7 @@
 
 #include "support/parallel_sort.hpp"
 #include "vantu/analysis/feature_p_value.hpp"
+#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/features/featuroid_map.hpp"
 
@@ -68,11 +69,7 @@ class MergedRanking final : public support::Stream<FeatureWithPValue> {
       const std::size_t end = std::min(taken_.size(), (t + 1) * kTaskSize);
       for (std::size_t i = t * kTaskSize; i < end; ++i) built_[i] = rowAt(taken_[i]);
     };
-    if (pool_ && tasks > 1) {
-      pool_->run(tasks, build);
-    } else {
-      for (std::size_t t = 0; t < tasks; ++t) build(t);
-    }
+    runTasks(tasks, pool_.get(), build);
     return !built_.empty();
   }
 

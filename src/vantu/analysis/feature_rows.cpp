@@ -7,6 +7,7 @@
 
 #include "support/output_buffer.hpp"
 #include "support/worker_pool.hpp"
+#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/text_forms.hpp"
 #include "vantu/scoring/row_texts.hpp"
 
@@ -57,11 +58,7 @@ void printFeatureRows(support::Stream<FeatureWithPValue>& features, std::ostream
       pool = std::make_unique<support::WorkerPool>(support::defaultThreadCount());
     }
     firstBatch = false;
-    if (pool) {
-      pool->run(tasks, render);
-    } else {
-      for (std::size_t t = 0; t < tasks; ++t) render(t);
-    }
+    runTasks(tasks, pool.get(), render);
     for (std::size_t i = 0; i < count; ++i) {
       buffer.text() += rows[i];
       buffer.text() += newlineByte;

@@ -1,8 +1,9 @@
 #include "vantu/analysis/featuroid_aggregation.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
+
+#include "vantu/analysis/parallel_tasks.hpp"
 
 namespace vantu {
 
@@ -49,32 +50,6 @@ FeaturoidAggregate FeaturoidShard::aggregateOf(const NumericalLists& lists) {
 
 FeaturoidAggregation::FeaturoidAggregation(unsigned shards) : shards_(std::max(shards, 1u)) {}
 
-namespace {
-
-// Runs task(i) for every i in [0, count) on the pool's threads (on this thread without a
-// pool), each task catching its own failure; the first failure by index is raised after.
-template <typename Task>
-void runCatching(std::size_t count, support::WorkerPool* pool, Task task) {
-  std::vector<std::exception_ptr> failures(count);
-  const auto run = [&](std::size_t i) {
-    try {
-      task(i);
-    } catch (...) {
-      failures[i] = std::current_exception();
-    }
-  };
-  if (pool != nullptr && count > 1) {
-    pool->run(count, run);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) run(i);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
-
-}  // namespace
-
 // The items are cut into one run of consecutive items per shard, and each run lists the
 // occurrences of every shard in item order; each shard then takes its occurrences run
 // after run, so every shard sees its featuroids in item order, and every occurrence is
@@ -84,7 +59,7 @@ void FeaturoidAggregation::add(std::span<const ItemFeaturoids> items, support::W
   const std::size_t runs = shards;
   routes_.resize(runs * shards);
   const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
-  runCatching(runs, pool, [&](std::size_t r) {
+  runTasks(runs, pool, [&](std::size_t r) {
     for (std::size_t s = 0; s < shards; ++s) routes_[r * shards + s].clear();
     for (std::size_t i = runBegin(r); i < runBegin(r + 1); ++i) {
       for (std::size_t k = 0; k < items[i].size(); ++k) {
@@ -93,7 +68,7 @@ void FeaturoidAggregation::add(std::span<const ItemFeaturoids> items, support::W
       }
     }
   });
-  runCatching(shards, pool, [&](std::size_t s) {
+  runTasks(shards, pool, [&](std::size_t s) {
     FeaturoidShard& shard = shards_[s];
     for (std::size_t r = 0; r < runs; ++r) {
       for (const Occurrence& occurrence : routes_[r * shards + s]) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "vantu/analysis/frequency_threshold.hpp"
 #include "vantu/analysis/item_ranking.hpp"
 #include "vantu/analysis/line_factors.hpp"
+#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/scoring/stream_stages.hpp"
 
@@ -46,33 +46,16 @@ class Workers {
   // alone unless `parallel`. The first failure in item order is raised afterwards.
   template <typename Work>
   void forEachItem(std::size_t count, std::size_t taskSize, bool parallel, Work work) {
-    failures_.assign(count, nullptr);
     const std::size_t tasks = (count + taskSize - 1) / taskSize;
-    const auto task = [&](std::size_t t) {
+    runTasks(tasks, parallel ? pool_.get() : nullptr, [&](std::size_t t) {
       const std::size_t end = std::min(count, (t + 1) * taskSize);
-      for (std::size_t i = t * taskSize; i < end; ++i) {
-        try {
-          work(i);
-        } catch (...) {
-          failures_[i] = std::current_exception();
-        }
-      }
-    };
-    if (parallel && pool_ && tasks > 1) {
-      pool_->run(tasks, task);
-    } else {
-      for (std::size_t t = 0; t < tasks; ++t) task(t);
-    }
-    for (const std::exception_ptr& failure : failures_) {
-      if (failure) std::rethrow_exception(failure);
-    }
+      for (std::size_t i = t * taskSize; i < end; ++i) work(i);
+    });
   }
-
 
  private:
   unsigned threads_;
   std::shared_ptr<support::WorkerPool> pool_;
-  std::vector<std::exception_ptr> failures_;
 };
 
 class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {

@@ -107,6 +107,29 @@ TEST(WorstFeaturesPipeline, CartesianPairsAreWithheldAfterOneOfTheirFactors) {
   EXPECT_EQ(rankingRows(records, options, 1), std::vector<std::string>(expected.begin() + 1, expected.end()));
 }
 
+// Items 70 and 150 point past their reference: the error of the first in stream order,
+// on any number of threads.
+TEST(WorstFeaturesPipeline, AFailingItemStopsTheRankingWithTheFirstError) {
+  References references;
+  references.texts[mpz_class(1)] = "short";
+  std::vector<LineRecord> records;
+  for (int i = 1; i <= 200; ++i) {
+    const bool bad = i == 70 || i == 150;
+    records.push_back(LineRecord{bad ? "1 0-9" : "1 0-2", "0", "0", RecordNumber(i), 200.0 - i});
+  }
+  const VantuSpecification specification = specificationWithMetric("MAE");
+  for (const unsigned threads : {1u, 4u}) {
+    const auto ranking = runWorstFeaturesPipeline(false, specification, {}, &references, std::nullopt,
+                                                  recordStream(records), threads);
+    try {
+      ranking->next();
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, 8), "Line 70:") << e.what();
+    }
+  }
+}
+
 // Many items of random words, shapes, bigrams and numbers: the ranking is the same on
 // one thread and on several.
 TEST(WorstFeaturesPipeline, TheRankingDoesNotDependOnTheThreads) {
