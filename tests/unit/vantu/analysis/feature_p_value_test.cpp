@@ -1,6 +1,7 @@
 #include "vantu/analysis/feature_p_value.hpp"
 
 #include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,18 @@ TEST(FeaturePValue, NumericalFeaturoidsGetTheirDirectionAndQuarter) {
 }
 
 TEST(FeaturePValue, AFeaturoidWithAnotherFamilysAggregateIsAProgramFault) {
-  const LengthAggregate lengths{{1.0}, {0.0}, {1}};
-  EXPECT_THROW(calculatePValue(1, UnaryFeaturoid{word(expNamespace(), "a")}, lengths), std::logic_error);
-  EXPECT_THROW(calculatePValue(1, NumericalFeaturoid{expNamespace()}, ExistentialFactorAggregate{1.0, 0.0, 1}),
-               std::logic_error);
+  const auto failureOf = [](const Featuroid& featuroid, const FeaturoidAggregate& aggregate) -> std::string {
+    try {
+      calculatePValue(1, featuroid, aggregate);
+    } catch (const std::logic_error& e) {
+      return e.what();
+    }
+    return "no failure";
+  };
+  EXPECT_EQ(failureOf(UnaryFeaturoid{word(expNamespace(), "a")}, LengthAggregate{{1.0}, {0.0}, {1}}),
+            "internal error: src/Vantu/LineByLine:(394,1)-(413,88): Non-exhaustive patterns in function calculatePValue");
+  EXPECT_EQ(failureOf(NumericalFeaturoid{expNamespace()}, ExistentialFactorAggregate{1.0, 0.0, 1}),
+            "internal error: src/Vantu/LineByLine:(412,9)-(413,88): Non-exhaustive patterns in function featoroidToFeature");
 }
 
 }  // namespace
