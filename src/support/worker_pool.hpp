@@ -25,6 +25,9 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
+  // The threads in all, the calling thread included.
+  unsigned threadCount() const { return static_cast<unsigned>(workers_.size() + 1); }
+
   // Runs task(i) once for every i in [0, count), spread over the threads, and returns
   // when all have run. The tasks must not throw (a task catches its own failure).
   void run(std::size_t count, const std::function<void(std::size_t)>& task);

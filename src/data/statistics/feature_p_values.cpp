@@ -20,20 +20,31 @@ NumericalFeatureTest numericalTestOf(double z, std::span<const double> scores,
   return test;
 }
 
-}  // namespace
-
-double mannWhitneyLowerTailP(const mpz_class& total, double rankSum, const mpz_class& count) {
-  const double with = support::nearestDouble(count);
-  const double without = support::nearestDouble(mpz_class(total - count));
+// The test for `with` items that carry the feature and `without` that do not.
+double mannWhitneyOfCounts(double with, double without, double rankSum) {
   const double sigma = std::sqrt(((with * without) * ((with + without) + 1.0)) / 12.0);
   const double u = rankSum - (with * (with + 1.0)) / 2.0;
   const double z = (u - (with * without) / 2.0) / sigma;
   return std::erfc((0.0 - z) / 1.4142135623730951) / 2.0;
 }
 
+}  // namespace
+
+double mannWhitneyLowerTailP(const mpz_class& total, double rankSum, const mpz_class& count) {
+  return mannWhitneyOfCounts(support::nearestDouble(count), support::nearestDouble(mpz_class(total - count)), rankSum);
+}
+
+double mannWhitneyLowerTailP(std::uint64_t total, double rankSum, std::uint64_t count) {
+  const double without =
+      count <= total ? static_cast<double>(total - count) : -static_cast<double>(count - total);
+  return mannWhitneyOfCounts(static_cast<double>(count), without, rankSum);
+}
+
 double existentialMeanScore(double scoreSum, const mpz_class& count) {
   return scoreSum / support::nearestDouble(count);
 }
+
+double existentialMeanScore(double scoreSum, std::uint64_t count) { return scoreSum / static_cast<double>(count); }
 
 ValueDirection directionOfStatistic(double z) {
   return z > 0.0 ? ValueDirection::Small : ValueDirection::Big;

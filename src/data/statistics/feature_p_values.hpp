@@ -19,9 +19,13 @@ namespace vantu {
 // `total`) whose ranks add up to `rankSum`: no tie or continuity correction, so tied
 // ranks enter only through their mean. NaN when every item or none carries the feature.
 double mannWhitneyLowerTailP(const mpz_class& total, double rankSum, const mpz_class& count);
+// The same for counts of 64 bits, without big integers: the counts and their difference
+// reach the formula as the same nearest doubles.
+double mannWhitneyLowerTailP(std::uint64_t total, double rankSum, std::uint64_t count);
 
 // The score sum divided by the count.
 double existentialMeanScore(double scoreSum, const mpz_class& count);
+double existentialMeanScore(double scoreSum, std::uint64_t count);
 
 // `Small` when z > 0 (the values grow with the rank), `Big` otherwise, NaN included.
 ValueDirection directionOfStatistic(double z);

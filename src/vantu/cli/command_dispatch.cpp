@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -17,29 +16,18 @@
 #include "vantu/cli/just_tokenize_command.hpp"
 #include "vantu/cli/line_by_line_command.hpp"
 #include "vantu/cli/list_metrics_command.hpp"
+#include "vantu/cli/most_worsening_features_command.hpp"
 #include "vantu/cli/oracle_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
 #include "vantu/cli/submit_command.hpp"
 #include "vantu/cli/train_command.hpp"
 #include "vantu/cli/validate_command.hpp"
 #include "vantu/cli/version_command.hpp"
+#include "vantu/cli/worst_features_command.hpp"
 
 namespace vantu {
 
 namespace {
-
-// The option of a command, as a template argument.
-template <std::size_t size>
-struct OptionName {
-  constexpr OptionName(const char (&name)[size]) { std::copy_n(name, size, text); }
-  char text[size];
-};
-
-// The row function of a command that is recognised but not built yet.
-template <OptionName option>
-int notAvailableYet(const VantuOptions&) {
-  throw std::runtime_error(std::string(option.text) + " is not available yet");
-}
 
 // What a row runs: a case of SpecialCommand by its index, or the plain evaluation (the
 // row taken when no command option is given).
@@ -67,9 +55,9 @@ constexpr CommandRow commandTable[] = {
     {plainEvaluation, runPlainEvaluation},
     {command<special::Init>(), runInit, initUsageText},
     {command<special::LineByLine>(), runLineByLineCommand},
-    {command<special::WorstFeatures>(), notAvailableYet<"--worst-features">},
+    {command<special::WorstFeatures>(), runWorstFeaturesCommand},
     {command<special::Diff>(), runDiffCommand},
-    {command<special::MostWorseningFeatures>(), notAvailableYet<"--most-worsening-features">},
+    {command<special::MostWorseningFeatures>(), runMostWorseningFeaturesCommand},
     {command<special::PrintVersion>(), runVersion},
     {command<special::JustTokenize>(), runJustTokenize},
     {command<special::Submit>(), runSubmit},

@@ -6,6 +6,7 @@
 // them. Each pulls only when its own consumer pulls, except the collector, which takes
 // everything at once.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -46,6 +47,20 @@ class ListStream final : public support::Stream<View> {
   ViewOf view_;
   std::size_t position_ = 0;
 };
+
+// The first hundred elements of the stream (all, when it has fewer), in arrival order;
+// the stream is asked for no element after the hundredth.
+template <typename T>
+std::vector<T> takeFirstHundred(support::Stream<T>& stream) {
+  constexpr std::size_t hundred = 100;
+  std::vector<T> first;
+  while (first.size() < hundred) {
+    std::optional<T> element = stream.next();
+    if (!element) break;
+    first.push_back(std::move(*element));
+  }
+  return first;
+}
 
 // Every element of the upstream stream unchanged and in order, adding one to the
 // counter for each before it is handed on. Whoever runs the pipeline owns the counter,

@@ -35,9 +35,12 @@ TEST(FeaturePValues, MannWhitneyLowerTail) {
       {10000, 12502500.0, 5000, 0.0},  // z near -87: erfc underflows
   };
   for (const Case& c : cases) {
-    expectSameDouble(
-        mannWhitneyLowerTailP(c.total, c.rankSum, c.count), c.p,
-        std::to_string(c.total) + " " + std::to_string(c.rankSum) + " " + std::to_string(c.count));
+    const std::string label = std::to_string(c.total) + " " + std::to_string(c.rankSum) + " " + std::to_string(c.count);
+    // The big-integer counts and the 64-bit ones give the same doubles.
+    expectSameDouble(mannWhitneyLowerTailP(mpz_class(c.total), c.rankSum, mpz_class(c.count)), c.p, label);
+    expectSameDouble(mannWhitneyLowerTailP(static_cast<std::uint64_t>(c.total), c.rankSum,
+                                           static_cast<std::uint64_t>(c.count)),
+                     c.p, label + " (64 bits)");
   }
   // Two items tied for the first place share rank 1.5: no tie correction.
   EXPECT_NEAR(mannWhitneyLowerTailP(4, 1.5 + 1.5, 2), 0.0606676, 5e-8);
@@ -45,6 +48,7 @@ TEST(FeaturePValues, MannWhitneyLowerTail) {
 
 TEST(FeaturePValues, ExistentialMeanScore) {
   EXPECT_EQ(existentialMeanScore(1.5, 3), 0.5);
+  EXPECT_EQ(existentialMeanScore(1.5, mpz_class(3)), 0.5);
   EXPECT_TRUE(std::isnan(existentialMeanScore(0.0, 0)));
   EXPECT_TRUE(std::isnan(existentialMeanScore(nan, 2)));
 }

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Times --worst-features of a Release vantu on BLEU translation challenges of 100k and 1M
+# sentence pairs whose words follow a Zipf law over a 50k-word vocabulary (a source
+# sentence as the input, a reference, an output keeping about 70% of its words), with
+# words alone and with --bigrams, printing the wall time and peak resident memory of each
+# run (rows go to /dev/null), beside --line-by-line --sort on the same files, the part
+# of the work that scores and sorts the items.
+# Usage: bench/worst_features_bench.sh [path/to/vantu]   (default: build-release/vantu, built when missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/lib.sh
+vantu=$(release_vantu "${1:-}")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+measure() { measure_quietly "$1" "$work/time.txt" "${@:2}"; }
+
+# A translation challenge of N sentence pairs in the directory, words drawn from a Zipf
+# law over a vocabulary of V words: sources and references of 8 to 25 words, outputs
+# keeping about 70% of the reference words.
+make_zipf_translation_challenge() {  # pairs vocabulary directory
+  mkdir -p "$3/test-A"
+  python3 - "$1" "$2" "$3/test-A" <<'PY'
+import itertools, random, sys
+n, v, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+rng = random.Random(17)
+words = [f"w{i}" for i in range(v)]
+cumulative = list(itertools.accumulate(1.0 / (rank + 1) for rank in range(v)))
+pool = iter(rng.choices(words, cum_weights=cumulative, k=n * 60))
+with open(f"{out}/in.tsv", "w") as i, open(f"{out}/expected.tsv", "w") as e, open(f"{out}/out.tsv", "w") as o:
+    for _ in range(n):
+        source = [next(pool) for _ in range(rng.randint(8, 25))]
+        reference = [next(pool) for _ in range(rng.randint(8, 25))]
+        output = [w if rng.random() < 0.7 else next(pool) for w in reference]
+        i.write(" ".join(source) + "\n")
+        e.write(" ".join(reference) + "\n")
+        o.write(" ".join(output) + "\n")
+PY
+}
+
+for lines in 100000 1000000; do
+  make_zipf_translation_challenge "$lines" 50000 "$work/bleu$lines"
+  bleu=(--out-directory "$work/bleu$lines" -m BLEU)
+  label="$((lines / 1000))k"
+  measure "line-by-line --sort BLEU $label" "$vantu" "${bleu[@]}" --line-by-line --sort
+  measure "worst-features BLEU $label" "$vantu" "${bleu[@]}" --worst-features
+  measure "worst-features BLEU $label --bigrams" "$vantu" "${bleu[@]}" --worst-features --bigrams
+  rm -rf "$work/bleu$lines"
+done
