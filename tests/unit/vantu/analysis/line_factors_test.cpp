@@ -41,13 +41,13 @@ TEST(LineFactors, AnItemsFactorsInTheirOrderAsFeaturoidKeys) {
   item.clear();
   appendUnaryLineFactors(FactorExtraction{std::nullopt, numerical, nullptr, std::nullopt},
                          LineRecordView{"", "2.5", "no number", 1, 0.0}, scratch, item);
-  ASSERT_EQ(item.size(), 7u);  // exp: word, number; in<1>: number; out: two words, number
+  ASSERT_EQ(item.size(), 6u);  // exp: word, number; in<1>: number; out: two words, number
   ASSERT_NE(item.numerical(1), nullptr);
   EXPECT_EQ(item.numerical(1)->value, 2.5);
   EXPECT_EQ(item.numerical(1)->length, 3);
   EXPECT_EQ(item.key(1), featuroidKey(NumericalFeaturoid{expNamespace()}));
-  EXPECT_EQ(item.numerical(6)->value, std::nullopt);
-  EXPECT_EQ(item.numerical(6)->length, 9);
+  EXPECT_EQ(item.numerical(5)->value, std::nullopt);
+  EXPECT_EQ(item.numerical(5)->length, 9);
 }
 
 // The pairs of the frequent factors as cartesianFactorPairs orders them: c, a, b with
