@@ -14,6 +14,7 @@
 #include "vantu/analysis/worst_features_pipeline.hpp"
 #include "vantu/features/feature_filter.hpp"
 #include "vantu/inputs/data_source_collection.hpp"
+#include "vantu/line_by_line/marked_rows.hpp"
 #include "vantu/line_by_line/marking_spans.hpp"
 #include "vantu/scoring/row_texts.hpp"
 #include "vantu/scoring/scored_line_stream.hpp"
@@ -97,17 +98,12 @@ FirstPass rankWorstFeatures(ResultOrdering ranked, const VantuSpecification& spe
 }
 
 // The second pass over the records: the filter, then one marked row per item.
-void writeMarkedRows(const std::optional<std::string>& featureFilter, const FactorExtraction& extraction,
+void printMarkedRows(const std::optional<std::string>& featureFilter, const FactorExtraction& extraction,
                      const FeaturePValueMap& worstFeatures, ChunkRenderer renderer,
                      support::StreamPtr<LineRecordView> records) {
-  const FactorExtraction cutting = spanExtraction(extraction);
+  const SpanCutting cutting(worstFeatures, extraction);
   const support::StreamPtr<LineRecordView> shown = filterItemsByFeature(featureFilter, extraction, std::move(records));
-  writeRows(
-      *shown,
-      [&](std::string& row, const LineRecordView& record) {
-        appendMarkedRow(row, renderer, spanLineRecordOf(worstFeatures, cutting, record));
-      },
-      std::cout);
+  writeMarkedRows(*shown, cutting, renderer, std::cout);
 }
 
 }  // namespace
@@ -117,14 +113,6 @@ support::TerminalColours detectTerminalColours() {
     return support::queryTerminalColours();
   } catch (const std::runtime_error&) {
     return support::TerminalColours::Plain;
-  }
-}
-
-void appendMarkedRow(std::string& row, ChunkRenderer renderer, const SpanLineRecord& record) {
-  appendScoreText(row, record.score);
-  for (const std::vector<LineSpan>* spans : {&record.inputSpans, &record.expectedSpans, &record.outputSpans}) {
-    row += rowTabText;
-    appendRenderedSpans(row, renderer, *spans);
   }
 }
 
@@ -140,7 +128,7 @@ void runLineByLineMarked(ResultOrdering ordering, const std::optional<std::strin
   const auto secondPass = [&](const std::optional<References>& references, support::StreamPtr<LineRecordView> records) {
     const FactorExtraction extraction{specification.tokenizer, options, references ? &*references : nullptr,
                                       std::move(inputHeader)};
-    writeMarkedRows(featureFilter, extraction, worstFeatures, renderer, std::move(records));
+    printMarkedRows(featureFilter, extraction, worstFeatures, renderer, std::move(records));
   };
   if (!first.kept) {
     runScoredLineStream(ordering, specification, secondPass);

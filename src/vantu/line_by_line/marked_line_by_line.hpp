@@ -5,22 +5,15 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "support/terminal_colours.hpp"
-#include "vantu/features/factors.hpp"
 #include "vantu/inputs/options.hpp"
-#include "vantu/line_by_line/span_colouring.hpp"
 
 namespace vantu {
 
 // The terminal's colours, asked of "tput" (support::queryTerminalColours); plain when
 // it cannot be started or talked to. Other failures pass on.
 support::TerminalColours detectTerminalColours();
-
-// The row of an item without its line end: the score ("%f"), then a TAB and the rendered
-// spans of the input, of the expected and of the output text.
-void appendMarkedRow(std::string& row, ChunkRenderer renderer, const SpanLineRecord& record);
 
 // --line-by-line --mark-worst-features, in this order: the terminal's colours, "Looking
 // for worst features..." on standard error, the input header (NoHeaderFile), then two

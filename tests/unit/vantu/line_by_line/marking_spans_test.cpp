@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/factor_fixtures.hpp"
-#include "vantu/line_by_line/marked_line_by_line.hpp"
 
 namespace vantu {
 namespace {
@@ -21,7 +20,23 @@ using testing::word;
 FeatureWithPValue ranked(Feature feature, double pValue) { return FeatureWithPValue{std::move(feature), pValue, 0.0, 1}; }
 
 FactorExtraction plainCutting(std::optional<TabularHeader> header = std::nullopt) {
-  return spanExtraction(FactorExtraction{std::nullopt, BlackBoxDebuggingOptions{}, nullptr, std::move(header)});
+  return FactorExtraction{std::nullopt, BlackBoxDebuggingOptions{}, nullptr, std::move(header)};
+}
+
+std::vector<LineSpan> fieldSpans(const FeaturePValueMap& map, const FactorExtraction& extraction,
+                                 std::string_view ns, std::string_view text) {
+  std::vector<PeggedFactor> scratch;
+  std::vector<LineSpan> spans;
+  SpanCutting(map, extraction).appendFieldSpans(ns, text, scratch, spans);
+  return spans;
+}
+
+std::vector<LineSpan> inputSpans(const FeaturePValueMap& map, const FactorExtraction& extraction,
+                                 std::string_view input) {
+  std::vector<PeggedFactor> scratch;
+  std::vector<LineSpan> spans;
+  SpanCutting(map, extraction).appendInputSpans(input, scratch, spans);
+  return spans;
 }
 
 TEST(FeaturePValueMapOf, OnlyUnaryFeaturesOfOneAtomMark) {
@@ -62,14 +77,13 @@ TEST(FieldSpans, DistinctWordsInFirstOccurrenceOrderMarkedUnderTheirOwnNamespace
 TEST(FieldSpans, OtherFactorsNeverShowWhateverTheOptions) {
   BlackBoxDebuggingOptions options;
   options.wordShapes = options.bigrams = options.numericalFeatures = true;
-  const FactorExtraction cutting = spanExtraction(FactorExtraction{std::nullopt, options, nullptr, std::nullopt});
+  const FactorExtraction cutting{std::nullopt, options, nullptr, std::nullopt};
   const FeaturePValueMap map = featureMapFromList({{PeggedExistentialFactor{outNamespace(), shapeAtom("9")}, 1e-9}});
   EXPECT_EQ(fieldSpans(map, cutting, "out", "12 7 12"), (std::vector<LineSpan>{UnmarkedSpan{"12"}, UnmarkedSpan{"7"}}));
 }
 
 TEST(FieldSpans, WithATokenizerTheTokensAreTheWords) {
-  const FactorExtraction cutting =
-      spanExtraction(FactorExtraction{Tokenizer::V13a, BlackBoxDebuggingOptions{}, nullptr, std::nullopt});
+  const FactorExtraction cutting{Tokenizer::V13a, BlackBoxDebuggingOptions{}, nullptr, std::nullopt};
   const FeaturePValueMap map = featureMapFromList({{word(outNamespace(), ","), 1e-4}});
   EXPECT_EQ(fieldSpans(map, cutting, "out", "a:b, c,"), (std::vector<LineSpan>{UnmarkedSpan{"a"}, UnmarkedSpan{":"},
                                                                             UnmarkedSpan{"b"}, MarkedSpan{1e-4, ","},
@@ -88,16 +102,17 @@ TEST(InputSpans, EachColumnUnderItsOwnReference) {
   EXPECT_TRUE(inputSpans(map, plainCutting(), "").empty());
 }
 
-TEST(MarkedRow, ScoreThenTheThreeColumnsByTabs) {
+TEST(SpanCutting, TheThreeTextsAndTheScoreIntoReusedLists) {
   const FeaturePValueMap map = featureMapFromList({{word(outNamespace(), "v"), 1e-13}});
-  const LineRecordView record{"a\tb", "", "w v w", 7, 1.0};
-  const SpanLineRecord spans = spanLineRecordOf(map, plainCutting(), record);
-  std::string row;
-  appendMarkedRow(row, plainChunkBytes, spans);
-  EXPECT_EQ(row, "1.0\ta b\t\tw v");
-  row.clear();
-  appendMarkedRow(row, colour8ChunkBytes, spanLineRecordOf(map, plainCutting(), {"", "", "w v", 1, 0.25}));
-  EXPECT_EQ(row, "0.25\t\t\t\x1b[0mw\x1b[0m\x1b[0m \x1b[0m\x1b[0m\x1b[31mv\x1b[0m");
+  const SpanCutting cutting(map, plainCutting());
+  std::vector<PeggedFactor> scratch;
+  SpanLineRecord record;
+  cutting.cut({"a\tb a", "e", "w v w", 7, 1.0}, scratch, record);
+  cutting.cut({"c", "", "v", 8, 0.25}, scratch, record);
+  EXPECT_EQ(record.inputSpans, (std::vector<LineSpan>{UnmarkedSpan{"c"}}));
+  EXPECT_TRUE(record.expectedSpans.empty());
+  EXPECT_EQ(record.outputSpans, (std::vector<LineSpan>{MarkedSpan{1e-13, "v"}}));
+  EXPECT_EQ(record.score, 0.25);
 }
 
 }  // namespace
