@@ -28,3 +28,34 @@ TEST(StreamStages, CollectsInOrderAndCountsWhatPasses) {
 
 }  // namespace
 }  // namespace vantu
+
+namespace vantu {
+namespace {
+
+// Counts how many elements were asked for.
+class CountedNumbers final : public support::Stream<int> {
+ public:
+  CountedNumbers(int size, int& pulled) : size_(size), pulled_(pulled) {}
+  std::optional<int> next() override {
+    if (pulled_ == size_) return std::nullopt;
+    return pulled_++;
+  }
+
+ private:
+  int size_;
+  int& pulled_;
+};
+
+TEST(StreamStages, TakesTheFirstHundredAndAsksForNoMore) {
+  for (const int size : {0, 1, 99, 100, 101, 250}) {
+    int pulled = 0;
+    CountedNumbers numbers(size, pulled);
+    const std::vector<int> first = takeFirstHundred<int>(numbers);
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(std::min(size, 100))) << size;
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], static_cast<int>(i));
+    EXPECT_EQ(pulled, std::min(size, 100));
+  }
+}
+
+}  // namespace
+}  // namespace vantu
