@@ -49,28 +49,60 @@ FeaturoidAggregate FeaturoidShard::aggregateOf(const NumericalLists& lists) {
 
 FeaturoidAggregation::FeaturoidAggregation(unsigned shards) : shards_(std::max(shards, 1u)) {}
 
-void FeaturoidAggregation::add(std::span<const ItemFeaturoids> items, support::WorkerPool* pool) {
-  std::vector<std::exception_ptr> failures(shards_.size());
-  const auto fill = [&](std::size_t s) {
+namespace {
+
+// Runs task(i) for every i in [0, count) on the pool's threads (on this thread without a
+// pool), each task catching its own failure; the first failure by index is raised after.
+template <typename Task>
+void runCatching(std::size_t count, support::WorkerPool* pool, Task task) {
+  std::vector<std::exception_ptr> failures(count);
+  const auto run = [&](std::size_t i) {
     try {
-      FeaturoidShard& shard = shards_[s];
-      for (const ItemFeaturoids& item : items) {
-        for (std::size_t i = 0; i < item.size(); ++i) {
-          if (shardOf(item.hash(i)) == s) shard.add(item.key(i), item.hash(i), item.rank, item.score, item.numerical(i));
-        }
-      }
+      task(i);
     } catch (...) {
-      failures[s] = std::current_exception();
+      failures[i] = std::current_exception();
     }
   };
-  if (pool != nullptr && shards_.size() > 1) {
-    pool->run(shards_.size(), fill);
+  if (pool != nullptr && count > 1) {
+    pool->run(count, run);
   } else {
-    for (std::size_t s = 0; s < shards_.size(); ++s) fill(s);
+    for (std::size_t i = 0; i < count; ++i) run(i);
   }
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+}
+
+}  // namespace
+
+// The items are cut into one run of consecutive items per shard, and each run lists the
+// occurrences of every shard in item order; each shard then takes its occurrences run
+// after run, so every shard sees its featuroids in item order, and every occurrence is
+// routed once.
+void FeaturoidAggregation::add(std::span<const ItemFeaturoids> items, support::WorkerPool* pool) {
+  const std::size_t shards = shards_.size();
+  const std::size_t runs = shards;
+  routes_.resize(runs * shards);
+  const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
+  runCatching(runs, pool, [&](std::size_t r) {
+    for (std::size_t s = 0; s < shards; ++s) routes_[r * shards + s].clear();
+    for (std::size_t i = runBegin(r); i < runBegin(r + 1); ++i) {
+      for (std::size_t k = 0; k < items[i].size(); ++k) {
+        routes_[r * shards + shardOf(items[i].hash(k))].push_back(
+            Occurrence{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k)});
+      }
+    }
+  });
+  runCatching(shards, pool, [&](std::size_t s) {
+    FeaturoidShard& shard = shards_[s];
+    for (std::size_t r = 0; r < runs; ++r) {
+      for (const Occurrence& occurrence : routes_[r * shards + s]) {
+        const ItemFeaturoids& item = items[occurrence.item];
+        const std::size_t k = occurrence.factor;
+        shard.add(item.key(k), item.hash(k), item.rank, item.score, item.numerical(k));
+      }
+    }
+  });
 }
 
 std::uint64_t FeaturoidAggregation::countOf(std::string_view key, std::uint64_t hash) const {

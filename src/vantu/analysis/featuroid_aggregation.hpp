@@ -72,8 +72,8 @@ class FeaturoidAggregation {
   explicit FeaturoidAggregation(unsigned shards);
 
   // Adds the line factors of the items, item after item, each factor with its item's
-  // rank and score; on the pool's threads, one shard per task (on this thread without
-  // a pool).
+  // rank and score; on the pool's threads (on this thread without a pool). At most 2^32
+  // items at a time.
   void add(std::span<const ItemFeaturoids> items, support::WorkerPool* pool);
 
   std::size_t shardCount() const { return shards_.size(); }
@@ -88,7 +88,15 @@ class FeaturoidAggregation {
   FeaturoidAggregates entries() const;
 
  private:
+  // One line factor of a batch: its item and its place in the item's list.
+  struct Occurrence {
+    std::uint32_t item;
+    std::uint32_t factor;
+  };
+
   std::vector<FeaturoidShard> shards_;
+  // The occurrences of the batch in hand, by run of items and then by shard.
+  std::vector<std::vector<Occurrence>> routes_;
 };
 
 // ---- template definitions ----

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/factor_fixtures.hpp"
-#include "vantu/scoring/stream_stages.hpp"
+#include "fixtures/record_streams.hpp"
 
 namespace vantu {
 namespace {
@@ -44,12 +44,9 @@ TEST(FeatureRows, FeatureCountMeanAndPValueSeparatedByTabs) {
 
 TEST(FeatureRows, EveryRowEndsInALineFeedAndAnEmptyRankingWritesNothing) {
   const auto print = [](std::vector<FeatureWithPValue> rows) {
-    std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    ListStream<FeatureWithPValue, FeatureWithPValue> stream(std::move(rows), std::move(order),
-                                                            [](const FeatureWithPValue& f) { return f; });
+    const auto stream = streamOf(std::move(rows));
     std::ostringstream out;
-    printFeatureRows(stream, out);
+    printFeatureRows(*stream, out);
     return out.str();
   };
   EXPECT_EQ(print({}), "");
