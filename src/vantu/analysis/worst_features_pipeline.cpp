@@ -27,7 +27,7 @@ using RankedItem = Ranked<LineRecordView>;
 
 // Items read and cut together, at most this many at a time, in tasks of this many; the
 // Cartesian pass, whose items have many more line factors, in smaller batches.
-constexpr std::size_t kBatchSize = 4096;
+constexpr std::size_t kBatchSize = 16384;
 constexpr std::size_t kTaskSize = 64;
 constexpr std::size_t kCartesianBatchSize = 256;
 constexpr std::size_t kCartesianTaskSize = 4;
