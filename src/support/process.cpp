@@ -1,6 +1,7 @@
 #include "support/process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,24 +22,53 @@ namespace {
   throw std::runtime_error("Cannot run \"" + program + "\": " + reason);
 }
 
-// The file actions, spawn attributes and capture pipe of one run, released on every way
-// out.
+// Both ends of a pipe, closed on every way out.
+struct Pipe {
+  int readEnd = -1;
+  int writeEnd = -1;
+
+  Pipe() = default;
+  ~Pipe() {
+    closeEnd(readEnd);
+    closeEnd(writeEnd);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  void open(const std::string& program) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) failToRun(program, std::strerror(errno));
+    readEnd = ends[0];
+    writeEnd = ends[1];
+  }
+  static void closeEnd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// The file actions, spawn attributes and pipes of one run, released on every way out.
 class SpawnSetup {
  public:
   explicit SpawnSetup(const ProgramRun& run) : program_(run.arguments.front()) {
-    // First, as nothing needs releasing yet when it fails.
-    if (run.output == ChildOutput::Captured && ::pipe2(pipe_, O_CLOEXEC) != 0) {
-      failToRun(program_, std::strerror(errno));
+    // First, as nothing else needs releasing yet when they fail.
+    if (run.input == ChildInput::Closed) {
+      input_.open(program_);
+      Pipe::closeEnd(input_.writeEnd);  // nothing is written: the program reads the end at once
     }
+    if (run.output == ChildOutput::Captured) output_.open(program_);
+    if (run.errors == ChildErrors::Captured) errors_.open(program_);
     posix_spawn_file_actions_init(&actions_);
     posix_spawnattr_init(&attributes_);
     if (run.input == ChildInput::Empty) {
       posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
+    if (input_.readEnd >= 0) posix_spawn_file_actions_adddup2(&actions_, input_.readEnd, STDIN_FILENO);
     if (run.errors == ChildErrors::Discarded) {
       posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    if (run.output == ChildOutput::Captured) posix_spawn_file_actions_adddup2(&actions_, pipe_[1], STDOUT_FILENO);
+    if (output_.writeEnd >= 0) posix_spawn_file_actions_adddup2(&actions_, output_.writeEnd, STDOUT_FILENO);
+    if (errors_.writeEnd >= 0) posix_spawn_file_actions_adddup2(&actions_, errors_.writeEnd, STDERR_FILENO);
     if (run.delegateInterrupts) {
       // Ignored signals stay ignored across exec: the program gets the defaults back.
       sigset_t defaults;
@@ -50,8 +80,6 @@ class SpawnSetup {
     }
   }
   ~SpawnSetup() {
-    closeEnd(pipe_[0]);
-    closeEnd(pipe_[1]);
     posix_spawnattr_destroy(&attributes_);
     posix_spawn_file_actions_destroy(&actions_);
   }
@@ -67,37 +95,49 @@ class SpawnSetup {
     const int error = posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv.data(), environ);
     if (error == ENOENT) throw ProgramNotFound(program_);
     if (error != 0) failToRun(program_, std::strerror(error));
-    closeEnd(pipe_[1]);
+    Pipe::closeEnd(input_.readEnd);
+    Pipe::closeEnd(output_.writeEnd);
+    Pipe::closeEnd(errors_.writeEnd);
     return pid;
   }
 
-  // Everything the program writes to its standard output, until it closes it.
-  std::string readCaptured() {
-    std::string text;
-    if (pipe_[0] < 0) return text;
-    char buffer[4096];
-    while (true) {
-      const ssize_t count = ::read(pipe_[0], buffer, sizeof buffer);
-      if (count > 0) {
-        text.append(buffer, static_cast<std::size_t>(count));
-      } else if (count == 0) {
-        return text;
-      } else if (errno != EINTR) {
+  // Everything the program writes to its captured outputs, until it closes them; both
+  // are read as they come, so that neither pipe fills up while the other is waited on.
+  void readCaptured(ProgramEnd& end) {
+    pollfd ends[2] = {{output_.readEnd, POLLIN, 0}, {errors_.readEnd, POLLIN, 0}};
+    std::string* texts[2] = {&end.output, &end.errorOutput};
+    while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+      if (::poll(ends, 2, -1) < 0) {
+        if (errno == EINTR) continue;
         failToRun(program_, std::string("cannot read its output: ") + std::strerror(errno));
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (ends[i].fd >= 0 && ends[i].revents != 0 && !readSome(ends[i].fd, *texts[i])) ends[i].fd = -1;
       }
     }
   }
 
  private:
-  static void closeEnd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+  // Appends what one read gives; false at the end of the output.
+  bool readSome(int fd, std::string& text) {
+    char buffer[4096];
+    while (true) {
+      const ssize_t count = ::read(fd, buffer, sizeof buffer);
+      if (count > 0) {
+        text.append(buffer, static_cast<std::size_t>(count));
+        return true;
+      }
+      if (count == 0) return false;
+      if (errno != EINTR) failToRun(program_, std::string("cannot read its output: ") + std::strerror(errno));
+    }
   }
 
   std::string program_;
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attributes_;
-  int pipe_[2] = {-1, -1};
+  Pipe input_;
+  Pipe output_;
+  Pipe errors_;
 };
 
 // Ignores the terminal's interrupt and quit signals while it lives.
@@ -156,7 +196,7 @@ ProgramEnd runProgram(const ProgramRun& run) {
   const pid_t pid = setup.spawn(run.arguments);
   ProgramEnd end;
   try {
-    end.output = setup.readCaptured();
+    setup.readCaptured(end);
   } catch (...) {
     waitForEnd(pid, program);
     throw;

@@ -15,6 +15,7 @@ namespace vantu::support {
 enum class ChildInput {
   Inherited,  // the program's own standard input
   Empty,      // reads end at once
+  Closed,     // a pipe whose writing end is closed before the program runs: reads end at once
 };
 enum class ChildOutput {
   Inherited,  // the program's own standard output
@@ -23,6 +24,7 @@ enum class ChildOutput {
 enum class ChildErrors {
   Inherited,  // the program's own standard error
   Discarded,
+  Captured,   // collected into ProgramEnd::errorOutput, drained along with the output
 };
 
 struct ProgramRun {
@@ -39,6 +41,7 @@ struct ProgramEnd {
   std::optional<int> exitStatus;  // absent when a signal ended the program
   int signal = 0;                 // the signal that ended it, when exitStatus is absent
   std::string output;             // standard output, when captured
+  std::string errorOutput;        // standard error, when captured
 
   bool succeeded() const { return exitStatus == 0; }
   // "exit status 1", "signal 9".

@@ -13,6 +13,7 @@ A case directory holds:
                    tree_check.py) and finds the binary in the environment variable
                    VANTU_BINARY, to run it again
   tmpdir_left_empty  optional marker: the run must leave its TMPDIR empty
+  bin/             optional: programs found on PATH before the system's (a fake tput)
 The binary runs in a fresh copy of the case directory, so a run that writes files
 never touches the source tree, with TMPDIR set to a fresh empty directory beside it.
 """
@@ -70,6 +71,9 @@ def run_case(binary, case_dir, tmp_dir):
         args = [line.rstrip("\n") for line in f if line.rstrip("\n") != ""]
     stdin = read_optional(os.path.join(case_dir, "stdin"), b"")
     env = dict(os.environ, LC_ALL="C.UTF-8", TERM="dumb", TMPDIR=tmp_dir)
+    programs = os.path.join(case_dir, "bin")
+    if os.path.isdir(programs):
+        env["PATH"] = programs + os.pathsep + env.get("PATH", "")
     proc = subprocess.run([binary] + args, cwd=case_dir, input=stdin,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
     ok = outputs_match(case_dir, proc)

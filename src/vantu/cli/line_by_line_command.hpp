@@ -4,8 +4,7 @@
 
 namespace vantu {
 
-// --line-by-line: the rows of the scored items (--mark-worst-features is refused as not
-// available yet).
+// --line-by-line: the rows of the scored items, marked with --mark-worst-features.
 int runLineByLineCommand(const VantuOptions& options);
 
 }  // namespace vantu

@@ -29,6 +29,17 @@ TEST(RunProgram, EmptyInputEndsAtOnce) {
   EXPECT_EQ(capture({"cat"}).output, "");
 }
 
+TEST(RunProgram, CapturesBothOutputsAtOnceFromAClosedInput) {
+  // Far more on standard error than a pipe holds, before and after the output.
+  const ProgramEnd end = runProgram(
+      ProgramRun{{"sh", "-c", "cat; head -c 200000 /dev/zero >&2; echo out; echo err >&2"}, ChildInput::Closed,
+                 ChildOutput::Captured, ChildErrors::Captured});
+  EXPECT_TRUE(end.succeeded());
+  EXPECT_EQ(end.output, "out\n");
+  EXPECT_EQ(end.errorOutput.size(), 200004u);
+  EXPECT_EQ(end.errorOutput.substr(200000), "err\n");
+}
+
 TEST(RunProgram, AProgramNotOnThePathIsNamed) {
   try {
     capture({"vantu-no-such-program"});
