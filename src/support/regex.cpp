@@ -4,6 +4,8 @@
 #include <pcre2.h>
 
 #include <array>
+#include <mutex>
+#include <vector>
 
 namespace vantu::support {
 
@@ -104,17 +106,40 @@ struct Regex::Impl {
   std::string pattern;
   Mode mode;
   pcre2_code* code = nullptr;
-  pcre2_match_data* matchData = nullptr;
   std::size_t captureCount = 0;
+  // Match data not in use by a search; a search takes one (or makes one when none is
+  // spare) and gives it back, so that searches on several threads never share one.
+  std::mutex spareMutex;
+  std::vector<pcre2_match_data*> spareMatchData;
 
   Impl(std::string pattern, Mode mode) : pattern(std::move(pattern)), mode(mode) {}
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
   ~Impl() {
-    pcre2_match_data_free(matchData);
+    for (pcre2_match_data* data : spareMatchData) pcre2_match_data_free(data);
     pcre2_code_free(code);
   }
+
+  pcre2_match_data* takeMatchData() {
+    {
+      const std::lock_guard lock(spareMutex);
+      if (!spareMatchData.empty()) {
+        pcre2_match_data* data = spareMatchData.back();
+        spareMatchData.pop_back();
+        return data;
+      }
+    }
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    if (data == nullptr) throw std::bad_alloc();
+    return data;
+  }
+
+  void giveBack(pcre2_match_data* data) {
+    const std::lock_guard lock(spareMutex);
+    spareMatchData.push_back(data);
+  }
 };
+
 
 Regex::Regex(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -180,8 +205,7 @@ Regex Regex::compile(std::string_view pattern, Mode mode, bool jit, Newline newl
   std::uint32_t captures = 0;
   pcre2_pattern_info(impl->code, PCRE2_INFO_CAPTURECOUNT, &captures);
   impl->captureCount = captures;
-  impl->matchData = pcre2_match_data_create_from_pattern(impl->code, nullptr);
-  if (impl->matchData == nullptr) throw std::bad_alloc();
+  impl->giveBack(impl->takeMatchData());
   return Regex(std::move(impl));
 }
 
@@ -197,13 +221,19 @@ bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::u
   // A start past the end finds nothing (PCRE2 would report a bad offset).
   if (startOffset > subject.size()) return false;
   const char* data = subject.data() != nullptr ? subject.data() : kEmptySubject;
+  // The match data of this search alone, given back when it ends.
+  struct Lease {
+    Impl& impl;
+    pcre2_match_data* data;
+    ~Lease() { impl.giveBack(data); }
+  } const matchData{*impl_, impl_->takeMatchData()};
   const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(),
-                             startOffset, options, impl_->matchData, nullptr);
+                             startOffset, options, matchData.data, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) throw RegexMatchError(pcre2ErrorMessage(rc));
   // rc is one more than the highest group that was set; the match data is sized for
   // every group of the pattern, so rc is never 0.
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->matchData);
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData.data);
   match.groups.assign(impl_->captureCount + 1, std::nullopt);
   for (std::size_t i = 0; i < static_cast<std::size_t>(rc) && i < match.groups.size(); ++i) {
     const PCRE2_SIZE begin = ovector[2 * i];

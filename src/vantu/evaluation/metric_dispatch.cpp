@@ -23,6 +23,10 @@ ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordL
   return {itemTargetAsWords, itemTargetAsLikelyWords};
 }
 
+ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings() {
+  return {{textAsWords, itemTargetAsWords}, {textAsLikelyWords, itemTargetAsLikelyWords}};
+}
+
 double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
                               const std::vector<std::string>& expected,
                               const std::vector<std::string>& output) {

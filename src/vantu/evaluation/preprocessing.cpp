@@ -243,7 +243,7 @@ DataSource applySchemeToDataSource(const EvaluationScheme& scheme, const DataSou
     challenge.challengeDataSourcePreprocess = [scheme, previous = challenge.challengeDataSourcePreprocess](
                                                   const std::string& text) {
       std::string schemeText = applyEvaluationScheme(scheme, text);
-      if (!previous) return schemeText;
+      if (leavesTextsUnchanged(previous)) return schemeText;
       return previous(schemeText);
     };
   }

@@ -24,6 +24,7 @@
 #include "support/lazy.hpp"
 #include "vantu/results.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
+#include "vantu/evaluation/line_pass.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
 
 namespace vantu {
@@ -119,6 +120,13 @@ ParserSpecWithoutInput<typename KindTraits<Tag>::Expected, typename KindTraits<T
 kindParserSpec(const Tag&) {
   return {[](const ItemTarget& target) { return parseTargetText(target, KindTraits<Tag>::parseExpected); },
           [](const ItemTarget& target) { return parseTargetText(target, KindTraits<Tag>::parseOutput); }};
+}
+
+// The kind's item readings: its readers of a text, in place or through the item target.
+template <typename Tag>
+ItemReadings<typename KindTraits<Tag>::Expected, typename KindTraits<Tag>::Output> kindItemReadings(const Tag& tag) {
+  const auto targets = kindParserSpec(tag);
+  return {{&KindTraits<Tag>::parseExpected, targets.expectedParser}, {&KindTraits<Tag>::parseOutput, targets.outParser}};
 }
 
 // Runs a kind's parsers and per-item step through the aggregating runner, over the

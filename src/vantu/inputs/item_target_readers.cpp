@@ -22,8 +22,14 @@ std::vector<std::string> outputItemLabels(const ItemTarget& target) {
       target);
 }
 
+ReadResult<std::vector<std::string>> textAsWords(std::string_view text) { return parseTokens(text); }
+
+ReadResult<std::vector<std::string>> textAsLikelyWords(std::string_view text) {
+  return likelyWords(parseWordsWithProbs(text));
+}
+
 ReadResult<std::vector<std::string>> itemTargetAsWords(const ItemTarget& target) {
-  if (const auto* raw = std::get_if<RawItemTarget>(&target)) return parseTokens(raw->text);
+  if (const auto* raw = std::get_if<RawItemTarget>(&target)) return textAsWords(raw->text);
   return std::get<PartiallyParsedItemTarget>(target).texts;
 }
 

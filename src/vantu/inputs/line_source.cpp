@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/read_ahead.hpp"
 #include "support/utf8.hpp"
 #include "vantu/inputs/data_format.hpp"
 
@@ -34,16 +35,29 @@ support::LineStreamPtr decodeLinesLeniently(support::LineStreamPtr lines) {
   return std::make_unique<LenientUtf8Lines>(std::move(lines));
 }
 
+namespace {
+
+// A file is read ahead on a thread of its own. Standard input is not: its sources share
+// it, each chunk going to the one that asks first. Nor is a download, whose connection
+// stays with the thread that opened it.
+support::ByteSourcePtr openSourceBytes(const SmartSourceSpec& source) {
+  if (std::holds_alternative<FilePathSpec>(source)) return support::readAhead(openDecompressed(source));
+  return openDecompressed(source);
+}
+
+}  // namespace
+
 LineSource makeLineSource(const SmartSourceSpec& source, const FileProcessingOptions& options) {
   LineStreamFactory lineStream = [source, header = options.header] {
-    auto lines = std::make_unique<support::LineReader>(openDecompressed(source));
+    auto lines = std::make_unique<support::LineReader>(openSourceBytes(source));
     return processHeader(header, decodeLinesLeniently(std::move(lines)));
   };
   ItemSelector itemSelector = [format = getDataFormat(source),
                                selector = options.selector](const std::string& line) {
     return applySelector(format, selector, line);
   };
-  return LineSource{std::move(lineStream), std::move(itemSelector), options.preprocess, source, 1};
+  const bool itemIsLine = !options.selector && leavesTextsUnchanged(options.preprocess);
+  return LineSource{std::move(lineStream), std::move(itemSelector), options.preprocess, source, 1, itemIsLine};
 }
 
 LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource) {
