@@ -139,21 +139,26 @@ export vantu python peer_scripts
 
 # ---- measuring ----
 
-# Runs the shell command, keeps its output in $work/value, prints "seconds kibibytes".
+# Runs the shell command, keeps its output in $work/value, prints "seconds kibibytes"
+# (the wall time to the microsecond, the peak resident memory of the largest process).
 measure() {  # command
-  /usr/bin/time -f '%e %M' -o "$work/time" bash -c "$1" >"$work/value" 2>"$work/stderr" || {
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$work/memory" bash -c "$1" >"$work/value" 2>"$work/stderr" || {
     echo "failed: $1" >&2
     cat "$work/stderr" >&2
     exit 1
   }
-  cat "$work/time"
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000))e-6 $(tail -n 1 "$work/memory")"
 }
 
 # The value a run printed, as a number, or the text itself (the first sample of a list).
 first_value() { sed -e 's/^\[//' -e 's/,.*//' -e 's/\]$//' "$work/value" | head -n 1; }
 
 table=$work/table
-printf '%s\n' "work|other tool|vantu s|other s|ratio|goal|vantu MiB|other MiB|values" >"$table"
+printf '%s\t' work "other tool" "vantu s" "other s" ratio goal "vantu MiB" "other MiB" >"$table"
+echo values >>"$table"
 
 # One row: the two commands run alternately; "agree" checks the values (same number to
 # nine significant digits), "-" when the other tool computes no comparable value.
@@ -179,9 +184,9 @@ print("agree" if abs(a - b) <= 1e-9 * max(abs(a), abs(b), 1e-300) else f"DIFFER 
 import statistics, sys
 rows = [tuple(map(float, line.split())) for line in open(sys.argv[1])]
 vs, vk, os_, ok = zip(*rows)
-ratio = statistics.median(v / max(o, 0.005) for v, o in zip(vs, os_))
-print(f"{sys.argv[2]}|{sys.argv[3]}|{statistics.median(vs):.3f}|{statistics.median(os_):.3f}|{ratio:.3f}|"
-      f"{sys.argv[4]}|{max(vk) / 1024:.1f}|{max(ok) / 1024:.1f}|{sys.argv[5]}")
+ratio = statistics.median(v / o for v, o in zip(vs, os_))
+print("\t".join([sys.argv[2], sys.argv[3], f"{statistics.median(vs):.3f}", f"{statistics.median(os_):.3f}",
+                 f"{ratio:.3f}", sys.argv[4], f"{max(vk) / 1024:.1f}", f"{max(ok) / 1024:.1f}", sys.argv[5]]))
 PY
   echo "done: $work_label vs $other_label" >&2
 }
@@ -202,4 +207,4 @@ row "MSE -B 1000, $n numbers" "vantu without -B" "≤ 5" - "vantu_run $d/mse -m 
 
 echo
 echo "vantu: $vantu; $runs runs each, alternately; load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
-column -t -s '|' "$table"
+column -t -s $'\t' "$table"

@@ -39,8 +39,7 @@ struct RegexMatch {
 };
 
 // A compiled PCRE2 pattern. Copies share the compiled code. Searches may run on several
-// threads at once: each takes match data of its own (kept for reuse, so a search
-// allocates none in the usual case).
+// threads at once: each thread searches with match data of its own.
 class Regex {
  public:
   enum class Mode {

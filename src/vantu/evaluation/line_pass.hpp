@@ -7,27 +7,34 @@
 //
 // - a line whose item is the line itself (LineSource::itemIsLine) is read in place, as a
 //   view into the reader's chunk; any other goes through its selector and preprocessing;
-// - when the items are costly (the first batch of positions shows it), positions are
-//   read in batches, their texts kept in an arena, and the items of a batch read and
-//   valued on every thread (support::WorkerPool); the values are still handed to the
-//   sink one after another in line order, so sums are taken in file order and every
+// - when the items are costly (the first batch of positions shows it) or the data is
+//   long, the lines of each source are read in batches on a thread of their own (their
+//   texts kept in the batch's arena), and the items of a batch read and valued on every thread
+//   (support::WorkerPool) while the next batch is read; the values are still handed to
+//   the sink one after another in line order, so sums are taken in file order and every
 //   result is bit-identical to a run on one thread. A failure is raised when its
-//   position's turn comes, exactly as one thread would raise it.
+//   position's turn comes, exactly as one thread would raise it. Small inputs stay on
+//   the calling thread.
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "support/text_arena.hpp"
 #include "support/worker_pool.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
+#include "vantu/evaluation/line_batches.hpp"
 #include "vantu/inputs/line_source.hpp"
 
 namespace vantu {
@@ -53,12 +60,19 @@ enum class LinePassThreads { One, Machine };
 
 namespace detail {
 
-// Positions read ahead and valued together, at most this many at a time.
-inline constexpr std::size_t kLinePassBatch = 4096;
-// Valuing items on several threads pays when a whole batch takes at least this long on
-// one thread; cheaper items (a number per line) stay on the calling thread, where
-// reading the lines is most of the work.
-inline constexpr std::chrono::microseconds kLinePassParallelWorthIt{2000};
+// The first batch of positions, valued on the calling thread to see what the items cost.
+inline constexpr std::size_t kFirstBatch = 4096;
+// Items are costly when the first batch takes at least this long on one thread: the
+// rest then goes to every thread in batches of kFirstBatch positions.
+inline constexpr std::chrono::microseconds kCostlyFirstBatch{2000};
+// Cheap items (a number per line) stay on the calling thread for this many positions;
+// beyond, in larger batches, they go to every thread too.
+inline constexpr std::size_t kCheapPositionsOnOneThread = 65536;
+inline constexpr std::size_t kCheapBatch = 16384;
+// The batches on their way at once: a few more than the threads that value them, as long
+// as their lines and values take no more than kBytesOnTheirWay.
+inline constexpr std::size_t kExtraBatchesOnTheirWay = 4;
+inline constexpr std::size_t kBytesOnTheirWay = 16 << 20;
 
 // The item of a line of `source`.
 template <typename T>
@@ -67,22 +81,50 @@ ReadResult<T> readLineItem(const LineSource& source, const ItemReading<T>& readi
   return reading.fromTarget(lineItemTarget(source, std::string(line)));
 }
 
+// The lines of the position where a stream ended (absent: that stream ended there).
+struct EndPosition {
+  std::optional<std::string_view> expected;
+  std::optional<std::string_view> output;
+};
+
+// The line at `index` of the batch, or past its lines the one that `pullNext()` (the
+// next line of the stream, nothing at its end) gives; a failure after the batch's lines
+// is raised.
+template <typename PullNext>
+std::optional<std::string_view> lineOfBatch(const LineBatch& batch, std::size_t index, PullNext pullNext) {
+  if (index < batch.size()) return batch.line(index);
+  if (batch.failure) std::rethrow_exception(batch.failure);
+  if (batch.ended) return std::nullopt;
+  return pullNext();
+}
+
 template <typename E, typename O, typename Step, typename Sink>
 class LinePass {
   using Value = std::invoke_result_t<const Step&, const E&, const O&>;
 
-  // One position of a batch: its texts in the arena, then its value or its failure.
-  struct Slot {
-    std::string_view expected;
-    std::string_view output;
-    std::optional<Value> value;
-    std::exception_ptr failure;
+  // The positions of one batch of both sources on their way: read, valued, consumed.
+  struct Job {
+    std::unique_ptr<LineBatch> expected;
+    std::unique_ptr<LineBatch> output;
+    RecordNumber first = 0;
+    std::vector<Value> values;  // of the positions up to the first failure
+    std::optional<std::pair<std::size_t, std::exception_ptr>> failure;  // its position and itself
+    bool valued = false;
+    std::size_t count() const { return std::min(expected->size(), output->size()); }
+    bool isLast() const { return expected->isLast() || output->isLast(); }
+    // The memory of its lines and values.
+    std::size_t bytes() const {
+      return expected->memorySize() + output->memorySize() + values.capacity() * sizeof(Value);
+    }
   };
 
-  // The lines of the position where a stream ended (absent: that stream ended there).
-  struct EndPosition {
-    std::optional<std::string_view> expected;
-    std::optional<std::string_view> output;
+  // The jobs waiting for a thread to value them, and the signal of each valued one.
+  struct JobQueue {
+    std::mutex mutex;
+    std::condition_variable jobWaiting;  // to the valuing threads
+    std::condition_variable jobValued;   // to the consuming thread
+    std::deque<Job*> waiting;
+    bool closed = false;
   };
 
  public:
@@ -98,13 +140,23 @@ class LinePass {
       runOnThisThread(std::nullopt);
       return;
     }
+    // The first batch, read and valued here, shows what the items cost.
+    Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, std::nullopt, false};
+    first.expected->read(*expectedLines_, kFirstBatch);
+    first.output->read(*outLines_, kFirstBatch);
     const auto start = std::chrono::steady_clock::now();
-    if (!runOnThisThread(kLinePassBatch)) return;
-    if (std::chrono::steady_clock::now() - start < kLinePassParallelWorthIt) {
-      runOnThisThread(std::nullopt);
+    valueJob(first);
+    const bool costly = std::chrono::steady_clock::now() - start >= kCostlyFirstBatch;
+    consumeJob(first);
+    if (first.isLast()) {
+      const auto pullExpected = [this] { return expectedLines_->next(); };
+      const auto pullOutput = [this] { return outLines_->next(); };
+      finishAfter(*first.expected, *first.output, first.count(), pullExpected, pullOutput);
+      release();
       return;
     }
-    runInBatches();
+    if (!costly && !runOnThisThread(kCheapPositionsOnOneThread - kFirstBatch)) return;
+    runInBatches(costly ? kFirstBatch : kCheapBatch);
   }
 
  private:
@@ -134,12 +186,22 @@ class LinePass {
     allStreamsEnded(std::nullopt, !end.expected, !end.output);
   }
 
+  // After the `count` positions of two batches of which one is the last: the position
+  // after them, its expected line pulled before its output line.
+  template <typename PullExpected, typename PullOutput>
+  void finishAfter(const LineBatch& expected, const LineBatch& output, std::size_t count,
+                   PullExpected pullExpected, PullOutput pullOutput) const {
+    const std::optional<std::string_view> expectedLine = lineOfBatch(expected, count, pullExpected);
+    const std::optional<std::string_view> outLine = lineOfBatch(output, count, pullOutput);
+    finishAt(number_, EndPosition{expectedLine, outLine});
+  }
+
   void release() {
     expectedLines_.reset();
     outLines_.reset();
   }
 
-  // Reads and values up to `limit` positions (all without one) one after another;
+  // Reads and values the positions one after another, all of them or `limit` at most;
   // false when the data ended.
   bool runOnThisThread(std::optional<std::size_t> limit) {
     for (std::size_t count = 0; !limit || count < *limit; ++count) {
@@ -156,60 +218,129 @@ class LinePass {
     return true;
   }
 
-  // Reads a batch (stopping at the end of the data or at a reading failure, raised after
-  // the batch's values), values it on every thread and hands the values out in order.
-  void runInBatches() {
-    support::WorkerPool pool(support::defaultThreadCount());
-    std::vector<Slot> slots(kLinePassBatch);
-    support::TextArena arena;
-    while (true) {
-      arena.reset();
-      std::size_t count = 0;
-      std::optional<EndPosition> end;
-      std::exception_ptr readingFailure;
+  // Values the positions that both batches of the job hold, up to the first failure:
+  // what comes after a failure is never used.
+  void valueJob(Job& job) const {
+    const std::size_t count = job.count();
+    job.values.clear();
+    job.failure.reset();
+    for (std::size_t i = 0; i < count; ++i) {
       try {
-        while (count < kLinePassBatch) {
-          const std::optional<std::string_view> expected = expectedLines_->next();
-          const std::optional<std::string_view> output = outLines_->next();
-          if (!expected || !output) {
-            end = EndPosition{keptLine(arena, expected), keptLine(arena, output)};
-            break;
-          }
-          slots[count].expected = arena.keep(*expected);
-          slots[count].output = arena.keep(*output);
-          ++count;
-        }
+        job.values.push_back(valueAt(job.first + i, job.expected->line(i), job.output->line(i)));
       } catch (...) {
-        readingFailure = std::current_exception();
-      }
-      if (end || readingFailure) release();
-      const RecordNumber first = number_;
-      pool.run(count, [&](std::size_t i) {
-        Slot& slot = slots[i];
-        slot.value.reset();
-        slot.failure = nullptr;
-        try {
-          slot.value.emplace(valueAt(first + i, slot.expected, slot.output));
-        } catch (...) {
-          slot.failure = std::current_exception();
-        }
-      });
-      for (std::size_t i = 0; i < count; ++i) {
-        if (slots[i].failure) std::rethrow_exception(slots[i].failure);
-        sink_.consume(std::move(*slots[i].value));
-        ++number_;
-      }
-      if (readingFailure) std::rethrow_exception(readingFailure);
-      if (end) {
-        finishAt(number_, *end);
+        job.failure.emplace(i, std::current_exception());
         return;
       }
     }
   }
 
-  static std::optional<std::string_view> keptLine(support::TextArena& arena, std::optional<std::string_view> line) {
-    if (!line) return std::nullopt;
-    return arena.keep(*line);
+  // Hands the job's values to the sink in order, raising its failure in its turn.
+  void consumeJob(Job& job) {
+    for (Value& value : job.values) {
+      sink_.consume(std::move(value));
+      ++number_;
+    }
+    if (job.failure) std::rethrow_exception(job.failure->second);
+  }
+
+  // A valuing thread: values the waiting jobs, first come first served, until the queue
+  // is closed.
+  void valueJobs(JobQueue& queue) const {
+    while (true) {
+      Job* job = nullptr;
+      {
+        std::unique_lock lock(queue.mutex);
+        queue.jobWaiting.wait(lock, [&] { return queue.closed || !queue.waiting.empty(); });
+        if (queue.closed) return;
+        job = queue.waiting.front();
+        queue.waiting.pop_front();
+      }
+      valueJob(*job);
+      {
+        const std::lock_guard lock(queue.mutex);
+        job->valued = true;
+      }
+      queue.jobValued.notify_one();
+    }
+  }
+
+  // The rest of the data: the lines of each source read in batches on a thread of its
+  // own (both of the same size, so that the k-th batches of the two hold the same
+  // positions), the batches valued on every thread of the pool, several at once, and
+  // consumed here in order.
+  void runInBatches(std::size_t batchSize) {
+    LineBatchReader expectedReader(std::move(expectedLines_), batchSize);
+    LineBatchReader outputReader(std::move(outLines_), batchSize);
+    const unsigned threads = support::defaultThreadCount();
+    support::WorkerPool pool(threads);
+    JobQueue queue;
+    std::thread valuers([&] { pool.run(threads, [&](std::size_t) { valueJobs(queue); }); });
+    struct StopValuers {
+      JobQueue& queue;
+      std::thread& valuers;
+      ~StopValuers() {
+        {
+          const std::lock_guard lock(queue.mutex);
+          queue.closed = true;
+        }
+        queue.jobWaiting.notify_all();
+        valuers.join();
+      }
+    } stopValuers{queue, valuers};
+
+    std::deque<std::unique_ptr<Job>> onTheirWay;
+    std::vector<std::unique_ptr<Job>> spare;
+    std::size_t bytesOnTheirWay = 0;
+    RecordNumber nextFirst = number_;
+    bool lastTaken = false;
+    while (true) {
+      while (!lastTaken && onTheirWay.size() < threads + kExtraBatchesOnTheirWay &&
+             (onTheirWay.empty() || bytesOnTheirWay < kBytesOnTheirWay)) {
+        std::unique_ptr<Job> job = spare.empty() ? std::make_unique<Job>() : std::move(spare.back());
+        if (!spare.empty()) spare.pop_back();
+        job->expected = expectedReader.take();
+        job->output = outputReader.take();
+        job->first = nextFirst;
+        job->valued = false;
+        nextFirst += job->count();
+        job->values.reserve(job->count());
+        bytesOnTheirWay += job->bytes();
+        lastTaken = job->isLast();
+        {
+          const std::lock_guard lock(queue.mutex);
+          queue.waiting.push_back(job.get());
+        }
+        queue.jobWaiting.notify_one();
+        onTheirWay.push_back(std::move(job));
+      }
+      Job& job = *onTheirWay.front();
+      {
+        std::unique_lock lock(queue.mutex);
+        queue.jobValued.wait(lock, [&] { return job.valued; });
+      }
+      consumeJob(job);
+      if (job.isLast()) {
+        std::unique_ptr<LineBatch> nextExpected;
+        std::unique_ptr<LineBatch> nextOutput;
+        finishAfter(*job.expected, *job.output, job.count(),
+                    [&] { return firstLineOf(expectedReader, nextExpected); },
+                    [&] { return firstLineOf(outputReader, nextOutput); });
+        return;
+      }
+      bytesOnTheirWay -= job.bytes();
+      expectedReader.giveBack(std::move(job.expected));
+      outputReader.giveBack(std::move(job.output));
+      spare.push_back(std::move(onTheirWay.front()));
+      onTheirWay.pop_front();
+    }
+  }
+
+  // The first line of the reader's next batch (kept in `batch`), nothing when the stream
+  // ended there.
+  static std::optional<std::string_view> firstLineOf(LineBatchReader& reader, std::unique_ptr<LineBatch>& batch) {
+    batch = reader.take();
+    if (!batch) return std::nullopt;
+    return lineOfBatch(*batch, 0, [] { return std::optional<std::string_view>(); });
   }
 
   const ItemReadings<E, O>& readings_;

@@ -19,7 +19,7 @@ class LenientUtf8Lines final : public support::LineStream {
   // into a buffer of this stage.
   std::optional<std::string_view> next() override {
     std::optional<std::string_view> line = lines_->next();
-    if (!line || support::isValidUtf8(*line)) return line;
+    if (!line || support::isAscii(*line) || support::isValidUtf8(*line)) return line;
     repaired_ = support::sanitizeUtf8(*line);
     return std::string_view(repaired_);
   }

@@ -1,0 +1,80 @@
+#pragma once
+
+// The lines of a line stream read in batches, on the calling thread or on a thread of
+// their own that stays a few batches ahead, so that reading and splitting the lines of
+// each source overlaps with the work on the batches read before.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/line_stream.hpp"
+
+namespace vantu {
+
+// Up to `capacity` lines of a stream, in order, kept side by side in the batch's text. A
+// batch that holds fewer lines than asked for is the last: the stream ended or failed
+// after them.
+class LineBatch {
+ public:
+  bool ended = false;          // the stream ended after these lines
+  std::exception_ptr failure;  // reading failed after these lines
+
+  bool isLast() const { return ended || failure != nullptr; }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view line(std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(start, ends_[i] - start);
+  }
+  // The memory that the batch holds.
+  std::size_t memorySize() const { return text_.capacity() + ends_.capacity() * sizeof(std::size_t); }
+
+  // Reads lines until the batch holds `capacity` of them or the stream ends or fails;
+  // the memory of the lines read before is used again.
+  void read(support::LineStream& stream, std::size_t capacity);
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each line ends in the text
+};
+
+// The batches of a line stream, `capacity` lines each, read on a thread of its own from
+// the first `take()` on, at most kBatchesAhead ahead of the consumer. The stream is used
+// by that thread alone and released after the last batch; destroying the reader stops
+// the thread.
+class LineBatchReader {
+ public:
+  static constexpr std::size_t kBatchesAhead = 4;
+
+  LineBatchReader(support::LineStreamPtr stream, std::size_t capacity);
+  ~LineBatchReader();
+  LineBatchReader(const LineBatchReader&) = delete;
+  LineBatchReader& operator=(const LineBatchReader&) = delete;
+
+  // The next batch, nothing after the last one. A batch given back is used again.
+  std::unique_ptr<LineBatch> take();
+  void giveBack(std::unique_ptr<LineBatch> batch);
+
+ private:
+  void readAll();
+
+  support::LineStreamPtr stream_;
+  const std::size_t capacity_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<LineBatch>> ready_;
+  std::vector<std::unique_ptr<LineBatch>> free_;
+  bool finished_ = false;  // the last batch is read
+  bool stopping_ = false;
+  std::thread reader_;
+};
+
+}  // namespace vantu
