@@ -271,6 +271,9 @@ class LinePass {
   void runInBatches(std::size_t batchSize) {
     LineBatchReader expectedReader(std::move(expectedLines_), batchSize);
     LineBatchReader outputReader(std::move(outLines_), batchSize);
+    // The jobs outlive the valuing threads, which are stopped first on every way out.
+    std::deque<std::unique_ptr<Job>> onTheirWay;
+    std::vector<std::unique_ptr<Job>> spare;
     const unsigned threads = support::defaultThreadCount();
     support::WorkerPool pool(threads);
     JobQueue queue;
@@ -288,8 +291,6 @@ class LinePass {
       }
     } stopValuers{queue, valuers};
 
-    std::deque<std::unique_ptr<Job>> onTheirWay;
-    std::vector<std::unique_ptr<Job>> spare;
     std::size_t bytesOnTheirWay = 0;
     RecordNumber nextFirst = number_;
     bool lastTaken = false;
