@@ -52,21 +52,6 @@ auto genericRoadParsers() {
   return ParserSpecWithoutInput{readings.expected.fromTarget, readings.output.fromTarget};
 }
 
-// The per-item values of the sources folded by the final step: by the line pass without
-// a filter, by the record zip with one.
-template <typename E, typename O, typename Step, typename FinalStep>
-auto foldItemValues(const ItemReadings<E, O>& readings, const Step& step, FinalStep finalStep,
-                    const LineSourcesSpecification& sources) {
-  if (std::holds_alternative<NoFilter>(sources.filter)) {
-    runLinePass(readings, step, finalStep, sources.expectedSource, sources.outSource);
-    return finalStep.finish();
-  }
-  const ParserSpecWithoutInput parsers{readings.expected.fromTarget, readings.output.fromTarget};
-  auto recordStep = [&step](const auto& record) { return step(record.expected, record.output); };
-  return runMetricWithFinalStep(withoutInputContextOps, parsers, recordStep, std::move(finalStep),
-                                makeWithoutInputContext(sources));
-}
-
 // The kind's parsers and per-item step, folded by its final step for `metric` or, with a
 // number of samples, by the bootstrap final step over fresh final steps.
 template <typename Traits>

@@ -37,8 +37,10 @@ ReadResult<std::vector<std::string>> itemTargetAsLikelyWords(const ItemTarget& t
   return outputItemLabels(target);
 }
 
+ReadResult<std::u32string> textAsString(std::string_view text) { return support::decodeUtf8Lenient(text); }
+
 ReadResult<std::u32string> itemTargetAsString(const ItemTarget& target) {
-  return support::decodeUtf8Lenient(itemTargetText(target));
+  return textAsString(itemTargetText(target));
 }
 
 ReadResult<std::string> itemTargetAsText(const ItemTarget& target) { return itemTargetText(target); }

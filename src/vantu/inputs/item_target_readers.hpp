@@ -23,6 +23,7 @@ ReadResult<std::vector<std::string>> itemTargetAsWords(const ItemTarget& target)
 // The same readers of a raw item's text.
 ReadResult<std::vector<std::string>> textAsWords(std::string_view text);
 ReadResult<std::vector<std::string>> textAsLikelyWords(std::string_view text);
+ReadResult<std::u32string> textAsString(std::string_view text);
 // outputItemLabels as an item parser.
 ReadResult<std::vector<std::string>> itemTargetAsLikelyWords(const ItemTarget& target);
 // The code points of the target's text (selected texts joined with single spaces),
