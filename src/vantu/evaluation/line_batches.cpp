@@ -4,13 +4,13 @@
 
 namespace vantu {
 
-void LineBatch::read(support::LineStream& stream, std::size_t capacity) {
+void LineBatch::read(support::LineStream& stream, std::size_t maxLines, std::size_t maxBytes) {
   text_.clear();
   ends_.clear();
   ended = false;
   failure = nullptr;
   try {
-    while (ends_.size() < capacity) {
+    while (ends_.size() < maxLines && text_.size() < maxBytes) {
       const std::optional<std::string_view> line = stream.next();
       if (!line) {
         ended = true;
@@ -24,8 +24,11 @@ void LineBatch::read(support::LineStream& stream, std::size_t capacity) {
   }
 }
 
-LineBatchReader::LineBatchReader(support::LineStreamPtr stream, std::size_t capacity)
-    : stream_(std::move(stream)), capacity_(capacity) {}
+LineBatchReader::LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes)
+    : stream_(std::move(stream)), following_(false), maxLines_(maxLines), maxBytes_(maxBytes) {}
+
+LineBatchReader::LineBatchReader(support::LineStreamPtr stream)
+    : stream_(std::move(stream)), following_(true), maxLines_(0), maxBytes_(SIZE_MAX) {}
 
 LineBatchReader::~LineBatchReader() {
   {
@@ -36,6 +39,14 @@ LineBatchReader::~LineBatchReader() {
   if (reader_.joinable()) reader_.join();
 }
 
+void LineBatchReader::follow(std::size_t count) {
+  {
+    const std::lock_guard lock(mutex_);
+    counts_.push_back(count);
+  }
+  changed_.notify_all();
+}
+
 std::unique_ptr<LineBatch> LineBatchReader::take() {
   if (!reader_.joinable()) reader_ = std::thread([this] { readAll(); });
   std::unique_lock lock(mutex_);
@@ -43,6 +54,7 @@ std::unique_ptr<LineBatch> LineBatchReader::take() {
   if (ready_.empty()) return nullptr;
   std::unique_ptr<LineBatch> batch = std::move(ready_.front());
   ready_.pop_front();
+  readyBytes_ -= batch->memorySize();
   changed_.notify_all();
   return batch;
 }
@@ -52,23 +64,35 @@ void LineBatchReader::giveBack(std::unique_ptr<LineBatch> batch) {
   free_.push_back(std::move(batch));
 }
 
+// Another batch may be read: there is room ahead, and a following reader knows its count.
+bool LineBatchReader::mayReadAhead() const {
+  const bool room = ready_.empty() || (ready_.size() < kBatchesAhead && readyBytes_ < kBytesAhead);
+  return room && (!following_ || !counts_.empty());
+}
+
 void LineBatchReader::readAll() {
   while (true) {
     std::unique_ptr<LineBatch> batch;
+    std::size_t maxLines = maxLines_;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || ready_.size() < kBatchesAhead; });
+      changed_.wait(lock, [this] { return stopping_ || mayReadAhead(); });
       if (stopping_) break;
+      if (following_) {
+        maxLines = counts_.front();
+        counts_.pop_front();
+      }
       if (!free_.empty()) {
         batch = std::move(free_.back());
         free_.pop_back();
       }
     }
     if (!batch) batch = std::make_unique<LineBatch>();
-    batch->read(*stream_, capacity_);
+    batch->read(*stream_, maxLines, maxBytes_);
     const bool last = batch->isLast();
     {
       const std::lock_guard lock(mutex_);
+      readyBytes_ += batch->memorySize();
       ready_.push_back(std::move(batch));
     }
     changed_.notify_all();

@@ -5,6 +5,7 @@
 // each source overlaps with the work on the batches read before.
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -20,9 +21,8 @@
 
 namespace vantu {
 
-// Up to `capacity` lines of a stream, in order, kept side by side in the batch's text. A
-// batch that holds fewer lines than asked for is the last: the stream ended or failed
-// after them.
+// Lines of a stream, in order, kept side by side in the batch's text. A batch whose
+// stream ended or failed after its lines is the last.
 class LineBatch {
  public:
   bool ended = false;          // the stream ended after these lines
@@ -37,40 +37,54 @@ class LineBatch {
   // The memory that the batch holds.
   std::size_t memorySize() const { return text_.capacity() + ends_.capacity() * sizeof(std::size_t); }
 
-  // Reads lines until the batch holds `capacity` of them or the stream ends or fails;
-  // the memory of the lines read before is used again.
-  void read(support::LineStream& stream, std::size_t capacity);
+  // Reads lines until the batch holds `maxLines` of them, or at least `maxBytes` bytes of
+  // them, or the stream ends or fails; the memory of the lines read before is used again.
+  void read(support::LineStream& stream, std::size_t maxLines, std::size_t maxBytes = SIZE_MAX);
 
  private:
   std::string text_;
   std::vector<std::size_t> ends_;  // where each line ends in the text
 };
 
-// The batches of a line stream, `capacity` lines each, read on a thread of its own from
-// the first `take()` on, at most kBatchesAhead ahead of the consumer. The stream is used
-// by that thread alone and released after the last batch; destroying the reader stops
-// the thread.
+// The batches of a line stream read on a thread of their own from the first `take()` on,
+// a few batches (and at most about kBytesAhead) ahead of the consumer. The batches are
+// cut either at `maxLines` lines or `maxBytes` bytes, whichever comes first, or, for a
+// reader made to follow another, at the number of lines that `follow(count)` asks for,
+// one count per batch, so that its batches hold the same positions as the other's. The
+// stream is used by that thread alone and released after the last batch; destroying the
+// reader stops the thread.
 class LineBatchReader {
  public:
   static constexpr std::size_t kBatchesAhead = 4;
+  static constexpr std::size_t kBytesAhead = 4 << 20;
 
-  LineBatchReader(support::LineStreamPtr stream, std::size_t capacity);
+  // The leading reader.
+  LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes);
+  // A following reader: each batch waits for its count.
+  explicit LineBatchReader(support::LineStreamPtr stream);
   ~LineBatchReader();
   LineBatchReader(const LineBatchReader&) = delete;
   LineBatchReader& operator=(const LineBatchReader&) = delete;
 
+  // The count of lines of the next batch of a following reader.
+  void follow(std::size_t count);
   // The next batch, nothing after the last one. A batch given back is used again.
   std::unique_ptr<LineBatch> take();
   void giveBack(std::unique_ptr<LineBatch> batch);
 
  private:
   void readAll();
+  bool mayReadAhead() const;
 
   support::LineStreamPtr stream_;
-  const std::size_t capacity_;
+  const bool following_;
+  const std::size_t maxLines_;
+  const std::size_t maxBytes_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::deque<std::size_t> counts_;  // of a following reader's next batches
   std::deque<std::unique_ptr<LineBatch>> ready_;
+  std::size_t readyBytes_ = 0;
   std::vector<std::unique_ptr<LineBatch>> free_;
   bool finished_ = false;  // the last batch is read
   bool stopping_ = false;

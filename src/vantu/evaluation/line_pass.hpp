@@ -8,13 +8,13 @@
 // - a line whose item is the line itself (LineSource::itemIsLine) is read in place, as a
 //   view into the reader's chunk; any other goes through its selector and preprocessing;
 // - when the items are costly (the first batch of positions shows it) or the data is
-//   long, the lines of each source are read in batches on a thread of their own (their
-//   texts kept in the batch's arena), and the items of a batch read and valued on every thread
-//   (support::WorkerPool) while the next batch is read; the values are still handed to
-//   the sink one after another in line order, so sums are taken in file order and every
-//   result is bit-identical to a run on one thread. A failure is raised when its
-//   position's turn comes, exactly as one thread would raise it. Small inputs stay on
-//   the calling thread.
+//   long, the lines of each source are read in batches on a thread of their own
+//   (LineBatchReader), and the batches are valued on the threads of a support::WorkerPool,
+//   several batches at once, each batch whole on one thread, while the next ones are
+//   read; the values are still handed to the sink one after another in line order, so
+//   sums are taken in file order and every result is bit-identical to a run on one
+//   thread. A failure is raised when its position's turn comes, exactly as one thread
+//   would raise it. Small inputs stay on the calling thread.
 
 #include <algorithm>
 #include <chrono>
@@ -69,8 +69,10 @@ inline constexpr std::chrono::microseconds kCostlyFirstBatch{2000};
 // beyond, in larger batches, they go to every thread too.
 inline constexpr std::size_t kCheapPositionsOnOneThread = 65536;
 inline constexpr std::size_t kCheapBatch = 16384;
+// A batch ends early once its expected lines take this many bytes.
+inline constexpr std::size_t kBatchBytes = 1 << 20;
 // The batches on their way at once: a few more than the threads that value them, as long
-// as their lines and values take no more than kBytesOnTheirWay.
+// as their lines take no more than kBytesOnTheirWay.
 inline constexpr std::size_t kExtraBatchesOnTheirWay = 4;
 inline constexpr std::size_t kBytesOnTheirWay = 16 << 20;
 
@@ -107,15 +109,11 @@ class LinePass {
     std::unique_ptr<LineBatch> expected;
     std::unique_ptr<LineBatch> output;
     RecordNumber first = 0;
-    std::vector<Value> values;  // of the positions up to the first failure
-    std::optional<std::pair<std::size_t, std::exception_ptr>> failure;  // its position and itself
+    std::vector<Value> values;    // of the positions before the first failure
+    std::exception_ptr failure;  // of the position after them
     bool valued = false;
     std::size_t count() const { return std::min(expected->size(), output->size()); }
     bool isLast() const { return expected->isLast() || output->isLast(); }
-    // The memory of its lines and values.
-    std::size_t bytes() const {
-      return expected->memorySize() + output->memorySize() + values.capacity() * sizeof(Value);
-    }
   };
 
   // The jobs waiting for a thread to value them, and the signal of each valued one.
@@ -141,9 +139,9 @@ class LinePass {
       return;
     }
     // The first batch, read and valued here, shows what the items cost.
-    Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, std::nullopt, false};
-    first.expected->read(*expectedLines_, kFirstBatch);
-    first.output->read(*outLines_, kFirstBatch);
+    Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, nullptr, false};
+    first.expected->read(*expectedLines_, kFirstBatch, kBatchBytes);
+    first.output->read(*outLines_, first.expected->size() + (first.expected->isLast() ? 1 : 0));
     const auto start = std::chrono::steady_clock::now();
     valueJob(first);
     const bool costly = std::chrono::steady_clock::now() - start >= kCostlyFirstBatch;
@@ -223,12 +221,12 @@ class LinePass {
   void valueJob(Job& job) const {
     const std::size_t count = job.count();
     job.values.clear();
-    job.failure.reset();
+    job.failure = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
       try {
         job.values.push_back(valueAt(job.first + i, job.expected->line(i), job.output->line(i)));
       } catch (...) {
-        job.failure.emplace(i, std::current_exception());
+        job.failure = std::current_exception();
         return;
       }
     }
@@ -240,7 +238,7 @@ class LinePass {
       sink_.consume(std::move(value));
       ++number_;
     }
-    if (job.failure) std::rethrow_exception(job.failure->second);
+    if (job.failure) std::rethrow_exception(job.failure);
   }
 
   // A valuing thread: values the waiting jobs, first come first served, until the queue
@@ -265,12 +263,12 @@ class LinePass {
   }
 
   // The rest of the data: the lines of each source read in batches on a thread of its
-  // own (both of the same size, so that the k-th batches of the two hold the same
-  // positions), the batches valued on every thread of the pool, several at once, and
-  // consumed here in order.
+  // own (the output's batches follow the expected data's, so that the k-th batches of
+  // the two hold the same positions), the batches valued on every thread of the pool,
+  // several at once, and consumed here in order.
   void runInBatches(std::size_t batchSize) {
-    LineBatchReader expectedReader(std::move(expectedLines_), batchSize);
-    LineBatchReader outputReader(std::move(outLines_), batchSize);
+    LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes);
+    LineBatchReader outputReader(std::move(outLines_));
     // The jobs outlive the valuing threads, which are stopped first on every way out.
     std::deque<std::unique_ptr<Job>> onTheirWay;
     std::vector<std::unique_ptr<Job>> spare;
@@ -295,24 +293,38 @@ class LinePass {
     RecordNumber nextFirst = number_;
     bool lastTaken = false;
     while (true) {
+      // New jobs: first their expected batches, each telling the output's reader how many
+      // lines to read (one more after the last: whether the output ends there too), so
+      // that it reads on without waiting; then their output batches, each job sent to the
+      // valuing threads as soon as it has both. A job whose output ended is the last.
+      const std::size_t known = onTheirWay.size();
       while (!lastTaken && onTheirWay.size() < threads + kExtraBatchesOnTheirWay &&
              (onTheirWay.empty() || bytesOnTheirWay < kBytesOnTheirWay)) {
         std::unique_ptr<Job> job = spare.empty() ? std::make_unique<Job>() : std::move(spare.back());
         if (!spare.empty()) spare.pop_back();
         job->expected = expectedReader.take();
-        job->output = outputReader.take();
-        job->first = nextFirst;
-        job->valued = false;
-        nextFirst += job->count();
-        job->values.reserve(job->count());
-        bytesOnTheirWay += job->bytes();
-        lastTaken = job->isLast();
+        outputReader.follow(job->expected->size() + (job->expected->isLast() ? 1 : 0));
+        lastTaken = job->expected->isLast();
+        bytesOnTheirWay += 2 * job->expected->memorySize();
+        onTheirWay.push_back(std::move(job));
+      }
+      for (std::size_t i = known; i < onTheirWay.size(); ++i) {
+        Job& job = *onTheirWay[i];
+        job.output = outputReader.take();
+        job.first = nextFirst;
+        job.valued = false;
+        nextFirst += job.count();
+        job.values.reserve(job.count());
         {
           const std::lock_guard lock(queue.mutex);
-          queue.waiting.push_back(job.get());
+          queue.waiting.push_back(&job);
         }
         queue.jobWaiting.notify_one();
-        onTheirWay.push_back(std::move(job));
+        if (job.isLast()) {
+          lastTaken = true;
+          onTheirWay.resize(i + 1);  // the expected batches after the output's end are never used
+          break;
+        }
       }
       Job& job = *onTheirWay.front();
       {
@@ -328,7 +340,7 @@ class LinePass {
                     [&] { return firstLineOf(outputReader, nextOutput); });
         return;
       }
-      bytesOnTheirWay -= job.bytes();
+      bytesOnTheirWay -= 2 * job.expected->memorySize();
       expectedReader.giveBack(std::move(job.expected));
       outputReader.giveBack(std::move(job.output));
       spare.push_back(std::move(onTheirWay.front()));
