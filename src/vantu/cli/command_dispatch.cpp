@@ -17,6 +17,7 @@
 #include "vantu/cli/just_tokenize_command.hpp"
 #include "vantu/cli/line_by_line_command.hpp"
 #include "vantu/cli/list_metrics_command.hpp"
+#include "vantu/cli/oracle_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
 #include "vantu/cli/submit_command.hpp"
 #include "vantu/cli/train_command.hpp"
@@ -74,7 +75,7 @@ constexpr CommandRow commandTable[] = {
     {command<special::Submit>(), runSubmit},
     {command<special::Validate>(), runValidate, validateUsageText},
     {command<special::ListMetrics>(), runListMetrics},
-    {command<special::OracleItemBased>(), notAvailableYet<"--oracle-item-based">},
+    {command<special::OracleItemBased>(), runOracleItemBased},
     {command<special::TrainModel>(), runTrain},
     {command<special::Infer>(), runInfer},
 };
