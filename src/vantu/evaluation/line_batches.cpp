@@ -10,15 +10,7 @@ void LineBatch::read(support::LineStream& stream, std::size_t maxLines, std::siz
   ended = false;
   failure = nullptr;
   try {
-    while (ends_.size() < maxLines && text_.size() < maxBytes) {
-      const std::optional<std::string_view> line = stream.next();
-      if (!line) {
-        ended = true;
-        return;
-      }
-      text_.append(*line);
-      ends_.push_back(text_.size());
-    }
+    ended = !support::appendLines(stream, text_, ends_, maxLines, maxBytes);
   } catch (...) {
     failure = std::current_exception();
   }

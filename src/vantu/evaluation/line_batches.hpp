@@ -21,8 +21,8 @@
 
 namespace vantu {
 
-// Lines of a stream, in order, kept side by side in the batch's text. A batch whose
-// stream ended or failed after its lines is the last.
+// Lines of a stream, in order, kept side by side in the batch's text, each followed by a
+// LINE FEED. A batch whose stream ended or failed after its lines is the last.
 class LineBatch {
  public:
   bool ended = false;          // the stream ended after these lines
@@ -31,7 +31,7 @@ class LineBatch {
   bool isLast() const { return ended || failure != nullptr; }
   std::size_t size() const { return ends_.size(); }
   std::string_view line(std::size_t i) const {
-    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+    const std::size_t start = i == 0 ? 0 : ends_[i - 1] + 1;
     return std::string_view(text_).substr(start, ends_[i] - start);
   }
   // The memory that the batch holds.
@@ -43,7 +43,7 @@ class LineBatch {
 
  private:
   std::string text_;
-  std::vector<std::size_t> ends_;  // where each line ends in the text
+  std::vector<std::size_t> ends_;  // where each line ends in the text (its LINE FEED)
 };
 
 // The batches of a line stream read on a thread of their own from the first `take()` on,

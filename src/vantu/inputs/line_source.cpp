@@ -11,7 +11,7 @@ namespace vantu {
 
 namespace {
 
-class LenientUtf8Lines final : public support::LineStream {
+class LenientUtf8Lines final : public support::BulkLineStream {
  public:
   explicit LenientUtf8Lines(support::LineStreamPtr lines) : lines_(std::move(lines)) {}
 
@@ -24,7 +24,44 @@ class LenientUtf8Lines final : public support::LineStream {
     return std::string_view(repaired_);
   }
 
+  // The lines appended are checked at once, and repaired in place when one has a bad byte;
+  // those appended before a failure too.
+  bool appendLines(std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
+                   std::size_t maxBytes) override {
+    const std::size_t firstLine = ends.size();
+    const std::size_t firstByte = text.size();
+    bool more = false;
+    try {
+      more = support::appendLines(*lines_, text, ends, maxLines, maxBytes);
+    } catch (...) {
+      repairLines(text, ends, firstLine, firstByte);
+      throw;
+    }
+    repairLines(text, ends, firstLine, firstByte);
+    return more;
+  }
+
  private:
+  static void repairLines(std::string& text, std::vector<std::size_t>& ends, std::size_t firstLine,
+                          std::size_t firstByte) {
+    if (support::isAscii(std::string_view(text).substr(firstByte))) return;
+    std::string repaired;
+    std::size_t start = firstByte;
+    for (std::size_t i = firstLine; i < ends.size(); ++i) {
+      const std::string_view line = std::string_view(text).substr(start, ends[i] - start);
+      start = ends[i] + 1;
+      if (support::isValidUtf8(line)) {
+        repaired.append(line);
+      } else {
+        repaired.append(support::sanitizeUtf8(line));
+      }
+      ends[i] = firstByte + repaired.size();
+      repaired.push_back('\n');
+    }
+    text.resize(firstByte);
+    text.append(repaired);
+  }
+
   support::LineStreamPtr lines_;
   std::string repaired_;
 };
