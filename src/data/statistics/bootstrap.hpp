@@ -85,7 +85,7 @@ class Resample {
   }
 
  private:
-  static constexpr std::size_t kAhead = 16;
+  static constexpr std::size_t kAhead = 64;
 
   // Draws the next index into drawn_[slot] and fetches its item; false at the end.
   bool drawAhead(std::size_t slot) {
