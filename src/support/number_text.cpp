@@ -348,6 +348,36 @@ double decimalToDouble(std::string_view number) {
   return negative ? -magnitude : magnitude;
 }
 
+std::optional<ShortDecimal> readShortDecimal(std::string_view text) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* position = begin;
+  const bool negative = position != end && *position == '-';
+  if (position != end && (*position == '-' || *position == '+')) ++position;
+  const char* const integerStart = position;
+  std::uint64_t digits = 0;
+  int significantDigits = 0;
+  int exponent = 0;
+  // Adds the digits of a run, as exactlyRoundedShortDecimal does; false when they are no
+  // longer exact.
+  const auto addDigits = [&](bool fraction) {
+    for (; position != end && isDigit(*position); ++position) {
+      if (fraction) --exponent;
+      if (digits == 0 && *position == '0') continue;  // leading zeros are not significant
+      digits = digits * 10 + static_cast<std::uint64_t>(*position - '0');
+      if (++significantDigits > kMaxExactDigits) return false;
+    }
+    return true;
+  };
+  if (!addDigits(false) || position == integerStart) return std::nullopt;
+  if (position != end && *position == '.' && position + 1 != end && isDigit(position[1])) {
+    ++position;
+    if (!addDigits(true) || exponent < -kMaxExactPowerOfTen) return std::nullopt;
+  }
+  const double magnitude = digits == 0 ? 0.0 : static_cast<double>(digits) / kExactPowersOfTen[-exponent];
+  return ShortDecimal{negative ? -magnitude : magnitude, static_cast<std::size_t>(position - begin)};
+}
+
 std::optional<std::uint64_t> digitsValue(std::string_view digits, std::uint64_t limit) {
   std::uint64_t value = 0;
   for (const char c : digits) {

@@ -50,6 +50,9 @@ void forEachToken(std::string_view text, OnToken onToken) {
 }  // namespace
 
 ReadResult<double> parseNumberItem(std::string_view text) {
+  if (const std::optional<support::ShortDecimal> number = support::readShortDecimal(text)) {
+    if (endsItem(text, number->end)) return number->value;
+  }
   const std::optional<NumberSyntax> syntax = scanNumber(text);
   if (!syntax) return failure(kNotStartingWithDigit);
   if (!endsItem(text, syntax->end)) return failure(kNumberExpected);
