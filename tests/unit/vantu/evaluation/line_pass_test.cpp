@@ -64,9 +64,11 @@ struct PassOutcome {
 template <typename Step>
 PassOutcome runPass(const std::vector<std::string>& expected, const std::vector<std::string>& output, const Step& step,
                     LinePassThreads threads, bool itemIsLine) {
-  auto usage = std::make_shared<Usage>();
-  LineSource expectedSource = testing::memorySource(expected, usage);
-  LineSource outSource = testing::memorySource(output, usage);
+  // One usage per source: each is read on a thread of its own.
+  auto expectedUsage = std::make_shared<Usage>();
+  auto outUsage = std::make_shared<Usage>();
+  LineSource expectedSource = testing::memorySource(expected, expectedUsage);
+  LineSource outSource = testing::memorySource(output, outUsage);
   expectedSource.itemIsLine = itemIsLine;
   outSource.itemIsLine = itemIsLine;
   RecordingSink sink;
@@ -78,7 +80,8 @@ PassOutcome runPass(const std::vector<std::string>& expected, const std::vector<
   }
   outcome.values = std::move(sink.values);
   outcome.sum = sink.sum;
-  outcome.allClosed = usage->allClosed() && usage->opened == 2;
+  outcome.allClosed = expectedUsage->allClosed() && expectedUsage->opened == 1 && outUsage->allClosed() &&
+                      outUsage->opened == 1;
   return outcome;
 }
 
