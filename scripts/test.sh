@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vantu twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every unit and end-to-end test in both builds.
+# UndefinedBehaviorSanitizer) and runs every unit and end-to-end test in both builds; then
+# runs the tests of the code that works on several threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
+
+threaded_tests=(line_pass_test line_batches_test read_ahead_test bootstrap_test worker_pool_test)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -g" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build build-tsan -j "$jobs" --target "${threaded_tests[@]}"
+echo "== threaded tests under ThreadSanitizer"
+for test in "${threaded_tests[@]}"; do
+  TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$test"
+done

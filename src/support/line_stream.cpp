@@ -210,4 +210,52 @@ std::optional<std::string_view> LineReader::next() {
   }
 }
 
+namespace {
+
+void appendLine(std::string& text, std::vector<std::size_t>& ends, std::string_view line) {
+  text.append(line);
+  ends.push_back(text.size());
+  text.push_back('\n');
+}
+
+}  // namespace
+
+bool LineReader::appendLines(std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
+                             std::size_t maxBytes) {
+  while (ends.size() < maxLines && text.size() < maxBytes) {
+    const char* const begin = chunk_.data() + position_;
+    const char* const chunkEnd = chunk_.data() + chunk_.size();
+    const std::size_t base = text.size();
+    const char* taken = begin;  // the end of the whole lines taken from the chunk
+    while (ends.size() < maxLines && base + static_cast<std::size_t>(taken - begin) < maxBytes) {
+      const void* found = std::memchr(taken, '\n', static_cast<std::size_t>(chunkEnd - taken));
+      if (found == nullptr) break;
+      const char* const lineFeed = static_cast<const char*>(found);
+      ends.push_back(base + static_cast<std::size_t>(lineFeed - begin));
+      taken = lineFeed + 1;
+    }
+    if (taken != begin) {
+      text.append(begin, taken);
+      position_ += static_cast<std::size_t>(taken - begin);
+      continue;
+    }
+    // No whole line left in the chunk: the next one spans chunks, or ends the data.
+    const std::optional<std::string_view> line = next();
+    if (!line) return false;
+    appendLine(text, ends, *line);
+  }
+  return true;
+}
+
+bool appendLines(LineStream& stream, std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
+                 std::size_t maxBytes) {
+  if (auto* bulk = dynamic_cast<BulkLineStream*>(&stream)) return bulk->appendLines(text, ends, maxLines, maxBytes);
+  while (ends.size() < maxLines && text.size() < maxBytes) {
+    const std::optional<std::string_view> line = stream.next();
+    if (!line) return false;
+    appendLine(text, ends, *line);
+  }
+  return true;
+}
+
 }  // namespace vantu::support

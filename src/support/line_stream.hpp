@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/stream.hpp"
 
@@ -62,6 +63,22 @@ ByteSourcePtr prependChunk(std::string first, ByteSourcePtr rest);
 using LineStream = Stream<std::string_view>;
 using LineStreamPtr = StreamPtr<std::string_view>;
 
+// A line stream that can also hand out many lines at once, for the readers of batches:
+// `appendLines` appends the next lines to `text`, each followed by a LINE FEED, and the
+// end of each (where its LINE FEED stands) to `ends`, until `ends` holds `maxLines`
+// entries or `text` at least `maxBytes` bytes; it returns false when the stream ended
+// before. The lines are those that `next()` would give, one after another.
+class BulkLineStream : public LineStream {
+ public:
+  virtual bool appendLines(std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
+                           std::size_t maxBytes) = 0;
+};
+
+// Appends the next lines of any line stream as BulkLineStream::appendLines does: in bulk
+// when the stream can, else pulled one by one.
+bool appendLines(LineStream& stream, std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
+                 std::size_t maxBytes);
+
 // Splits a byte stream into lines at every LINE FEED. The LINE FEED is dropped, a
 // CARRIAGE RETURN stays in the line, empty lines in between are empty texts, and text
 // after the last LINE FEED is a last line only when it is not empty. Lines are raw bytes:
@@ -69,10 +86,13 @@ using LineStreamPtr = StreamPtr<std::string_view>;
 // its own (support::sanitizeUtf8) with the same result as decoding the whole stream. A
 // line within one chunk is a view into the chunk; only a line that spans chunks is
 // gathered, in a buffer that is kept from line to line.
-class LineReader final : public LineStream {
+class LineReader final : public BulkLineStream {
  public:
   explicit LineReader(ByteSourcePtr bytes);
   std::optional<std::string_view> next() override;
+  // The lines that lie whole in the chunk are copied at once.
+  bool appendLines(std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
+                   std::size_t maxBytes) override;
 
  private:
   bool refill();

@@ -265,28 +265,32 @@ constexpr int kMaxExactDigits = 15;
 // gives the correctly rounded value. Nothing for the other numbers (more digits, a
 // larger power of ten).
 std::optional<double> exactlyRoundedShortDecimal(std::string_view number) {
-  std::size_t position = 0;
+  const char* position = number.data();
+  const char* const end = position + number.size();
   std::uint64_t digits = 0;
   int significantDigits = 0;
   int exponent = 0;
-  bool inFraction = false;
-  for (; position < number.size() && number[position] != 'e' && number[position] != 'E'; ++position) {
-    const char c = number[position];
-    if (c == '.') {
-      inFraction = true;
-      continue;
-    }
-    if (digits != 0 || c != '0') {  // leading zeros are not significant
-      if (++significantDigits > kMaxExactDigits) return std::nullopt;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (inFraction) --exponent;
+  // Adds one digit; false when the digits are no longer exact.
+  const auto addDigit = [&](char c) {
+    if (digits == 0 && c == '0') return true;  // leading zeros are not significant
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    return ++significantDigits <= kMaxExactDigits;
+  };
+  for (; position != end && isDigit(*position); ++position) {
+    if (!addDigit(*position)) return std::nullopt;
   }
-  if (position < number.size()) {  // the exponent part
+  if (position != end && *position == '.') {
+    for (++position; position != end && isDigit(*position); ++position) {
+      if (!addDigit(*position)) return std::nullopt;
+      --exponent;
+    }
+  }
+  if (position != end) {  // the exponent part
     ++position;
-    const bool negativeExponent = number[position] == '-';
-    if (number[position] == '+' || number[position] == '-') ++position;
-    const std::optional<std::uint64_t> written = digitsValue(number.substr(position), 1000);
+    const bool negativeExponent = position != end && *position == '-';
+    if (position != end && (*position == '+' || *position == '-')) ++position;
+    const std::optional<std::uint64_t> written =
+        digitsValue(std::string_view(position, static_cast<std::size_t>(end - position)), 1000);
     if (!written) return std::nullopt;
     exponent += negativeExponent ? -static_cast<int>(*written) : static_cast<int>(*written);
   }
@@ -342,6 +346,36 @@ double decimalToDouble(std::string_view number) {
     }
   }
   return negative ? -magnitude : magnitude;
+}
+
+std::optional<ShortDecimal> readShortDecimal(std::string_view text) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* position = begin;
+  const bool negative = position != end && *position == '-';
+  if (position != end && (*position == '-' || *position == '+')) ++position;
+  const char* const integerStart = position;
+  std::uint64_t digits = 0;
+  int significantDigits = 0;
+  int exponent = 0;
+  // Adds the digits of a run, as exactlyRoundedShortDecimal does; false when they are no
+  // longer exact.
+  const auto addDigits = [&](bool fraction) {
+    for (; position != end && isDigit(*position); ++position) {
+      if (fraction) --exponent;
+      if (digits == 0 && *position == '0') continue;  // leading zeros are not significant
+      digits = digits * 10 + static_cast<std::uint64_t>(*position - '0');
+      if (++significantDigits > kMaxExactDigits) return false;
+    }
+    return true;
+  };
+  if (!addDigits(false) || position == integerStart) return std::nullopt;
+  if (position != end && *position == '.' && position + 1 != end && isDigit(position[1])) {
+    ++position;
+    if (!addDigits(true) || exponent < -kMaxExactPowerOfTen) return std::nullopt;
+  }
+  const double magnitude = digits == 0 ? 0.0 : static_cast<double>(digits) / kExactPowersOfTen[-exponent];
+  return ShortDecimal{negative ? -magnitude : magnitude, static_cast<std::size_t>(position - begin)};
 }
 
 std::optional<std::uint64_t> digitsValue(std::string_view digits, std::uint64_t limit) {

@@ -46,6 +46,16 @@ std::string decimalText(bool negative, std::string_view digits, std::int64_t poi
 // doubles gives ±infinity, one too small for the smallest subnormal ±0.0.
 double decimalToDouble(std::string_view number);
 
+// The common case of a number at the start of `text`, read in one pass: an optional "+"
+// or "-", digits, and optionally "." and digits, whose significant digits and power of
+// ten are exact in a double. Its value is decimalToDouble's for those bytes, and `end`
+// where they end; nothing for any other text (the caller reads it the general way).
+struct ShortDecimal {
+  double value;
+  std::size_t end;
+};
+std::optional<ShortDecimal> readShortDecimal(std::string_view text);
+
 // The value of a run of ASCII digits (leading zeros allowed), or nothing when it exceeds
 // `limit`.
 std::optional<std::uint64_t> digitsValue(std::string_view digits,

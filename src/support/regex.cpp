@@ -4,6 +4,8 @@
 #include <pcre2.h>
 
 #include <array>
+#include <atomic>
+#include <vector>
 
 namespace vantu::support {
 
@@ -104,19 +106,68 @@ struct Regex::Impl {
   std::string pattern;
   Mode mode;
   pcre2_code* code = nullptr;
-  pcre2_match_data* matchData = nullptr;
   std::size_t captureCount = 0;
+  // Tells the pattern's match data apart from those of every other pattern, even one
+  // compiled at the same address after this one is gone.
+  std::uint64_t id = 0;
 
   Impl(std::string pattern, Mode mode) : pattern(std::move(pattern)), mode(mode) {}
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
-  ~Impl() {
-    pcre2_match_data_free(matchData);
-    pcre2_code_free(code);
-  }
+  ~Impl() { pcre2_code_free(code); }
 };
 
+
 Regex::Regex(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+namespace {
+
+std::atomic<std::uint64_t> lastPatternId{0};
+
+// The match data of the patterns searched on this thread, so that searches on several
+// threads never share one and a search allocates none in the usual case. The most
+// recently used come last; beyond kKept, the least recently used is freed.
+class ThreadMatchData {
+ public:
+  ThreadMatchData() = default;
+  ThreadMatchData(const ThreadMatchData&) = delete;
+  ThreadMatchData& operator=(const ThreadMatchData&) = delete;
+  ~ThreadMatchData() {
+    for (const Entry& entry : entries_) pcre2_match_data_free(entry.data);
+  }
+
+  pcre2_match_data* of(std::uint64_t id, const pcre2_code* code) {
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+      if (entries_[i].id == id) {
+        if (i + 1 != entries_.size()) std::swap(entries_[i], entries_.back());
+        return entries_.back().data;
+      }
+    }
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    if (data == nullptr) throw std::bad_alloc();
+    if (entries_.size() == kKept) {
+      pcre2_match_data_free(entries_.front().data);
+      entries_.erase(entries_.begin());
+    }
+    entries_.push_back(Entry{id, data});
+    return data;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  struct Entry {
+    std::uint64_t id;
+    pcre2_match_data* data;
+  };
+  std::vector<Entry> entries_;
+};
+
+pcre2_match_data* matchDataOnThisThread(std::uint64_t id, const pcre2_code* code) {
+  thread_local ThreadMatchData matchData;
+  return matchData.of(id, code);
+}
+
+}  // namespace
 
 namespace {
 
@@ -180,8 +231,7 @@ Regex Regex::compile(std::string_view pattern, Mode mode, bool jit, Newline newl
   std::uint32_t captures = 0;
   pcre2_pattern_info(impl->code, PCRE2_INFO_CAPTURECOUNT, &captures);
   impl->captureCount = captures;
-  impl->matchData = pcre2_match_data_create_from_pattern(impl->code, nullptr);
-  if (impl->matchData == nullptr) throw std::bad_alloc();
+  impl->id = ++lastPatternId;
   return Regex(std::move(impl));
 }
 
@@ -197,13 +247,14 @@ bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::u
   // A start past the end finds nothing (PCRE2 would report a bad offset).
   if (startOffset > subject.size()) return false;
   const char* data = subject.data() != nullptr ? subject.data() : kEmptySubject;
+  pcre2_match_data* const matchData = matchDataOnThisThread(impl_->id, impl_->code);
   const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(),
-                             startOffset, options, impl_->matchData, nullptr);
+                             startOffset, options, matchData, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) throw RegexMatchError(pcre2ErrorMessage(rc));
   // rc is one more than the highest group that was set; the match data is sized for
   // every group of the pattern, so rc is never 0.
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->matchData);
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
   match.groups.assign(impl_->captureCount + 1, std::nullopt);
   for (std::size_t i = 0; i < static_cast<std::size_t>(rc) && i < match.groups.size(); ++i) {
     const PCRE2_SIZE begin = ovector[2 * i];

@@ -38,8 +38,8 @@ struct RegexMatch {
   std::string_view group(std::string_view subject, std::size_t i) const;
 };
 
-// A compiled PCRE2 pattern. Copies share the compiled code. Not thread-safe: the
-// match data is reused between searches.
+// A compiled PCRE2 pattern. Copies share the compiled code. Searches may run on several
+// threads at once: each thread searches with match data of its own.
 class Regex {
  public:
   enum class Mode {

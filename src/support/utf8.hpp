@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,22 @@ std::string sanitizeUtf8(std::string_view bytes);
 // Whether every byte begins or continues a valid UTF-8 sequence (sanitizeUtf8 would
 // return the text unchanged).
 bool isValidUtf8(std::string_view bytes);
+
+// Whether every byte is ASCII (then the text is valid UTF-8), checked eight bytes at a
+// time; inline, for the checks of short texts one after another.
+inline bool isAscii(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const char* position = bytes.data();
+  const char* const end = position + bytes.size();
+  std::uint64_t highBits = 0;
+  for (; end - position >= 8; position += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, position, sizeof word);
+    highBits |= word;
+  }
+  for (; position != end; ++position) highBits |= static_cast<unsigned char>(*position);
+  return (highBits & kHighBits) == 0;
+}
 
 // Number of code points of a leniently decoded text.
 std::size_t codePointCount(std::string_view bytes);

@@ -8,6 +8,7 @@
 
 #include "support/utf8.hpp"
 #include "text/regex_rewrite.hpp"
+#include "text/token_scanners.hpp"
 
 namespace vantu {
 
@@ -203,14 +204,16 @@ std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string
   return out;
 }
 
-std::string tokenizeMinimalistic(std::string_view text) {
+namespace {
+
+std::string minimalisticByRules(std::string_view text) {
   std::string result = support::sanitizeUtf8(text);
   applyRules(result, {&minimalisticTokenRule(), &collapseMultiSpaceRuns()});
   trimInPlace(result);
   return result;
 }
 
-std::string tokenizeV13a(std::string_view text) {
+std::string v13aByRules(std::string_view text) {
   std::string result = support::sanitizeUtf8(text);
   for (const LiteralReplacement& step : kV13aEntityReplacements) replaceAllLiteral(result, step);
   result.insert(result.begin(), ' ');
@@ -221,12 +224,48 @@ std::string tokenizeV13a(std::string_view text) {
   return result;
 }
 
-std::string tokenizeV14International(std::string_view text) {
+std::string v14ByRules(std::string_view text) {
   std::string result = support::sanitizeUtf8(text);
   applyRules(result, {&v14NonDigitPunctuationRule(), &v14PunctuationNonDigitRule(), &v14SymbolRule(),
                       &collapseSpaceRuns()});
   trimInPlace(result);
   return result;
+}
+
+// Calls scan(valid UTF-8 of the text): the text itself when it is valid, else a copy with
+// every bad byte replaced.
+template <typename Scan>
+std::string scanSanitized(std::string_view text, Scan scan) {
+  if (support::isAscii(text) || support::isValidUtf8(text)) return scan(text);
+  return scan(support::sanitizeUtf8(text));
+}
+
+}  // namespace
+
+std::string tokenizeMinimalistic(std::string_view text) { return scanSanitized(text, scanMinimalistic); }
+
+std::string tokenizeV13a(std::string_view text) {
+  // The entities and line breaks, one replacement after another, where there are any.
+  if (text.find_first_of("<&\n") == std::string_view::npos) return scanSanitized(text, scanV13a);
+  std::string result = support::sanitizeUtf8(text);
+  for (const LiteralReplacement& step : kV13aEntityReplacements) replaceAllLiteral(result, step);
+  return scanV13a(result);
+}
+
+std::string tokenizeV14International(std::string_view text) { return scanSanitized(text, scanV14International); }
+
+std::string tokenizeByRules(Tokenizer tokenizer, std::string_view text) {
+  switch (tokenizer) {
+    case Tokenizer::Minimalistic:
+      return minimalisticByRules(text);
+    case Tokenizer::V13a:
+      return v13aByRules(text);
+    case Tokenizer::V14International:
+      return v14ByRules(text);
+    case Tokenizer::CharacterByCharacter:
+      return tokenizeCharacterByCharacter(text);
+  }
+  fatal("unknown tokenizer");
 }
 
 std::string tokenizeCharacterByCharacter(std::string_view text) {

@@ -48,6 +48,11 @@ std::string tokenizeV14International(std::string_view text);
 // Every character a token, spaces written as "_", joined by single spaces.
 std::string tokenizeCharacterByCharacter(std::string_view text);
 
+// The definitions of the tokenizers: what each of them makes of the text by its chain of
+// regular-expression rewrite rules. The tokenizers above give the same texts by one-pass
+// scanners (text/token_scanners); these are kept to test that they do.
+std::string tokenizeByRules(Tokenizer tokenizer, std::string_view text);
+
 // `text` without its leading and trailing white space of isWordSeparatorSpace (wider than
 // the \s of the patterns: NO-BREAK SPACE, IDEOGRAPHIC SPACE and the like included).
 std::string_view trimTextWhiteSpace(std::string_view text);

@@ -47,11 +47,23 @@ std::uint64_t BootstrapGenerator::drawIndex(std::uint64_t count) {
 }
 
 ResampleIndexes::ResampleIndexes(std::int64_t sampleNumber, std::uint64_t itemCount)
-    : generator_(sampleNumber), itemCount_(itemCount) {}
+    : generator_(sampleNumber),
+      itemCount_(itemCount),
+      // One generator number covers count * 1000 values: then drawIndex's value is that
+      // number less one (below 2^31), and its remainder has a 32-bit dividend and divisor.
+      oneNumberPerDraw_(itemCount > 0 && itemCount <= static_cast<std::uint64_t>(kRange) / 1000),
+      moduloMultiplier_(oneNumberPerDraw_ ? ~std::uint64_t{0} / itemCount + 1 : 0) {}
 
 std::optional<std::uint64_t> ResampleIndexes::next() {
   if (drawn_ == itemCount_) return std::nullopt;
   ++drawn_;
+  if (oneNumberPerDraw_) {
+    // The remainder by multiplication (Lemire, Kaser and Kurz, 2019): the fraction
+    // dividend / itemCount_ in 64 bits, times itemCount_, keeps its integer part.
+    const auto dividend = static_cast<std::uint64_t>(generator_.next() - 1);
+    const std::uint64_t fraction = moduloMultiplier_ * dividend;
+    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(fraction) * itemCount_) >> 64);
+  }
   return generator_.drawIndex(itemCount_);
 }
 

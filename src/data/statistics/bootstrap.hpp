@@ -4,13 +4,19 @@
 // values, drawn with replacement. Resample i is drawn by a generator seeded with i, so it
 // depends only on i and on the items, never on n, and every run repeats bit for bit.
 
+#include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "support/worker_pool.hpp"
 
 namespace vantu {
 
@@ -50,41 +56,96 @@ class ResampleIndexes {
   BootstrapGenerator generator_;
   std::uint64_t itemCount_;
   std::uint64_t drawn_ = 0;
+  // With one generator number per draw (itemCount_ * 1000 within its range), the index is
+  // that number less one modulo itemCount_, taken with this multiplier: 2^64 / itemCount_
+  // rounded up, exact for every 32-bit dividend and divisor.
+  bool oneNumberPerDraw_;
+  std::uint64_t moduloMultiplier_;
 };
 
 // One resample as a pull stream over the shared item array: each call hands out a
 // reference to the next drawn item, or nullptr at the end (and ever after). The items
-// are never copied; the array outlives the resample.
+// are never copied; the array outlives the resample. The indexes are drawn a few items
+// ahead and those items fetched into the cache meanwhile, since the draws jump about a
+// large array.
 template <typename Item>
 class Resample {
  public:
   Resample(const std::vector<Item>& items, std::int64_t sampleNumber)
-      : items_(items), indexes_(sampleNumber, items.size()) {}
+      : items_(items), indexes_(sampleNumber, items.size()) {
+    while (ahead_ < kAhead && drawAhead(ahead_)) ++ahead_;
+  }
 
   const Item* next() {
-    const std::optional<std::uint64_t> index = indexes_.next();
-    return index ? &items_[*index] : nullptr;
+    if (ahead_ == 0) return nullptr;
+    const std::uint64_t index = drawn_[first_];
+    if (!drawAhead(first_)) --ahead_;
+    first_ = (first_ + 1) % kAhead;
+    return &items_[index];
   }
 
  private:
+  static constexpr std::size_t kAhead = 64;
+
+  // Draws the next index into drawn_[slot] and fetches its item; false at the end.
+  bool drawAhead(std::size_t slot) {
+    const std::optional<std::uint64_t> index = indexes_.next();
+    if (!index) return false;
+    drawn_[slot] = *index;
+    __builtin_prefetch(&items_[*index]);
+    return true;
+  }
+
   const std::vector<Item>& items_;
   ResampleIndexes indexes_;
+  std::array<std::uint64_t, kAhead> drawn_{};
+  std::size_t first_ = 0;  // the slot of the next index to hand out
+  std::size_t ahead_ = 0;  // indexes drawn and not handed out
 };
 
-// Evaluates `evaluateSample` once on each of the resamples 1..samples, in order, one
-// after the other, and returns the values in sample order. `evaluateSample` is called
-// with a `Resample<Item>&` and returns one value; a failure inside it propagates.
-// Fewer than one sample gives the empty list without evaluating anything.
+// Resampling runs on every thread when it draws at least this many items in all.
+inline constexpr std::uint64_t kParallelResamplingDraws = 1 << 20;
+
+// Evaluates `evaluateSample` once on each of the resamples 1..samples and returns the
+// values in sample order. `evaluateSample` is called with a `Resample<Item>&` and returns
+// one value; it must be safe to call on several threads at once, since the resamples of
+// a large resampling (kParallelResamplingDraws draws or more) are evaluated on every
+// thread, each one whole on one thread. A failure inside it propagates: the failure of
+// the first failing sample, as a run of one sample after another would raise it (a
+// small resampling stops right there). Fewer than one sample gives the empty list
+// without evaluating anything.
 template <typename Item, typename Evaluate>
   requires std::invocable<Evaluate&, Resample<Item>&>
 auto bootstrapResampleItems(std::int64_t samples, const std::vector<Item>& items,
                             Evaluate evaluateSample) {
   using Value = std::invoke_result_t<Evaluate&, Resample<Item>&>;
   std::vector<Value> values;
-  for (std::int64_t i = 1; i <= samples; ++i) {
-    Resample<Item> resample(items, i);
-    values.push_back(std::invoke(evaluateSample, resample));
+  if (samples < 1) return values;
+  const auto count = static_cast<std::uint64_t>(samples);
+  const unsigned threads = support::defaultThreadCount();
+  if (threads == 1 || count == 1 || count * items.size() < kParallelResamplingDraws) {
+    for (std::int64_t i = 1; i <= samples; ++i) {
+      Resample<Item> resample(items, i);
+      values.push_back(std::invoke(evaluateSample, resample));
+    }
+    return values;
   }
+  std::vector<std::optional<Value>> sampleValues(count);
+  std::mutex failureMutex;
+  std::optional<std::pair<std::uint64_t, std::exception_ptr>> firstFailure;
+  support::WorkerPool pool(threads);
+  pool.run(count, [&](std::size_t i) {
+    try {
+      Resample<Item> resample(items, static_cast<std::int64_t>(i) + 1);
+      sampleValues[i].emplace(std::invoke(evaluateSample, resample));
+    } catch (...) {
+      const std::lock_guard lock(failureMutex);
+      if (!firstFailure || i < firstFailure->first) firstFailure.emplace(i, std::current_exception());
+    }
+  });
+  if (firstFailure) std::rethrow_exception(firstFailure->second);
+  values.reserve(count);
+  for (std::optional<Value>& value : sampleValues) values.push_back(std::move(*value));
   return values;
 }
 

@@ -33,13 +33,12 @@ MetricOutput evaluateWithBootstrap(const Metric& metric, std::int64_t samples,
 MetricOutput evaluateMeanMultiLabelWithBootstrap(double beta, const MatchingSpecification& specification,
                                                  std::int64_t samples,
                                                  const LineSourcesSpecification& sources) {
-  auto lineFMeasure = [beta, specification](const auto& record) {
-    return lineMultiLabelFMeasure(beta, specification, record.expected, record.output);
+  const auto lineFMeasure = [beta, &specification](const TokenList& expected, const TokenList& output) {
+    return lineMultiLabelFMeasure(beta, specification, expected, output);
   };
   // Every resample is valued by the plain mean of its per-line F-scores.
   auto plainMean = [] { return continueVantuCalculations(SAMSE{}, MSE{}); };
-  return runMetricWithFinalStep(withoutInputContextOps, wordListParsers(), std::move(lineFMeasure),
-                                bootstrapFinalStep<double>(samples, plainMean), makeWithoutInputContext(sources));
+  return foldItemValues(wordListReadings(), lineFMeasure, bootstrapFinalStep<double>(samples, plainMean), sources);
 }
 
 }  // namespace vantu

@@ -34,16 +34,22 @@ constexpr std::size_t genericRoadPartOf(std::size_t kindPosition) {
   return dealt % kGenericRoadParts;
 }
 
-// The item parsers of the generic road of a kind: the kind's own, but for MultiLabel-F,
+// The item readings of the generic road of a kind: the kind's own, but for MultiLabel-F,
 // which reads its labels as its plain road always has: output words below probability
-// 0.5 dropped.
+// 0.5 dropped. genericRoadParsers: the same as item parsers.
+template <typename Tag>
+auto genericRoadReadings() {
+  if constexpr (std::is_same_v<Tag, SAMultiLabelFMeasure>) {
+    return wordListReadings();
+  } else {
+    return kindItemReadings(Tag{});
+  }
+}
+
 template <typename Tag>
 auto genericRoadParsers() {
-  if constexpr (std::is_same_v<Tag, SAMultiLabelFMeasure>) {
-    return wordListParsers();
-  } else {
-    return kindParserSpec(Tag{});
-  }
+  const auto readings = genericRoadReadings<Tag>();
+  return ParserSpecWithoutInput{readings.expected.fromTarget, readings.output.fromTarget};
 }
 
 // The kind's parsers and per-item step, folded by its final step for `metric` or, with a
@@ -51,15 +57,14 @@ auto genericRoadParsers() {
 template <typename Traits>
 MetricOutput runKindRoad(const Traits& traits, const MetricOfTag<typename Traits::Tag>& metric,
                          std::optional<std::int64_t> bootstrapSamples, const LineSourcesSpecification& sources) {
-  auto step = [&traits](const auto& record) { return traits.step(record.expected, record.output); };
-  const auto parsers = genericRoadParsers<typename Traits::Tag>();
-  const WithoutInputContext context = makeWithoutInputContext(sources);
+  auto step = [&traits](const auto& expected, const auto& output) { return traits.step(expected, output); };
+  const auto readings = genericRoadReadings<typename Traits::Tag>();
   if (bootstrapSamples) {
     auto freshStep = [&metric] { return Traits::finalStep(metric); };
-    return runMetricWithFinalStep(withoutInputContextOps, parsers, step,
-                                  bootstrapFinalStep<typename Traits::Value>(*bootstrapSamples, freshStep), context);
+    return foldItemValues(readings, step, bootstrapFinalStep<typename Traits::Value>(*bootstrapSamples, freshStep),
+                          sources);
   }
-  const MetricValue value = runMetricWithFinalStep(withoutInputContextOps, parsers, step, Traits::finalStep(metric), context);
+  const MetricValue value = foldItemValues(readings, step, Traits::finalStep(metric), sources);
   return MetricOutput{SimpleRun{value}, std::nullopt};
 }
 

@@ -23,6 +23,10 @@ ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordL
   return {itemTargetAsWords, itemTargetAsLikelyWords};
 }
 
+ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings() {
+  return {{textAsWords, itemTargetAsWords}, {textAsLikelyWords, itemTargetAsLikelyWords}};
+}
+
 double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
                               const std::vector<std::string>& expected,
                               const std::vector<std::string>& output) {
@@ -42,8 +46,8 @@ namespace {
 
 // The character pair: the code points of the item's text (selected texts joined with
 // single blanks) on both sides.
-ParserSpecWithoutInput<std::u32string, std::u32string> characterParsers() {
-  return {itemTargetAsString, itemTargetAsString};
+ItemReadings<std::u32string, std::u32string> characterReadings() {
+  return {{textAsString, itemTargetAsString}, {textAsString, itemTargetAsString}};
 }
 
 // --- The runners of their own ----------------------------------------------------------
@@ -113,13 +117,9 @@ MetricOutput roadOf(const ProbabilisticSoftFMeasure& metric, const LineSourcesSp
 
 // The mean of the per-line scores.
 template <typename E, typename O, typename LineScore>
-MetricOutput averageOfLineScores(const ParserSpecWithoutInput<E, O>& parsers, LineScore lineScore,
+MetricOutput averageOfLineScores(const ItemReadings<E, O>& readings, const LineScore& lineScore,
                                  const LineSourcesSpecification& sources) {
-  auto step = [lineScore = std::move(lineScore)](const auto& record) {
-    return lineScore(record.expected, record.output);
-  };
-  const double mean = runMetricWithFinalStep(withoutInputContextOps, parsers, std::move(step), support::Mean(),
-                                             makeWithoutInputContext(sources));
+  const double mean = foldItemValues(readings, lineScore, support::Mean(), sources);
   return MetricOutput{SimpleRun{mean}, std::nullopt};
 }
 
@@ -127,7 +127,7 @@ MetricOutput roadOf(const Mean& mean, const LineSourcesSpecification& sources) {
   const Metric& inner = *mean.innerMetric;
   if (std::holds_alternative<WER>(inner)) {
     return averageOfLineScores(
-        wordListParsers(),
+        wordListReadings(),
         [](const TokenList& e, const TokenList& o) {
           const CountPair counts = werItemCounts(e, o);
           return lineErrorRate(counts.first, counts.second);
@@ -136,7 +136,7 @@ MetricOutput roadOf(const Mean& mean, const LineSourcesSpecification& sources) {
   }
   if (std::holds_alternative<CER>(inner)) {
     return averageOfLineScores(
-        characterParsers(),
+        characterReadings(),
         [](const CharacterList& e, const CharacterList& o) {
           const CountPair counts = cerItemCounts(e, o);
           return lineErrorRate(counts.first, counts.second);
@@ -145,7 +145,7 @@ MetricOutput roadOf(const Mean& mean, const LineSourcesSpecification& sources) {
   }
   if (const auto* multiLabel = std::get_if<MultiLabelFMeasure>(&inner)) {
     return averageOfLineScores(
-        wordListParsers(),
+        wordListReadings(),
         [beta = multiLabel->beta, specification = multiLabel->matchingSpecification](
             const TokenList& e, const TokenList& o) { return lineMultiLabelFMeasure(beta, specification, e, o); },
         sources);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "vantu/evaluation/evaluation_context.hpp"
+#include "vantu/evaluation/line_pass.hpp"
 #include "vantu/inputs/line_source.hpp"
 #include "vantu/metrics/matching_specification.hpp"
 #include "vantu/metrics/metric.hpp"
@@ -38,6 +39,8 @@ MetricOutput runGenericRoad(const Metric& metric, std::optional<std::int64_t> bo
 // as the words whose probability is at least 0.5 ("word:prob"; a bare word counts as
 // certain). The elements of a selected JSON array are taken as they are on both sides.
 ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers();
+// The same pair as item readings.
+ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings();
 
 // The F-measure of one MultiLabel-F line: (w, |expected|, |output|) with w the best
 // one-to-one matching weight under the specification; 1.0 for two empty lists.

@@ -235,15 +235,26 @@ std::string applyEvaluationScheme(const EvaluationScheme& scheme, std::string_vi
   return applyOperations(scheme.operations(), text);
 }
 
+namespace {
+
+// Whether the operation can change a text (a name, a priority or a feature filter cannot).
+bool changesTexts(const PreprocessingOperation& operation) {
+  return !std::holds_alternative<SetName>(operation) && !std::holds_alternative<SetPriority>(operation) &&
+         !std::holds_alternative<FeatureFilter>(operation);
+}
+
+}  // namespace
+
 DataSource applySchemeToDataSource(const EvaluationScheme& scheme, const DataSource& dataSource) {
   DataSource result = dataSource;
   ChallengeDataSource& challenge = result.dataSourceChallengeData;
-  // A scheme without operations adds no step: that would copy every line read.
-  if (!scheme.operations().empty()) {
+  // A scheme without operations that change texts adds no step: that would copy every
+  // line read.
+  if (std::any_of(scheme.operations().begin(), scheme.operations().end(), changesTexts)) {
     challenge.challengeDataSourcePreprocess = [scheme, previous = challenge.challengeDataSourcePreprocess](
                                                   const std::string& text) {
       std::string schemeText = applyEvaluationScheme(scheme, text);
-      if (!previous) return schemeText;
+      if (leavesTextsUnchanged(previous)) return schemeText;
       return previous(schemeText);
     };
   }

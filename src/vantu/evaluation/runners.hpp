@@ -24,6 +24,7 @@
 #include "support/lazy.hpp"
 #include "vantu/results.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
+#include "vantu/evaluation/line_pass.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
 
 namespace vantu {
@@ -121,19 +122,42 @@ kindParserSpec(const Tag&) {
           [](const ItemTarget& target) { return parseTargetText(target, KindTraits<Tag>::parseOutput); }};
 }
 
+// The kind's item readings: its readers of a text, in place or through the item target.
+template <typename Tag>
+ItemReadings<typename KindTraits<Tag>::Expected, typename KindTraits<Tag>::Output> kindItemReadings(const Tag& tag) {
+  const auto targets = kindParserSpec(tag);
+  return {{&KindTraits<Tag>::parseExpected, targets.expectedParser}, {&KindTraits<Tag>::parseOutput, targets.outParser}};
+}
+
+// The per-item values of the sources folded by the final step: by the line pass without
+// a filter, by the record zip with one.
+template <typename E, typename O, typename Step, typename FinalStep>
+auto foldItemValues(const ItemReadings<E, O>& readings, const Step& step, FinalStep finalStep,
+                    const LineSourcesSpecification& sources) {
+  if (std::holds_alternative<NoFilter>(sources.filter)) {
+    runLinePass(readings, step, finalStep, sources.expectedSource, sources.outSource);
+    return finalStep.finish();
+  }
+  const ParserSpecWithoutInput parsers{readings.expected.fromTarget, readings.output.fromTarget};
+  auto recordStep = [&step](const auto& record) { return step(record.expected, record.output); };
+  return runMetricWithFinalStep(withoutInputContextOps, parsers, recordStep, std::move(finalStep),
+                                makeWithoutInputContext(sources));
+}
+
 // Runs a kind's parsers and per-item step through the aggregating runner, over the
 // context of the sources (filtered when their filter is not NoFilter).
 template <typename Tag, typename Aggregator, typename PostProcess, typename Graph>
 AggregatedMetricOutput runProbabilisticFMeasure(const Tag& tag, Aggregator aggregator,
                                                 PostProcess postProcess, Graph graph,
                                                 const LineSourcesSpecification& sources) {
-  auto kindStep = perItemStep(tag);
-  auto step = [kindStep](RecordNumber, const auto& parsedRecord) {
-    return kindStep(parsedRecord.expected, parsedRecord.output);
-  };
-  return runAggregatedMetric(withoutInputContextOps, kindParserSpec(tag), std::move(step),
-                             std::move(aggregator), std::move(postProcess), std::move(graph),
-                             makeWithoutInputContext(sources));
+  const auto step = perItemStep(tag);
+  auto aggregated = foldItemValues(kindItemReadings(tag), step, std::move(aggregator), sources);
+  const MetricValue value = postProcess(aggregated);
+  return AggregatedMetricOutput{
+      SimpleRun{value},
+      DeferredGraph::of([aggregated = std::move(aggregated), graph = std::move(graph)]() -> std::optional<GraphSeries> {
+        return graph(aggregated);
+      })};
 }
 
 // Concatenates the outcomes and probabilities of the items in line order and sums their

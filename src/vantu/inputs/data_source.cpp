@@ -40,6 +40,15 @@ void addWordFeatures(std::set<std::string>& features, const std::string& prefix,
 
 }  // namespace
 
+std::string unchangedText(const std::string& text) { return text; }
+
+bool leavesTextsUnchanged(const TextPreprocessing& preprocess) {
+  if (!preprocess) return true;
+  using Function = std::string (*)(const std::string&);
+  const Function* function = preprocess.target<Function>();
+  return function != nullptr && *function == &unchangedText;
+}
+
 std::string filterFeatureText(const std::string& operationText) {
   std::string text = operationText;
   std::replace(text.begin(), text.end(), ']', '>');

@@ -30,6 +30,11 @@ using Filter = std::variant<NoFilter, FilterByFeatures>;
 // The preprocessing applied to the text of every input, expected and output item.
 using TextPreprocessing = std::function<std::string(const std::string&)>;
 
+// The preprocessing that gives every text as it is.
+std::string unchangedText(const std::string& text);
+// Whether the preprocessing gives every text as it is: none, or unchangedText.
+bool leavesTextsUnchanged(const TextPreprocessing& preprocess);
+
 // What all outputs of one test set share.
 struct ChallengeDataSource {
   SmartSourceSpec challengeDataSourceInput;  // NoSource when nothing needs the input

@@ -141,7 +141,9 @@ void checkStandardInputUsedOnce(const SmartSourceSpec& expected, const SmartSour
   checkStandardInputReadOnce(sources);
 }
 
+// Without a tokenizer, unchangedText: the texts are then read as they are, in place.
 TextPreprocessing tokenizerPreprocessing(std::optional<Tokenizer> tokenizer) {
+  if (!tokenizer) return unchangedText;
   return [tokenizer](const std::string& text) { return tokenizeTabSeparated(tokenizer, text); };
 }
 

@@ -22,8 +22,14 @@ std::vector<std::string> outputItemLabels(const ItemTarget& target) {
       target);
 }
 
+ReadResult<std::vector<std::string>> textAsWords(std::string_view text) { return parseTokens(text); }
+
+ReadResult<std::vector<std::string>> textAsLikelyWords(std::string_view text) {
+  return likelyWords(parseWordsWithProbs(text));
+}
+
 ReadResult<std::vector<std::string>> itemTargetAsWords(const ItemTarget& target) {
-  if (const auto* raw = std::get_if<RawItemTarget>(&target)) return parseTokens(raw->text);
+  if (const auto* raw = std::get_if<RawItemTarget>(&target)) return textAsWords(raw->text);
   return std::get<PartiallyParsedItemTarget>(target).texts;
 }
 
@@ -31,8 +37,10 @@ ReadResult<std::vector<std::string>> itemTargetAsLikelyWords(const ItemTarget& t
   return outputItemLabels(target);
 }
 
+ReadResult<std::u32string> textAsString(std::string_view text) { return support::decodeUtf8Lenient(text); }
+
 ReadResult<std::u32string> itemTargetAsString(const ItemTarget& target) {
-  return support::decodeUtf8Lenient(itemTargetText(target));
+  return textAsString(itemTargetText(target));
 }
 
 ReadResult<std::string> itemTargetAsText(const ItemTarget& target) { return itemTargetText(target); }

@@ -4,6 +4,7 @@
 // its characters and its text.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vantu/inputs/selector.hpp"
@@ -19,6 +20,10 @@ std::vector<std::string> outputItemLabels(const ItemTarget& target);
 // A raw text's words (split at the white space of support::isWordSeparatorSpace, no empty
 // words); selected JSON texts as they are, one word each.
 ReadResult<std::vector<std::string>> itemTargetAsWords(const ItemTarget& target);
+// The same readers of a raw item's text.
+ReadResult<std::vector<std::string>> textAsWords(std::string_view text);
+ReadResult<std::vector<std::string>> textAsLikelyWords(std::string_view text);
+ReadResult<std::u32string> textAsString(std::string_view text);
 // outputItemLabels as an item parser.
 ReadResult<std::vector<std::string>> itemTargetAsLikelyWords(const ItemTarget& target);
 // The code points of the target's text (selected texts joined with single spaces),

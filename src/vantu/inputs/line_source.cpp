@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/read_ahead.hpp"
 #include "support/utf8.hpp"
 #include "vantu/inputs/data_format.hpp"
 
@@ -10,7 +11,7 @@ namespace vantu {
 
 namespace {
 
-class LenientUtf8Lines final : public support::LineStream {
+class LenientUtf8Lines final : public support::BulkLineStream {
  public:
   explicit LenientUtf8Lines(support::LineStreamPtr lines) : lines_(std::move(lines)) {}
 
@@ -18,12 +19,49 @@ class LenientUtf8Lines final : public support::LineStream {
   // into a buffer of this stage.
   std::optional<std::string_view> next() override {
     std::optional<std::string_view> line = lines_->next();
-    if (!line || support::isValidUtf8(*line)) return line;
+    if (!line || support::isAscii(*line) || support::isValidUtf8(*line)) return line;
     repaired_ = support::sanitizeUtf8(*line);
     return std::string_view(repaired_);
   }
 
+  // The lines appended are checked at once, and repaired in place when one has a bad byte;
+  // those appended before a failure too.
+  bool appendLines(std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
+                   std::size_t maxBytes) override {
+    const std::size_t firstLine = ends.size();
+    const std::size_t firstByte = text.size();
+    bool more = false;
+    try {
+      more = support::appendLines(*lines_, text, ends, maxLines, maxBytes);
+    } catch (...) {
+      repairLines(text, ends, firstLine, firstByte);
+      throw;
+    }
+    repairLines(text, ends, firstLine, firstByte);
+    return more;
+  }
+
  private:
+  static void repairLines(std::string& text, std::vector<std::size_t>& ends, std::size_t firstLine,
+                          std::size_t firstByte) {
+    if (support::isAscii(std::string_view(text).substr(firstByte))) return;
+    std::string repaired;
+    std::size_t start = firstByte;
+    for (std::size_t i = firstLine; i < ends.size(); ++i) {
+      const std::string_view line = std::string_view(text).substr(start, ends[i] - start);
+      start = ends[i] + 1;
+      if (support::isValidUtf8(line)) {
+        repaired.append(line);
+      } else {
+        repaired.append(support::sanitizeUtf8(line));
+      }
+      ends[i] = firstByte + repaired.size();
+      repaired.push_back('\n');
+    }
+    text.resize(firstByte);
+    text.append(repaired);
+  }
+
   support::LineStreamPtr lines_;
   std::string repaired_;
 };
@@ -34,16 +72,29 @@ support::LineStreamPtr decodeLinesLeniently(support::LineStreamPtr lines) {
   return std::make_unique<LenientUtf8Lines>(std::move(lines));
 }
 
+namespace {
+
+// A file is read ahead on a thread of its own. Standard input is not: its sources share
+// it, each chunk going to the one that asks first. Nor is a download, whose connection
+// stays with the thread that opened it.
+support::ByteSourcePtr openSourceBytes(const SmartSourceSpec& source) {
+  if (std::holds_alternative<FilePathSpec>(source)) return support::readAhead(openDecompressed(source));
+  return openDecompressed(source);
+}
+
+}  // namespace
+
 LineSource makeLineSource(const SmartSourceSpec& source, const FileProcessingOptions& options) {
   LineStreamFactory lineStream = [source, header = options.header] {
-    auto lines = std::make_unique<support::LineReader>(openDecompressed(source));
+    auto lines = std::make_unique<support::LineReader>(openSourceBytes(source));
     return processHeader(header, decodeLinesLeniently(std::move(lines)));
   };
   ItemSelector itemSelector = [format = getDataFormat(source),
                                selector = options.selector](const std::string& line) {
     return applySelector(format, selector, line);
   };
-  return LineSource{std::move(lineStream), std::move(itemSelector), options.preprocess, source, 1};
+  const bool itemIsLine = !options.selector && leavesTextsUnchanged(options.preprocess);
+  return LineSource{std::move(lineStream), std::move(itemSelector), options.preprocess, source, 1, itemIsLine};
 }
 
 LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource) {

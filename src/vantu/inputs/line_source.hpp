@@ -55,6 +55,10 @@ struct LineSource {
   TextPreprocessing preprocess;
   SmartSourceSpec sourceSpec;
   std::uint32_t firstLineNo = 1;
+  // Whether the item of every line is the line itself: no selector, no preprocessing. The
+  // selector and the preprocessing then give the line unchanged, and a reader may read
+  // the line in place without calling them.
+  bool itemIsLine = false;
 };
 
 // How the lines of one source are prepared.
@@ -74,12 +78,14 @@ struct LineSourcesSpecification {
 };
 
 // The line source of `source`; opens nothing. Its line stream is: the bytes of the
-// source, decompressed by their leading magic bytes, decoded as UTF-8 leniently (a bad
+// source, decompressed by their leading magic bytes (a file is read and decompressed on a
+// thread of its own, a few chunks ahead: support::readAhead), decoded as UTF-8 leniently (a bad
 // byte becomes U+FFFD, also across chunk boundaries; a byte-order mark stays), cut at
 // every LINE FEED (a CARRIAGE RETURN stays; text after the last LINE FEED is a line only
 // when not empty), then the header step with the options' header. Its item selector is
 // applySelector with the source's data format (getDataFormat, decided once) and the
-// options' selector; `firstLineNo` is 1.
+// options' selector; `firstLineNo` is 1; `itemIsLine` holds without a selector and a
+// preprocessing.
 LineSource makeLineSource(const SmartSourceSpec& source, const FileProcessingOptions& options);
 
 // The filter and the input, expected and output line sources of a data source: all three

@@ -50,6 +50,9 @@ void forEachToken(std::string_view text, OnToken onToken) {
 }  // namespace
 
 ReadResult<double> parseNumberItem(std::string_view text) {
+  if (const std::optional<support::ShortDecimal> number = support::readShortDecimal(text)) {
+    if (endsItem(text, number->end)) return number->value;
+  }
   const std::optional<NumberSyntax> syntax = scanNumber(text);
   if (!syntax) return failure(kNotStartingWithDigit);
   if (!endsItem(text, syntax->end)) return failure(kNumberExpected);
@@ -78,7 +81,20 @@ ReadResult<bool> parseProbabilityItem(std::string_view text) {
   return probabilityToFlag(std::get<double>(number));
 }
 
+namespace {
+
+// Whether the byte is a whole character that is not white space (an ASCII byte is always
+// a character of its own).
+bool isAsciiNonSpace(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  return code < 0x80 && !support::isWordSeparatorSpace(code);
+}
+
+}  // namespace
+
 std::string trimWhiteSpace(std::string_view text) {
+  // The common case: nothing to trim at either end.
+  if (!text.empty() && isAsciiNonSpace(text.front()) && isAsciiNonSpace(text.back())) return std::string(text);
   std::size_t first = text.size();
   std::size_t end = 0;
   std::size_t position = 0;
@@ -130,6 +146,8 @@ std::string bestSpecificWord(const LogProbWord& first, const std::vector<LogProb
 }
 
 std::optional<std::optional<std::string>> bestWordOfDistribution(std::string_view text) {
+  // Each entry of a distribution holds a colon: a text without one is none (the usual case).
+  if (text.find(':') == std::string_view::npos) return std::nullopt;
   auto distribution = parseWordDistribution(text);
   const auto* entries = std::get_if<std::vector<WordSpecWithLogProb>>(&distribution);
   if (entries == nullptr) return std::nullopt;

@@ -68,6 +68,21 @@ std::vector<std::uint64_t> drawAll(std::int64_t sample, std::uint64_t count) {
   return indexes;
 }
 
+// The draws of a resample are those of its generator's drawIndex, for counts on both
+// sides of the one-number-per-draw bound (2147483).
+TEST(ResampleIndexes, DrawTheGeneratorsIndexes) {
+  for (const std::uint64_t count : {1ull, 2ull, 3ull, 7ull, 1000ull, 65537ull, 2147483ull, 2147484ull, 5000000ull}) {
+    SCOPED_TRACE(count);
+    for (const std::int64_t sample : {1, 17, 2000}) {
+      ResampleIndexes resample(sample, count);
+      BootstrapGenerator generator(sample);
+      for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, 3000); ++i) {
+        ASSERT_EQ(resample.next(), generator.drawIndex(count)) << "draw " << i;
+      }
+    }
+  }
+}
+
 TEST(ResampleIndexes, ExactDrawsOverTenItems) {
   EXPECT_EQ(drawAll(1, 10), (std::vector<std::uint64_t>{5, 6, 5, 7, 8, 7, 4, 5, 0, 8}));
   EXPECT_EQ(drawAll(2, 3).size(), 3u);
@@ -140,6 +155,39 @@ TEST(BootstrapResample, AnEvaluationMayStopEarlyOrFail) {
                                       }),
                std::runtime_error);
   EXPECT_EQ(evaluations, 2);
+}
+
+// A large resampling runs on every thread with the values, and the failure, of one
+// sample after another.
+TEST(BootstrapResample, ALargeResamplingGivesWhatOneSampleAfterAnotherGives) {
+  std::vector<double> items;
+  for (int i = 0; i < 70000; ++i) items.push_back(1.0 / (i + 3));
+  const std::int64_t samples = 40;
+  ASSERT_GE(static_cast<std::uint64_t>(samples) * items.size(), kParallelResamplingDraws);
+  const auto sumOfSample = [](Resample<double>& resample) {
+    double sum = 0.0;
+    while (const double* value = resample.next()) sum += *value;
+    return sum;
+  };
+  const std::vector<double> sums = bootstrapResampleItems(samples, items, sumOfSample);
+  ASSERT_EQ(sums.size(), static_cast<std::size_t>(samples));
+  for (std::int64_t i = 1; i <= samples; ++i) {
+    Resample<double> resample(items, i);
+    EXPECT_EQ(sums[i - 1], sumOfSample(resample)) << "sample " << i;
+  }
+
+  const auto failingFrom = [&](Resample<double>& resample) {
+    const double sum = sumOfSample(resample);
+    if (sum > sums[9] - 1e-9 && sum < sums[9] + 1e-9) throw std::runtime_error("sample 10");
+    if (sum > sums[29] - 1e-9 && sum < sums[29] + 1e-9) throw std::runtime_error("sample 30");
+    return sum;
+  };
+  try {
+    bootstrapResampleItems(samples, items, failingFrom);
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "sample 10");
+  }
 }
 
 }  // namespace

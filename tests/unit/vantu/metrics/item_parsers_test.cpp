@@ -101,6 +101,29 @@ TEST(ParseNumberItem, GivesExactlyTheValueOfStrtod) {
   }
 }
 
+// Short plain decimals, read in one pass, give strtod's value too, followed by a TAB or
+// not, whatever their zeros and lengths; what follows a number other than a TAB is refused.
+TEST(ParseNumberItem, ShortDecimalsGiveTheValueOfStrtodAndEndAtATab) {
+  std::mt19937_64 generator(5);
+  const auto digitsOf = [&](int count) {
+    std::string digits;
+    for (int i = 0; i < count; ++i) digits.push_back(static_cast<char>('0' + generator() % (i % 4 == 0 ? 2 : 10)));
+    return digits;
+  };
+  for (int i = 0; i < 50000; ++i) {
+    const char* const signs[] = {"", "-", "+"};
+    std::string number = signs[generator() % 3] + digitsOf(1 + static_cast<int>(generator() % 17));
+    if (generator() % 4 != 0) number += "." + digitsOf(1 + static_cast<int>(generator() % 25));
+    const std::string text = number + (generator() % 2 == 0 ? "\tnext field" : "");
+    ASSERT_EQ(bitsRead(text), strtodBits(number)) << text;
+  }
+  for (const char* text : {"1.5.", "1.", "1.\t", "-1.5x", "2.5 ", "+", "-\t1", "1.5e", "1..5"}) {
+    EXPECT_TRUE(std::holds_alternative<ReadFailure>(parseNumberItem(text))) << text;
+  }
+  EXPECT_EQ(bitsRead("-1.5e3\t7"), strtodBits("-1.5e3"));
+  EXPECT_EQ(bitsRead("-0.0\t"), strtodBits("-0.0"));
+}
+
 TEST(FlagReaders, ZeroOneAndProbabilityFlags) {
   struct Case {
     bool probability;  // parseProbabilityItem, else parseZeroOneItem

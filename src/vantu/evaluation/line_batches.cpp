@@ -1,0 +1,99 @@
+#include "vantu/evaluation/line_batches.hpp"
+
+#include <utility>
+
+namespace vantu {
+
+void LineBatch::read(support::LineStream& stream, std::size_t maxLines, std::size_t maxBytes) {
+  text_.clear();
+  ends_.clear();
+  ended = false;
+  failure = nullptr;
+  try {
+    ended = !support::appendLines(stream, text_, ends_, maxLines, maxBytes);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+}
+
+LineBatchReader::LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes)
+    : stream_(std::move(stream)), following_(false), maxLines_(maxLines), maxBytes_(maxBytes) {}
+
+LineBatchReader::LineBatchReader(support::LineStreamPtr stream)
+    : stream_(std::move(stream)), following_(true), maxLines_(0), maxBytes_(SIZE_MAX) {}
+
+LineBatchReader::~LineBatchReader() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (reader_.joinable()) reader_.join();
+}
+
+void LineBatchReader::follow(std::size_t count) {
+  {
+    const std::lock_guard lock(mutex_);
+    counts_.push_back(count);
+  }
+  changed_.notify_all();
+}
+
+std::unique_ptr<LineBatch> LineBatchReader::take() {
+  if (!reader_.joinable()) reader_ = std::thread([this] { readAll(); });
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
+  if (ready_.empty()) return nullptr;
+  std::unique_ptr<LineBatch> batch = std::move(ready_.front());
+  ready_.pop_front();
+  readyBytes_ -= batch->memorySize();
+  changed_.notify_all();
+  return batch;
+}
+
+void LineBatchReader::giveBack(std::unique_ptr<LineBatch> batch) {
+  const std::lock_guard lock(mutex_);
+  free_.push_back(std::move(batch));
+}
+
+// Another batch may be read: there is room ahead, and a following reader knows its count.
+bool LineBatchReader::mayReadAhead() const {
+  const bool room = ready_.empty() || (ready_.size() < kBatchesAhead && readyBytes_ < kBytesAhead);
+  return room && (!following_ || !counts_.empty());
+}
+
+void LineBatchReader::readAll() {
+  while (true) {
+    std::unique_ptr<LineBatch> batch;
+    std::size_t maxLines = maxLines_;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || mayReadAhead(); });
+      if (stopping_) break;
+      if (following_) {
+        maxLines = counts_.front();
+        counts_.pop_front();
+      }
+      if (!free_.empty()) {
+        batch = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    if (!batch) batch = std::make_unique<LineBatch>();
+    batch->read(*stream_, maxLines, maxBytes_);
+    const bool last = batch->isLast();
+    {
+      const std::lock_guard lock(mutex_);
+      readyBytes_ += batch->memorySize();
+      ready_.push_back(std::move(batch));
+    }
+    changed_.notify_all();
+    if (last) break;
+  }
+  stream_.reset();
+  const std::lock_guard lock(mutex_);
+  finished_ = true;
+  changed_.notify_all();
+}
+
+}  // namespace vantu

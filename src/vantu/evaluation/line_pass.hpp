@@ -1,0 +1,383 @@
+#pragma once
+
+// The line pass: one pass over the expected and output lines of an evaluation without a
+// filter, each position's two items read, checked and turned into a per-item value, the
+// values handed to a sink in line order. It gives what the record zip and the step checks
+// give (evaluation_context), without an allocation per line:
+//
+// - a line whose item is the line itself (LineSource::itemIsLine) is read in place, as a
+//   view into the reader's chunk; any other goes through its selector and preprocessing;
+// - when the items are costly (the first batch of positions shows it) or the data is
+//   long, the lines of each source are read in batches on a thread of their own
+//   (LineBatchReader), and the batches are valued on the threads of a support::WorkerPool,
+//   several batches at once, each batch whole on one thread, while the next ones are
+//   read; the values are still handed to the sink one after another in line order, so
+//   sums are taken in file order and every result is bit-identical to a run on one
+//   thread. A failure is raised when its position's turn comes, exactly as one thread
+//   would raise it. Small inputs stay on the calling thread.
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "support/worker_pool.hpp"
+#include "vantu/evaluation/evaluation_context.hpp"
+#include "vantu/evaluation/line_batches.hpp"
+#include "vantu/inputs/line_source.hpp"
+
+namespace vantu {
+
+// How the lines of one source are read as items of type T: a line that is its own item
+// by `fromText`, any other line by `fromTarget` on its selected and preprocessed target.
+// Both read the same item from the same text.
+template <typename T>
+struct ItemReading {
+  ReadResult<T> (*fromText)(std::string_view text);
+  ItemParser<T> fromTarget;
+};
+
+template <typename E, typename O>
+struct ItemReadings {
+  ItemReading<E> expected;
+  ItemReading<O> output;
+};
+
+// How the pass uses threads: on the calling thread alone, or decided by the first batch
+// of positions (costly items go to every thread of the machine).
+enum class LinePassThreads { One, Machine };
+
+namespace detail {
+
+// The first batch of positions, valued on the calling thread to see what the items cost.
+inline constexpr std::size_t kFirstBatch = 4096;
+// Items are costly when the first batch takes at least this long on one thread: the
+// rest then goes to every thread in batches of kFirstBatch positions.
+inline constexpr std::chrono::microseconds kCostlyFirstBatch{2000};
+// Cheap items (a number per line) stay on the calling thread for this many positions;
+// beyond, in larger batches, they go to every thread too.
+inline constexpr std::size_t kCheapPositionsOnOneThread = 65536;
+inline constexpr std::size_t kCheapBatch = 16384;
+// A batch ends early once its expected lines take this many bytes.
+inline constexpr std::size_t kBatchBytes = 1 << 20;
+// The batches on their way at once: a few more than the threads that value them, as long
+// as their lines take no more than kBytesOnTheirWay.
+inline constexpr std::size_t kExtraBatchesOnTheirWay = 4;
+inline constexpr std::size_t kBytesOnTheirWay = 16 << 20;
+
+// The item of a line of `source`.
+template <typename T>
+ReadResult<T> readLineItem(const LineSource& source, const ItemReading<T>& reading, std::string_view line) {
+  if (source.itemIsLine) return reading.fromText(line);
+  return reading.fromTarget(lineItemTarget(source, std::string(line)));
+}
+
+// The lines of the position where a stream ended (absent: that stream ended there).
+struct EndPosition {
+  std::optional<std::string_view> expected;
+  std::optional<std::string_view> output;
+};
+
+// The line at `index` of the batch, or past its lines the one that `pullNext()` (the
+// next line of the stream, nothing at its end) gives; a failure after the batch's lines
+// is raised.
+template <typename PullNext>
+std::optional<std::string_view> lineOfBatch(const LineBatch& batch, std::size_t index, PullNext pullNext) {
+  if (index < batch.size()) return batch.line(index);
+  if (batch.failure) std::rethrow_exception(batch.failure);
+  if (batch.ended) return std::nullopt;
+  return pullNext();
+}
+
+template <typename E, typename O, typename Step, typename Sink>
+class LinePass {
+  using Value = std::invoke_result_t<const Step&, const E&, const O&>;
+
+  // The positions of one batch of both sources on their way: read, valued, consumed.
+  struct Job {
+    std::unique_ptr<LineBatch> expected;
+    std::unique_ptr<LineBatch> output;
+    RecordNumber first = 0;
+    std::vector<Value> values;    // of the positions before the first failure
+    std::exception_ptr failure;  // of the position after them
+    bool valued = false;
+    std::size_t count() const { return std::min(expected->size(), output->size()); }
+    bool isLast() const { return expected->isLast() || output->isLast(); }
+  };
+
+  // The jobs waiting for a thread to value them, and the signal of each valued one.
+  struct JobQueue {
+    std::mutex mutex;
+    std::condition_variable jobWaiting;  // to the valuing threads
+    std::condition_variable jobValued;   // to the consuming thread
+    std::deque<Job*> waiting;
+    bool closed = false;
+  };
+
+ public:
+  LinePass(const ItemReadings<E, O>& readings, const Step& step, Sink& sink, const LineSource& expectedSource,
+           const LineSource& outSource)
+      : readings_(readings), step_(step), sink_(sink), expectedSource_(expectedSource), outSource_(outSource),
+        number_(outSource.firstLineNo) {}
+
+  void run(LinePassThreads threads) {
+    expectedLines_ = expectedSource_.lineStream();
+    outLines_ = outSource_.lineStream();
+    if (threads == LinePassThreads::One || support::defaultThreadCount() == 1) {
+      runOnThisThread(std::nullopt);
+      return;
+    }
+    // The first batch, read and valued here, shows what the items cost.
+    Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, nullptr, false};
+    first.expected->read(*expectedLines_, kFirstBatch, kBatchBytes);
+    first.output->read(*outLines_, first.expected->size() + (first.expected->isLast() ? 1 : 0));
+    const auto start = std::chrono::steady_clock::now();
+    valueJob(first);
+    const bool costly = std::chrono::steady_clock::now() - start >= kCostlyFirstBatch;
+    consumeJob(first);
+    if (first.isLast()) {
+      const auto pullExpected = [this] { return expectedLines_->next(); };
+      const auto pullOutput = [this] { return outLines_->next(); };
+      finishAfter(*first.expected, *first.output, first.count(), pullExpected, pullOutput);
+      release();
+      return;
+    }
+    if (!costly && !runOnThisThread(kCheapPositionsOnOneThread - kFirstBatch)) return;
+    runInBatches(costly ? kFirstBatch : kCheapBatch);
+  }
+
+ private:
+  // The value of one position with both lines: the expected item read first, then the
+  // output item; a Wrong output is reported before a Wrong expected item.
+  Value valueAt(RecordNumber number, std::string_view expectedLine, std::string_view outLine) const {
+    ReadResult<E> expected = readLineItem(expectedSource_, readings_.expected, expectedLine);
+    ReadResult<O> output = readLineItem(outSource_, readings_.output, outLine);
+    if (const auto* wrong = std::get_if<ReadFailure>(&output)) throwUnexpectedData(number, wrong->message);
+    if (const auto* wrong = std::get_if<ReadFailure>(&expected)) throwUnexpectedData(number, wrong->message);
+    return step_(std::get<E>(expected), std::get<O>(output));
+  }
+
+  // The position where a stream ended: the item of a line still there is read and a
+  // Wrong one reported (the output's first), then the line counts are compared.
+  void finishAt(RecordNumber number, const EndPosition& end) const {
+    std::optional<ReadResult<E>> expected;
+    std::optional<ReadResult<O>> output;
+    if (end.expected) expected = readLineItem(expectedSource_, readings_.expected, *end.expected);
+    if (end.output) output = readLineItem(outSource_, readings_.output, *end.output);
+    if (const auto* wrong = output ? std::get_if<ReadFailure>(&*output) : nullptr) {
+      throwUnexpectedData(number, wrong->message);
+    }
+    if (const auto* wrong = expected ? std::get_if<ReadFailure>(&*expected) : nullptr) {
+      throwUnexpectedData(number, wrong->message);
+    }
+    allStreamsEnded(std::nullopt, !end.expected, !end.output);
+  }
+
+  // After the `count` positions of two batches of which one is the last: the position
+  // after them, its expected line pulled before its output line.
+  template <typename PullExpected, typename PullOutput>
+  void finishAfter(const LineBatch& expected, const LineBatch& output, std::size_t count,
+                   PullExpected pullExpected, PullOutput pullOutput) const {
+    const std::optional<std::string_view> expectedLine = lineOfBatch(expected, count, pullExpected);
+    const std::optional<std::string_view> outLine = lineOfBatch(output, count, pullOutput);
+    finishAt(number_, EndPosition{expectedLine, outLine});
+  }
+
+  void release() {
+    expectedLines_.reset();
+    outLines_.reset();
+  }
+
+  // Reads and values the positions one after another, all of them or `limit` at most;
+  // false when the data ended.
+  bool runOnThisThread(std::optional<std::size_t> limit) {
+    for (std::size_t count = 0; !limit || count < *limit; ++count) {
+      const std::optional<std::string_view> expected = expectedLines_->next();
+      const std::optional<std::string_view> output = outLines_->next();
+      if (!expected || !output) {
+        finishAt(number_, EndPosition{expected, output});
+        release();
+        return false;
+      }
+      sink_.consume(valueAt(number_, *expected, *output));
+      ++number_;
+    }
+    return true;
+  }
+
+  // Values the positions that both batches of the job hold, up to the first failure:
+  // what comes after a failure is never used.
+  void valueJob(Job& job) const {
+    const std::size_t count = job.count();
+    job.values.clear();
+    job.failure = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+      try {
+        job.values.push_back(valueAt(job.first + i, job.expected->line(i), job.output->line(i)));
+      } catch (...) {
+        job.failure = std::current_exception();
+        return;
+      }
+    }
+  }
+
+  // Hands the job's values to the sink in order, raising its failure in its turn.
+  void consumeJob(Job& job) {
+    for (Value& value : job.values) {
+      sink_.consume(std::move(value));
+      ++number_;
+    }
+    if (job.failure) std::rethrow_exception(job.failure);
+  }
+
+  // A valuing thread: values the waiting jobs, first come first served, until the queue
+  // is closed.
+  void valueJobs(JobQueue& queue) const {
+    while (true) {
+      Job* job = nullptr;
+      {
+        std::unique_lock lock(queue.mutex);
+        queue.jobWaiting.wait(lock, [&] { return queue.closed || !queue.waiting.empty(); });
+        if (queue.closed) return;
+        job = queue.waiting.front();
+        queue.waiting.pop_front();
+      }
+      valueJob(*job);
+      {
+        const std::lock_guard lock(queue.mutex);
+        job->valued = true;
+      }
+      queue.jobValued.notify_one();
+    }
+  }
+
+  // The rest of the data: the lines of each source read in batches on a thread of its
+  // own (the output's batches follow the expected data's, so that the k-th batches of
+  // the two hold the same positions), the batches valued on every thread of the pool,
+  // several at once, and consumed here in order.
+  void runInBatches(std::size_t batchSize) {
+    LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes);
+    LineBatchReader outputReader(std::move(outLines_));
+    // The jobs outlive the valuing threads, which are stopped first on every way out.
+    std::deque<std::unique_ptr<Job>> onTheirWay;
+    std::vector<std::unique_ptr<Job>> spare;
+    const unsigned threads = support::defaultThreadCount();
+    support::WorkerPool pool(threads);
+    JobQueue queue;
+    std::thread valuers([&] { pool.run(threads, [&](std::size_t) { valueJobs(queue); }); });
+    struct StopValuers {
+      JobQueue& queue;
+      std::thread& valuers;
+      ~StopValuers() {
+        {
+          const std::lock_guard lock(queue.mutex);
+          queue.closed = true;
+        }
+        queue.jobWaiting.notify_all();
+        valuers.join();
+      }
+    } stopValuers{queue, valuers};
+
+    std::size_t bytesOnTheirWay = 0;
+    RecordNumber nextFirst = number_;
+    bool lastTaken = false;
+    while (true) {
+      // New jobs: first their expected batches, each telling the output's reader how many
+      // lines to read (one more after the last: whether the output ends there too), so
+      // that it reads on without waiting; then their output batches, each job sent to the
+      // valuing threads as soon as it has both. A job whose output ended is the last.
+      const std::size_t known = onTheirWay.size();
+      while (!lastTaken && onTheirWay.size() < threads + kExtraBatchesOnTheirWay &&
+             (onTheirWay.empty() || bytesOnTheirWay < kBytesOnTheirWay)) {
+        std::unique_ptr<Job> job = spare.empty() ? std::make_unique<Job>() : std::move(spare.back());
+        if (!spare.empty()) spare.pop_back();
+        job->expected = expectedReader.take();
+        outputReader.follow(job->expected->size() + (job->expected->isLast() ? 1 : 0));
+        lastTaken = job->expected->isLast();
+        bytesOnTheirWay += 2 * job->expected->memorySize();
+        onTheirWay.push_back(std::move(job));
+      }
+      for (std::size_t i = known; i < onTheirWay.size(); ++i) {
+        Job& job = *onTheirWay[i];
+        job.output = outputReader.take();
+        job.first = nextFirst;
+        job.valued = false;
+        nextFirst += job.count();
+        job.values.reserve(job.count());
+        {
+          const std::lock_guard lock(queue.mutex);
+          queue.waiting.push_back(&job);
+        }
+        queue.jobWaiting.notify_one();
+        if (job.isLast()) {
+          lastTaken = true;
+          onTheirWay.resize(i + 1);  // the expected batches after the output's end are never used
+          break;
+        }
+      }
+      Job& job = *onTheirWay.front();
+      {
+        std::unique_lock lock(queue.mutex);
+        queue.jobValued.wait(lock, [&] { return job.valued; });
+      }
+      consumeJob(job);
+      if (job.isLast()) {
+        std::unique_ptr<LineBatch> nextExpected;
+        std::unique_ptr<LineBatch> nextOutput;
+        finishAfter(*job.expected, *job.output, job.count(),
+                    [&] { return firstLineOf(expectedReader, nextExpected); },
+                    [&] { return firstLineOf(outputReader, nextOutput); });
+        return;
+      }
+      bytesOnTheirWay -= 2 * job.expected->memorySize();
+      expectedReader.giveBack(std::move(job.expected));
+      outputReader.giveBack(std::move(job.output));
+      spare.push_back(std::move(onTheirWay.front()));
+      onTheirWay.pop_front();
+    }
+  }
+
+  // The first line of the reader's next batch (kept in `batch`), nothing when the stream
+  // ended there.
+  static std::optional<std::string_view> firstLineOf(LineBatchReader& reader, std::unique_ptr<LineBatch>& batch) {
+    batch = reader.take();
+    if (!batch) return std::nullopt;
+    return lineOfBatch(*batch, 0, [] { return std::optional<std::string_view>(); });
+  }
+
+  const ItemReadings<E, O>& readings_;
+  const Step& step_;
+  Sink& sink_;
+  const LineSource& expectedSource_;
+  const LineSource& outSource_;
+  RecordNumber number_;
+  support::LineStreamPtr expectedLines_;
+  support::LineStreamPtr outLines_;
+};
+
+}  // namespace detail
+
+// Runs the pass over the expected and output sources: step(expected item, output item)
+// of every position, in line order, into sink.consume. The positions are numbered from
+// the output source's first line number for the messages: "Line N: Unexpected data ..."
+// for a Wrong item (the output's first), then the line-count errors where one stream
+// ends before the other. Every file of the pass is released when it ends. The step must
+// be safe to call on several threads at once (a const function of its arguments).
+template <typename E, typename O, typename Step, typename Sink>
+void runLinePass(const ItemReadings<E, O>& readings, const Step& step, Sink& sink, const LineSource& expectedSource,
+                 const LineSource& outSource, LinePassThreads threads = LinePassThreads::Machine) {
+  detail::LinePass<E, O, Step, Sink>(readings, step, sink, expectedSource, outSource).run(threads);
+}
+
+}  // namespace vantu
