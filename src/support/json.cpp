@@ -238,10 +238,11 @@ class Reader {
       std::size_t exponentStart = position_;
       std::size_t count = readDigits();
       if (count == 0) return std::nullopt;
+      // A larger exponent is saturated: the number is then as far beyond the doubles as
+      // 1e999 or 1e-999 is, and reads as infinity or zero as they do.
       const std::optional<std::uint64_t> written =
           digitsValue(text_.substr(exponentStart, count), static_cast<std::uint64_t>(kMaxExponentMagnitude));
-      if (!written) return std::nullopt;
-      explicitExponent = static_cast<std::int64_t>(*written);
+      explicitExponent = written ? static_cast<std::int64_t>(*written) : kMaxExponentMagnitude;
       if (negativeExponent) explicitExponent = -explicitExponent;
     }
     if (fractionDigits > kMaxExponentMagnitude) return std::nullopt;
