@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vantu twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every unit and end-to-end test in both builds.
+# UndefinedBehaviorSanitizer) and runs every unit and end-to-end test in both builds, then
+# gives every fuzz target of fuzz/ a short run (FUZZ_SECONDS each, default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -20,3 +21,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
+
+echo "== fuzz targets, ${FUZZ_SECONDS:-10} seconds each"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
