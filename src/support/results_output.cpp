@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vantu::support {
@@ -57,8 +58,21 @@ std::streamsize DescriptorStreamBuffer::xsputn(const char* bytes, std::streamsiz
 
 int DescriptorStreamBuffer::sync() { return drain() ? 0 : -1; }
 
+namespace {
+
+// Opens /dev/null, read-only, in the place of every closed standard descriptor (the lowest
+// free number is taken, so they are filled in order); returns STDOUT_FILENO.
+int standardOutputReserved() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDONLY);
+  }
+  return STDOUT_FILENO;
+}
+
+}  // namespace
+
 ResultsOnStandardOutput::ResultsOnStandardOutput()
-    : buffer_(STDOUT_FILENO), previous_(std::cout.rdbuf(&buffer_)) {}
+    : buffer_(standardOutputReserved()), previous_(std::cout.rdbuf(&buffer_)) {}
 
 ResultsOnStandardOutput::~ResultsOnStandardOutput() {
   std::cout.flush();

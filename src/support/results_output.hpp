@@ -46,7 +46,10 @@ class DescriptorStreamBuffer final : public std::streambuf {
 };
 
 // While it lives, std::cout writes through a DescriptorStreamBuffer over standard output;
-// the stream's former buffer is put back at the end.
+// the stream's former buffer is put back at the end. A standard descriptor that the
+// process was started without (a closed standard output) is first taken by /dev/null
+// opened for reading only, so that no file the run opens can take its number: writing the
+// results then fails ("Bad file descriptor") instead of going into that file.
 class ResultsOnStandardOutput {
  public:
   ResultsOnStandardOutput();
