@@ -14,7 +14,9 @@ one per line:
                        sanitizer build, whose shadow memory needs more)
 Every case runs in a fresh copy of its directory with HOME and TMPDIR inside that
 scratch directory, under strace: a case fails when the binary creates, changes, renames
-or removes anything outside the scratch directory.
+or removes anything outside the scratch directory. LeakSanitizer cannot work under
+ptrace, so a sanitizer build runs each case twice: once as it is, leaks checked, and once
+under strace with leak checking off.
 
   run_malformed.py VANTU_BINARY CORPUS_DIRECTORY
 """
@@ -113,9 +115,10 @@ class Skipped(Exception):
     pass
 
 
-def run_in_scratch(binary, case_dir, scratch, sanitizer_build):
+def run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced=True):
     """Runs the case in a copy inside `scratch`; returns the finished process, the copy's
-    directory and the strace log. Raises Skipped for a case this build cannot run."""
+    directory and the strace log (None when not traced). Raises Skipped for a case this
+    build cannot run."""
     work = os.path.join(scratch, "case")
     shutil.copytree(case_dir, work, symlinks=True)
     for directory in ("tmp", "home"):
@@ -147,8 +150,12 @@ def run_in_scratch(binary, case_dir, scratch, sanitizer_build):
     stdin = read_optional(os.path.join(work, "stdin")) or b""
     env = dict(os.environ, LC_ALL="C.UTF-8", TERM="dumb", TMPDIR=os.path.join(scratch, "tmp"),
                HOME=os.path.join(scratch, "home"))
-    trace = os.path.join(scratch, "strace.log")
-    command = ["strace", "-f", "-qq", "-y", "-s", "4096", "-e", "trace=" + CHANGING_CALLS, "-o", trace]
+    trace = os.path.join(scratch, "strace.log") if traced else None
+    command = []
+    if traced:
+        command = ["strace", "-f", "-qq", "-y", "-s", "4096", "-e", "trace=" + CHANGING_CALLS, "-o", trace]
+        if sanitizer_build:
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     if memory is not None:
         command += ["prlimit", f"--as={memory}", "--"]
     command += [binary] + args
@@ -171,21 +178,24 @@ def run_in_scratch(binary, case_dir, scratch, sanitizer_build):
 def run_one(binary, case_dir, sanitizer_build):
     """(name, passed, report) of one case."""
     name = os.path.basename(case_dir)
-    with tempfile.TemporaryDirectory(prefix="vantu-malformed-") as scratch:
-        scratch = os.path.realpath(scratch)
-        try:
-            proc, work, trace = run_in_scratch(binary, case_dir, scratch, sanitizer_build)
-        except Skipped as skipped:
-            return name, True, f"skipped: {skipped}"
-        report = []
-        ok = outputs_match(work, proc, default_exit=1)
-        changes = changes_outside(trace, work, scratch)
-        if changes:
-            ok = False
-            report.append("changed outside the scratch directory:\n  " + "\n  ".join(changes))
-        if not ok:
-            report.append("stderr was:\n" + proc.stderr.decode("utf-8", "replace"))
-        return name, ok, "\n".join(report)
+    report, ok = [], True
+    for traced in (False, True) if sanitizer_build else (True,):
+        with tempfile.TemporaryDirectory(prefix="vantu-malformed-") as scratch:
+            scratch = os.path.realpath(scratch)
+            try:
+                proc, work, trace = run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced)
+            except Skipped as skipped:
+                return name, True, f"skipped: {skipped}"
+            passed = outputs_match(work, proc, default_exit=1)
+            changes = changes_outside(trace, work, scratch) if traced else []
+            if changes:
+                passed = False
+                report.append("changed outside the scratch directory:\n  " + "\n  ".join(changes))
+            if not passed:
+                ok = False
+                report.append(("under strace, " if traced else "") + "stderr was:\n" +
+                              proc.stderr.decode("utf-8", "replace"))
+    return name, ok, "\n".join(report)
 
 
 def main():
