@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <system_error>
+
+#include <gmpxx.h>
 
 #include "support/fatal.hpp"
 
@@ -71,23 +74,139 @@ bool roundsUp(std::string_view kept, std::string_view dropped) {
   return !kept.empty() && (kept.back() - '0') % 2 == 1;
 }
 
+// ---- the open rounding interval ----
+
+constexpr int kSmallestBinaryExponent = -1074;  // of the subnormal doubles
+
+// A finite positive double exactly: significand × 2^exponent.
+struct BinaryForm {
+  std::uint64_t significand = 0;
+  int exponent = 0;
+};
+
+BinaryForm binaryFormOf(double magnitude) {
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction × 2^exponent
+  BinaryForm form{static_cast<std::uint64_t>(std::ldexp(fraction, 53)), exponent - 53};
+  if (form.exponent < kSmallestBinaryExponent) {  // subnormal: the low bits shifted out are zeros
+    form.significand >>= kSmallestBinaryExponent - form.exponent;
+    form.exponent = kSmallestBinaryExponent;
+  }
+  return form;
+}
+
+mpq_class powerOf(unsigned long base, int exponent) {
+  mpz_class power;
+  mpz_ui_pow_ui(power.get_mpz_t(), base, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+  return exponent < 0 ? mpq_class(mpz_class(1), power) : mpq_class(power);
+}
+
+mpz_class floorOf(const mpq_class& value) {
+  mpz_class floor;
+  mpz_fdiv_q(floor.get_mpz_t(), value.get_num_mpz_t(), value.get_den_mpz_t());
+  return floor;
+}
+
+// Where the digits that read back may differ from those of the open interval, which are
+// then found exactly; elsewhere the two agree (and are the nearer of two candidates).
+//
+// On an end: reading rounds a tie to the even significand, so only then does an end
+// read back at all; and an end is an odd multiple of 2^(exponent - 1) (or - 2), whose
+// significant digits, at least those of the 16-digit odd multiplier times 5^k for 2^-k,
+// exceed the 17 of a shortest string unless exponent >= -1.
+bool mayLieOnAnEnd(const BinaryForm& form) { return form.significand % 2 == 0 && form.exponent >= -2; }
+
+// On a tie between two strings of the shortest length n, which reading back settles for
+// the even digit and the open interval for the upper one: the value must then be exactly
+// a decimal of n + 1 digits, its last a 5. A double with an odd multiplier of 2^-k has
+// exactly as many decimals as 5^k has digits or more, so 1 <= k <= 25; and the
+// candidates lie within half a unit in the last place only from 16 digits on.
+bool mayBeATie(const BinaryForm& form, std::size_t length) {
+  if (length < 16) return false;
+  const int oddExponent = form.exponent + std::countr_zero(form.significand);
+  return oddExponent < 0 && oddExponent >= -25;
+}
+
+// The midpoints between the double and its neighbours. Below a power of two (other than
+// the smallest normal double) the lower neighbour lies half as far away.
+struct Interval {
+  mpq_class low;
+  mpq_class high;
+};
+Interval roundingIntervalOf(const BinaryForm& form) {
+  const mpz_class significand(static_cast<unsigned long>(form.significand));
+  const bool narrowBelow = form.significand == (std::uint64_t{1} << 52) && form.exponent > kSmallestBinaryExponent;
+  const mpq_class half = powerOf(2, form.exponent - 1);
+  Interval interval{narrowBelow ? mpq_class(4 * significand - 1) * powerOf(2, form.exponent - 2)
+                                : mpq_class(2 * significand - 1) * half,
+                    mpq_class(2 * significand + 1) * half};
+  interval.low.canonicalize();
+  interval.high.canonicalize();
+  return interval;
+}
+
+// The digits of count × 10^lastDigitExponent, trailing zeros dropped.
+ShortestDigits digitsOf(const mpz_class& count, int lastDigitExponent) {
+  ShortestDigits digits;
+  digits.digits = count.get_str();
+  digits.exponent = lastDigitExponent + static_cast<int>(digits.digits.size()) - 1;
+  digits.digits.erase(digits.digits.find_last_not_of('0') + 1);
+  return digits;
+}
+
+// The shortest digits strictly inside the interval, generated as the free-format
+// conversion does: at each length the value cut to that many digits and the one a unit
+// above it; the first length at which either lies inside decides, and of two inside the
+// one nearer to the value (on a tie the upper).
+ShortestDigits shortestInside(const mpq_class& value, const Interval& interval, int decimalExponent) {
+  for (int length = 1;; ++length) {
+    const int lastDigitExponent = decimalExponent - length + 1;
+    const mpq_class unit = powerOf(10, lastDigitExponent);
+    const mpz_class below = floorOf(value / unit);
+    const mpq_class low = mpq_class(below) * unit;
+    const mpq_class high = mpq_class(below + 1) * unit;
+    const bool lowInside = interval.low < low;
+    const bool highInside = high < interval.high;
+    if (lowInside && (!highInside || value - low < high - value)) return digitsOf(below, lastDigitExponent);
+    if (highInside) return digitsOf(below + 1, lastDigitExponent);
+  }
+}
+
+// Replaces the shortest digits that read back as `magnitude` by those strictly inside its
+// rounding interval where the two may differ.
+void moveInsideOpenInterval(double magnitude, ShortestDigits& digits) {
+  const BinaryForm form = binaryFormOf(magnitude);
+  if (!mayLieOnAnEnd(form) && !mayBeATie(form, digits.digits.size())) return;
+  const Interval interval = roundingIntervalOf(form);
+  const mpq_class value = mpq_class(mpz_class(static_cast<unsigned long>(form.significand))) * powerOf(2, form.exponent);
+  // The exponent of the value's first digit (reading back may have rounded up to a power of ten).
+  int decimalExponent = digits.exponent;
+  while (powerOf(10, decimalExponent) > value) --decimalExponent;
+  while (powerOf(10, decimalExponent + 1) <= value) ++decimalExponent;
+  const bool negative = digits.negative;
+  digits = shortestInside(value, interval, decimalExponent);
+  digits.negative = negative;
+}
+
 }  // namespace
 
-ShortestDigits shortestDigits(double finiteValue) {
+ShortestDigits shortestDigits(double finiteValue, RoundingInterval interval) {
   if (!std::isfinite(finiteValue)) fatal("shortestDigits: value is not finite");
   ShortestDigits result;
   result.negative = std::signbit(finiteValue);
+  const double magnitude = std::fabs(finiteValue);
   std::array<char, 32> buffer;
-  const DigitsInBuffer digits = shortestDigitsInto(buffer, std::fabs(finiteValue));
+  const DigitsInBuffer digits = shortestDigitsInto(buffer, magnitude);
   result.digits = digits.digits;
   result.exponent = digits.exponent;
+  if (interval == RoundingInterval::Open && magnitude != 0.0) moveInsideOpenInterval(magnitude, result);
   return result;
 }
 
-std::string showDouble(double x) {
+std::string showDouble(double x, RoundingInterval interval) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
-  const ShortestDigits shortest = shortestDigits(x);
+  const ShortestDigits shortest = shortestDigits(x, interval);
   // |x| = 0.d1d2...dn × 10^(exponent + 1); zero (digits "0") gives "0.0" or "-0.0".
   return decimalText(shortest.negative, shortest.digits, shortest.exponent + 1);
 }

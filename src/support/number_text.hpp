@@ -8,19 +8,27 @@
 
 namespace vantu::support {
 
-// The shortest decimal digits that read back as the same double: for a finite x,
-// |x| = d1.d2...dn × 10^exponent with d1 != '0' (zero: digits "0", exponent 0).
+// Which digit strings may stand for a double x: those that read back as x (an end of the
+// rounding interval of x included where reading rounds it to x), or only those strictly
+// inside the interval between the midpoints to the neighbouring doubles. The two differ
+// only where a shortest string lies exactly on an end: the double nearest to 10^23 reads
+// back from "1e23", but strictly inside its interval it is 9.999999999999999e22.
+enum class RoundingInterval { ReadsBack, Open };
+
+// The shortest decimal digits that stand for a double: for a finite x,
+// |x| = d1.d2...dn × 10^exponent with d1 != '0' (zero: digits "0", exponent 0); of two
+// shortest strings, the one nearer to x (on a tie the upper one).
 struct ShortestDigits {
   bool negative = false;
   std::string digits;
   int exponent = 0;
 };
-ShortestDigits shortestDigits(double finiteValue);
+ShortestDigits shortestDigits(double finiteValue, RoundingInterval interval = RoundingInterval::ReadsBack);
 
-// The standard text of a real number: shortest round-trip digits, fixed notation with at
-// least one fractional digit for 0.1 <= |x| < 10^7 ("1.0", "0.25", "1234567.0"), otherwise
+// The standard text of a real number: shortest digits, fixed notation with at least one
+// fractional digit for 0.1 <= |x| < 10^7 ("1.0", "0.25", "1234567.0"), otherwise
 // scientific ("5.0e-2", "1.0e7", "1.23456789e7"); "0.0", "-0.0", "NaN", "Infinity", "-Infinity".
-std::string showDouble(double x);
+std::string showDouble(double x, RoundingInterval interval = RoundingInterval::ReadsBack);
 
 // The text of (negative ? -1 : 1) × 0.d1d2...dn × 10^pointPosition for significant digits
 // d1...dn without trailing zeros ("0" for zero): fixed notation with at least one fractional

@@ -18,6 +18,7 @@
 #include "vantu/cli/just_tokenize_command.hpp"
 #include "vantu/cli/line_by_line_command.hpp"
 #include "vantu/cli/list_metrics_command.hpp"
+#include "vantu/cli/oracle_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
 #include "vantu/cli/submit_command.hpp"
 #include "vantu/cli/train_command.hpp"
@@ -78,7 +79,7 @@ constexpr CommandRow commandTable[] = {
     {command<special::Submit>(), runSubmit, "submitting the solution"},
     {command<special::Validate>(), runValidate, "validating the challenge", validateUsageText},
     {command<special::ListMetrics>(), runListMetrics, "listing the metrics"},
-    {command<special::OracleItemBased>(), notAvailableYet<"--oracle-item-based">, "building the oracle"},
+    {command<special::OracleItemBased>(), runOracleItemBased, "building the oracle"},
     {command<special::TrainModel>(), runTrain, "training the model"},
     {command<special::Infer>(), runInfer, "inferring with the model"},
 };

@@ -12,7 +12,8 @@ namespace vantu {
 
 // --diff OTHER-OUT: the input header read first (NoHeaderFile before anything else),
 // then the pairs of openSecondOutputPairs in the order asked for, the unchanged ones
-// dropped, one row each on standard output: the change of score ("%f", main output minus
+// dropped, with --filter only those whose main-output record carries the feature
+// (filterPairsByFeature), one row each on standard output: the change of score ("%f", main output minus
 // OTHER-OUT), the input, the expected text, OTHER-OUT's output and the main output, TABs
 // inside them written "<tab>". The --references file is not read.
 void runDiff(ResultOrdering ordering, const std::optional<std::string>& featureFilter, const std::string& otherOut,

@@ -10,17 +10,13 @@
 
 namespace vantu {
 
-// Refuses a --filter feature before anything is read: the feature filter of the
-// line-by-line commands is not built yet (std::runtime_error "--filter is not available
-// yet").
-void refuseFeatureFilter(const std::optional<std::string>& featureFilter);
-
 // --line-by-line: the input header read first (NoHeaderFile before anything else), then
-// the scored items of the main metric in the order asked for (openScoredLines), one row
-// each on standard output: the score ("%f"), the input, the expected and the output text,
-// TABs inside them written "<tab>". In file order each row goes out as its item is
-// scored, so the rows before a failing line stay written; a sorted order reads and scores
-// everything first.
+// the scored items of the main metric in the order asked for (openScoredLines), with
+// --filter only those that carry the feature (filterItemsByFeature, references resolved),
+// one row each on standard output: the score ("%f"), the input, the expected and the
+// output text, TABs inside them written "<tab>". In file order each row goes out as its
+// item is scored, so the rows before a failing line stay written; a sorted order, or a
+// filter with --cartesian, reads and scores everything first.
 void runLineByLine(ResultOrdering ordering, const std::optional<std::string>& featureFilter,
                    const VantuSpecification& specification, const BlackBoxDebuggingOptions& options);
 

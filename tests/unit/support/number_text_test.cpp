@@ -204,6 +204,42 @@ TEST(DigitsValue, ExactUpToTheLimit) {
   EXPECT_EQ(digitsModulo2To32("000000000000000000000000000042"), 42u);
 }
 
+TEST(NumberText, OpenIntervalDigitsStayOffTheEndsOfTheRoundingInterval) {
+  // Where a shortest string that reads back lies exactly on an end of the interval, the
+  // open interval asks for the digits inside it; elsewhere the two agree.
+  const ShowCase cases[] = {
+      {1.0e23, "9.999999999999999e22"},
+      {5.0e22, "4.9999999999999996e22"},
+      {7.0e22, "7.0000000000000004e22"},  // on the lower end
+      {2.0e23, "1.9999999999999998e23"},
+      {8.0e23, "7.999999999999999e23"},
+      {1.0e22, "1.0e22"},
+      {9223372036854775808.0, "9.223372036854776e18"},
+      {89476238070273.625, "8.947623807027363e13"},  // a tie of two shortest strings: the upper
+      {0.1, "0.1"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {5.0e-324, "5.0e-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      {-1.0e23, "-9.999999999999999e22"},
+      {-0.0, "-0.0"},
+  };
+  for (const ShowCase& c : cases) EXPECT_EQ(showDouble(c.value, RoundingInterval::Open), c.text) << c.text;
+  EXPECT_EQ(showDouble(1.0e23), "1.0e23");
+  EXPECT_EQ(showDouble(89476238070273.625), "8.947623807027362e13");
+
+  for (double x : spreadOfDoubles()) {
+    const std::string text = showDouble(x, RoundingInterval::Open);
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(x)) << text;
+    const ShortestDigits open = shortestDigits(x, RoundingInterval::Open);
+    const ShortestDigits readsBack = shortestDigits(x);
+    ASSERT_GE(open.digits.size(), readsBack.digits.size()) << text;
+    ASSERT_NE(open.digits.back(), '0') << text;
+  }
+}
+
 TEST(NumberText, PositionalTextOfDoubles) {
   const double inf = std::numeric_limits<double>::infinity();
   const ShowCase cases[] = {
