@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "data/cartesian_strings.hpp"
@@ -20,6 +21,21 @@ using namespace vantu;
 
 constexpr std::size_t kMostExpansions = 64;
 
+// Substitutions of an empty pattern multiply a text's length (by one more than the
+// replacement's length each): the program bounds a line at 256 MiB, but reaching that
+// takes seconds per scheme, so texts that could grow past a megabyte are not applied.
+constexpr double kMostAppliedLength = 1024.0 * 1024.0;
+
+bool mayGrowPastBound(const EvaluationScheme& scheme, std::size_t lineLength) {
+  double length = static_cast<double>(lineLength);
+  for (const PreprocessingOperation& operation : scheme.operations()) {
+    if (const auto* substitution = std::get_if<RegexpSubstition>(&operation)) {
+      length += (length + 1) * static_cast<double>(substitution->replacement.size());
+    }
+  }
+  return length > kMostAppliedLength;
+}
+
 void checkScheme(const std::string& schemeText, const std::string& line) {
   fuzz::ignoringInputErrors<HashedBitCountError>([&] {
     const EvaluationScheme scheme = readMetricOptionScheme(schemeText);
@@ -29,7 +45,7 @@ void checkScheme(const std::string& schemeText, const std::string& line) {
     (void)getMetricOrdering(metric);
     const EvaluationScheme again = readMetricOptionScheme(shown);
     fuzz::require(showEvaluationScheme(again) == shown, "a printed scheme prints the same again");
-    (void)applyEvaluationScheme(scheme, line);
+    if (!mayGrowPastBound(scheme, line.size())) (void)applyEvaluationScheme(scheme, line);
   });
 }
 

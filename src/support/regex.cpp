@@ -97,6 +97,13 @@ RegexCompileError::RegexCompileError(std::string message, std::size_t offset)
 RegexLimitExceeded::RegexLimitExceeded(const std::string& pattern)
     : RegexMatchError("regular expression `" + pattern + "` exceeded the match limit") {}
 
+RegexLimitExceeded::RegexLimitExceeded(Message message) : RegexMatchError(message.text) {}
+
+RegexLimitExceeded RegexLimitExceeded::resultTooLong(const std::string& pattern, std::string_view limitText) {
+  return RegexLimitExceeded(
+      Message{"regular expression `" + pattern + "` makes a text longer than " + std::string(limitText)});
+}
+
 std::string_view RegexMatch::group(std::string_view subject, std::size_t i) const {
   if (i >= groups.size() || !groups[i]) return {};
   const auto [begin, end] = *groups[i];

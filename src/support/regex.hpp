@@ -34,6 +34,17 @@ class RegexMatchError : public std::runtime_error {
 class RegexLimitExceeded : public RegexMatchError {
  public:
   explicit RegexLimitExceeded(const std::string& pattern);
+
+  // A substitution whose result would pass `limitText` (chained substitutions of an
+  // empty pattern multiply a line's length): "regular expression `PATTERN` makes a
+  // text longer than LIMIT".
+  static RegexLimitExceeded resultTooLong(const std::string& pattern, std::string_view limitText);
+
+ private:
+  struct Message {
+    std::string text;
+  };
+  explicit RegexLimitExceeded(Message message);
 };
 
 // One successful search: byte ranges [begin, end) of the whole match (group 0) and of

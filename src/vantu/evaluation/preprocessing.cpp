@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "support/fatal.hpp"
+#include "support/line_stream.hpp"
 #include "support/number_text.hpp"
 #include "support/regex.hpp"
 #include "support/unicode.hpp"
@@ -75,7 +76,7 @@ class RewrittenText {
   // The window: the longest lookbehind, in UTF-8 bytes, and two characters more for "^"
   // after a CR LF line end.
   RewrittenText(const Regex& regex, std::string_view text)
-      : window_(4 * (regex.maxLookbehind() + 2)), restBegin_(window_) {
+      : regex_(regex), window_(4 * (regex.maxLookbehind() + 2)), restBegin_(window_) {
     buffer_.reserve(window_ + text.size());
     buffer_.assign(window_, '\0');
     buffer_.append(text);
@@ -93,9 +94,13 @@ class RewrittenText {
   std::string_view subject() const { return std::string_view(buffer_).substr(restBegin_ - shown_); }
 
   // The bytes up to the match's start pass to the result, then the replacement; the
-  // rest then begins after the match.
+  // rest then begins after the match. A result longer than a line may be is refused
+  // (RegexLimitExceeded), so that chained substitutions cannot take all the memory.
   void replace(const RegexMatch& match, std::string_view replacement) {
     if (match.begin() < shown_) support::fatal("a match starts before the scan position");
+    if (result_.size() + (match.begin() - shown_) + replacement.size() > support::kMaxLineLength) {
+      throw support::RegexLimitExceeded::resultTooLong(regex_.pattern(), support::kMaxLineLengthText);
+    }
     result_.append(subject().substr(shown_, match.begin() - shown_));
     result_.append(replacement);
     restBegin_ += match.end() - shown_;
@@ -116,6 +121,7 @@ class RewrittenText {
   }
 
  private:
+  const Regex& regex_;
   std::size_t window_;  // the most bytes of the result shown before the rest
   std::string buffer_;  // room for the window, then the original text
   std::size_t restBegin_;
