@@ -9,7 +9,8 @@ packages=(
   libcurl4-openssl-dev ca-certificates libgmp-dev libyaml-dev
   libcairo2-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 openssl git
+  python3 openssl git strace
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vantu twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every unit and end-to-end test in both builds; then
-# runs the tests of the code that works on several threads under ThreadSanitizer.
+# runs the tests of the code that works on several threads under ThreadSanitizer, and gives
+# every fuzz target of fuzz/ a short run (FUZZ_SECONDS each, default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -30,3 +31,6 @@ echo "== threaded tests under ThreadSanitizer"
 for test in "${threaded_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$test"
 done
+
+echo "== fuzz targets, ${FUZZ_SECONDS:-10} seconds each"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}"

@@ -1,5 +1,8 @@
 #include "data/cartesian_strings.hpp"
 
+#include <algorithm>
+#include <limits>
+
 namespace vantu {
 
 UnclosedBraceError::UnclosedBraceError(std::string_view text)
@@ -44,6 +47,22 @@ void expandInto(std::string_view whole, std::string_view text, std::vector<std::
 }
 
 }  // namespace
+
+std::size_t cartesianExpansionCount(std::string_view whole) {
+  std::size_t count = 1;
+  std::string_view text = whole;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{')) {
+    const std::size_t close = text.find('}', open + 1);
+    if (close == std::string_view::npos) throw UnclosedBraceError(whole);
+    const std::string_view inner = text.substr(open + 1, close - open - 1);
+    const auto alternatives = static_cast<std::size_t>(std::count(inner.begin(), inner.end(), ',')) + 1;
+    count = count > std::numeric_limits<std::size_t>::max() / alternatives
+                ? std::numeric_limits<std::size_t>::max()
+                : count * alternatives;
+    text.remove_prefix(close + 1);
+  }
+  return count;
+}
 
 std::vector<std::string> expandCartesianString(std::string_view text) {
   std::vector<std::string> expansions;

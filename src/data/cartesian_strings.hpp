@@ -25,6 +25,10 @@ class UnclosedBraceError : public std::runtime_error {
 // Every combination of the alternatives, in order; never empty. Throws UnclosedBraceError.
 std::vector<std::string> expandCartesianString(std::string_view text);
 
+// The number of expansions of the text, found without making them (saturated at the
+// largest std::size_t). Throws UnclosedBraceError.
+std::size_t cartesianExpansionCount(std::string_view text);
+
 // The elements read from the expansions of one text. Nothing is expanded or read when
 // the value is made: the expansion happens when the list is first needed and each element
 // is read when it is first needed, so a value that is never used never fails. Copies

@@ -300,17 +300,16 @@ void appendPercentEscape(std::string& out, unsigned char c) {
 }  // namespace
 
 std::string redactUrlCredentials(std::string_view url) {
-  std::size_t schemeEnd = url.find("://");
+  const std::size_t schemeEnd = url.find("://");
   if (schemeEnd == std::string_view::npos) return std::string(url);
-  std::size_t authorityStart = schemeEnd + 3;
-  std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-  if (authorityEnd == std::string_view::npos) authorityEnd = url.size();
-  std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
-  std::size_t at = authority.rfind('@');
-  if (at == std::string_view::npos) return std::string(url);
+  const std::size_t authorityStart = schemeEnd + 3;
+  // A password may hold "/", "?", "#" or "@" unencoded, and the address may not parse at
+  // all: the credentials are taken to run to the last "@", wherever it stands.
+  const std::size_t at = url.rfind('@');
+  if (at == std::string_view::npos || at < authorityStart) return std::string(url);
   std::string result(url.substr(0, authorityStart));
   result += "***";
-  result += url.substr(authorityStart + at);
+  result += url.substr(at);
   return result;
 }
 

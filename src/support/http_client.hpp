@@ -26,8 +26,9 @@ struct HttpClientSettings {
   long stallTimeoutSeconds = 120;
 };
 
-// The address with any user name or password in it shown as "***"
-// (http://user:secret@host/x gives http://***@host/x); other texts unchanged.
+// The address with any user name or password in it shown as "***": everything between
+// "://" and the last "@" (http://user:secret@host/x gives http://***@host/x, and so does
+// http://user:se/cr?et@host/x, which does not parse); texts without both unchanged.
 std::string redactUrlCredentials(std::string_view url);
 
 // The address with the characters that may not stand in a URL (controls, blanks,

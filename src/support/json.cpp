@@ -10,7 +10,8 @@ namespace vantu::support {
 
 namespace {
 
-// Exponents are kept far from the int64 limits so that adding digit counts cannot overflow.
+// Exponents are kept far from the int64 limits so that adding digit counts cannot overflow;
+// a written exponent beyond them is saturated.
 constexpr std::int64_t kMaxExponentMagnitude = std::int64_t{1} << 60;
 
 class Reader {
@@ -240,8 +241,7 @@ class Reader {
       if (count == 0) return std::nullopt;
       const std::optional<std::uint64_t> written =
           digitsValue(text_.substr(exponentStart, count), static_cast<std::uint64_t>(kMaxExponentMagnitude));
-      if (!written) return std::nullopt;
-      explicitExponent = static_cast<std::int64_t>(*written);
+      explicitExponent = written ? static_cast<std::int64_t>(*written) : kMaxExponentMagnitude;
       if (negativeExponent) explicitExponent = -explicitExponent;
     }
     if (fractionDigits > kMaxExponentMagnitude) return std::nullopt;
@@ -250,7 +250,12 @@ class Reader {
       number.coefficient = digits.substr(firstNonZero);
       number.negative = negative;
     }
-    number.exponent = explicitExponent - fractionDigits;
+    // A number beyond 10^(±2^60) is kept at that bound (its text, d.ddd e±2^60, reads back
+    // as itself): it lies as far beyond the doubles as 1e999 or 1e-999 does, and reads as
+    // infinity or zero as they do.
+    const auto leadingDigits = static_cast<std::int64_t>(number.coefficient.size()) - 1;
+    number.exponent = std::clamp(explicitExponent - fractionDigits, -kMaxExponentMagnitude - leadingDigits,
+                                 kMaxExponentMagnitude - leadingDigits);
     return number;
   }
 

@@ -172,11 +172,24 @@ ByteSourcePtr prependChunk(std::string first, ByteSourcePtr rest) {
   return std::make_unique<PrependedBytes>(std::move(first), std::move(rest));
 }
 
-LineReader::LineReader(ByteSourcePtr bytes) : bytes_(std::move(bytes)) {}
+void throwLineTooLong(std::uint64_t lineNumber, const std::string& sourceName) {
+  throw InputError("Line " + std::to_string(lineNumber) + " of `" + sourceName + "` is longer than " +
+                   std::string(kMaxLineLengthText));
+}
+
+LineReader::LineReader(ByteSourcePtr bytes, std::size_t maxLineLength)
+    : bytes_(std::move(bytes)), maxLineLength_(maxLineLength) {}
+
+void LineReader::gather(const char* bytes, std::size_t count) {
+  if (count > maxLineLength_ - spanning_.size()) throwLineTooLong(lineNumber_, sourceName_);
+  spanning_.append(bytes, count);
+}
 
 bool LineReader::refill() {
   if (ended_) return false;
   position_ = 0;
+  // The name is kept for the message of an overlong line: the source goes at the end.
+  if (sourceName_.empty()) sourceName_ = bytes_->sourceName();
   if (!bytes_->readChunk(chunk_)) {
     chunk_.clear();
     ended_ = true;
@@ -188,6 +201,7 @@ bool LineReader::refill() {
 
 std::optional<std::string_view> LineReader::next() {
   spanning_.clear();
+  ++lineNumber_;
   bool spans = false;
   for (;;) {
     if (position_ >= chunk_.size() && !refill()) {
@@ -200,11 +214,14 @@ std::optional<std::string_view> LineReader::next() {
     if (found != nullptr) {
       const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
       position_ += length + 1;
-      if (!spans) return std::string_view(start, length);
-      spanning_.append(start, length);
+      if (!spans) {
+        if (length > maxLineLength_) throwLineTooLong(lineNumber_, sourceName_);
+        return std::string_view(start, length);
+      }
+      gather(start, length);
       return std::string_view(spanning_);
     }
-    spanning_.append(start, available);
+    gather(start, available);
     spans = true;
     position_ = chunk_.size();
   }
@@ -226,17 +243,22 @@ bool LineReader::appendLines(std::string& text, std::vector<std::size_t>& ends, 
     const char* const begin = chunk_.data() + position_;
     const char* const chunkEnd = chunk_.data() + chunk_.size();
     const std::size_t base = text.size();
+    const std::size_t linesBefore = ends.size();
     const char* taken = begin;  // the end of the whole lines taken from the chunk
     while (ends.size() < maxLines && base + static_cast<std::size_t>(taken - begin) < maxBytes) {
       const void* found = std::memchr(taken, '\n', static_cast<std::size_t>(chunkEnd - taken));
       if (found == nullptr) break;
       const char* const lineFeed = static_cast<const char*>(found);
+      if (static_cast<std::size_t>(lineFeed - taken) > maxLineLength_) {
+        throwLineTooLong(lineNumber_ + (ends.size() - linesBefore) + 1, sourceName_);
+      }
       ends.push_back(base + static_cast<std::size_t>(lineFeed - begin));
       taken = lineFeed + 1;
     }
     if (taken != begin) {
       text.append(begin, taken);
       position_ += static_cast<std::size_t>(taken - begin);
+      lineNumber_ += ends.size() - linesBefore;
       continue;
     }
     // No whole line left in the chunk: the next one spans chunks, or ends the data.

@@ -4,6 +4,7 @@
 // splitting of a byte source into a pull stream of lines.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,14 @@ class InputError : public std::runtime_error {
 
 // The usual size of one chunk read from a file or standard input.
 inline constexpr std::size_t kChunkSize = 256 * 1024;
+
+// The longest line any reader takes, in bytes, and its text in messages.
+inline constexpr std::size_t kMaxLineLength = std::size_t{256} * 1024 * 1024;
+inline constexpr std::string_view kMaxLineLengthText = "256 MiB";
+
+// The error of a line longer than the longest one taken: "Line N of `NAME` is longer
+// than 256 MiB".
+[[noreturn]] void throwLineTooLong(std::uint64_t lineNumber, const std::string& sourceName);
 
 // A source of byte chunks. `readChunk` replaces the contents of `chunk` with the next
 // non-empty chunk and returns true, or returns false at the end of the data (and keeps
@@ -85,10 +94,13 @@ bool appendLines(LineStream& stream, std::string& text, std::vector<std::size_t>
 // a LINE FEED never occurs inside a UTF-8 sequence, so a caller may decode each line on
 // its own (support::sanitizeUtf8) with the same result as decoding the whole stream. A
 // line within one chunk is a view into the chunk; only a line that spans chunks is
-// gathered, in a buffer that is kept from line to line.
+// gathered, in a buffer that is kept from line to line. A line longer than
+// `maxLineLength` bytes (kMaxLineLength unless a test says otherwise) raises InputError
+// "Line N of `NAME` is longer than 256 MiB", so that data without line feeds cannot take
+// all the memory there is.
 class LineReader final : public BulkLineStream {
  public:
-  explicit LineReader(ByteSourcePtr bytes);
+  explicit LineReader(ByteSourcePtr bytes, std::size_t maxLineLength = kMaxLineLength);
   std::optional<std::string_view> next() override;
   // The lines that lie whole in the chunk are copied at once.
   bool appendLines(std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
@@ -96,11 +108,15 @@ class LineReader final : public BulkLineStream {
 
  private:
   bool refill();
+  void gather(const char* bytes, std::size_t count);
 
   ByteSourcePtr bytes_;
+  std::string sourceName_;
   std::string chunk_;
   std::size_t position_ = 0;
   std::string spanning_;  // the line that spans chunks, gathered
+  std::uint64_t lineNumber_ = 0;  // of the line being read
+  std::size_t maxLineLength_;
   bool ended_ = false;
 };
 

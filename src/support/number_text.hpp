@@ -79,9 +79,10 @@ std::string positionalText(double x);
 // ("-0.00" for -0.001 at two digits); "NaN", "Infinity", "-Infinity" whatever the digits.
 std::string fixedDigitsText(double x, std::int64_t fractionalDigits);
 
-// The most fractional digits ever written; a larger request is cut to this many. The
-// shortest digits of every double end before the 330th fractional place, so a larger
-// request would only add zeros (and could ask for more memory than there is).
+// The most fractional digits ever written (the option --precision takes no more); a
+// larger request is cut to this many. The shortest digits of every double end before the
+// 330th fractional place, so a larger request would only add zeros (and could ask for
+// more memory than there is).
 inline constexpr std::int64_t kMaxFractionalDigits = 400;
 
 }  // namespace vantu::support

@@ -131,7 +131,8 @@ std::vector<std::string> synopsisAtoms(const ParserDescription& description) {
   return atoms;
 }
 
-std::string quoted(std::string_view word) { return "`" + std::string(word) + "'"; }
+// A word of the command line as a message shows it, control characters written out.
+std::string quoted(std::string_view word) { return "`" + showControlCharacters(word) + "'"; }
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
   return levenshtein<char>(std::span<const char>(a.data(), a.size()),

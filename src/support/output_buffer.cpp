@@ -1,6 +1,6 @@
 #include "support/output_buffer.hpp"
 
-#include <stdexcept>
+#include "support/results_output.hpp"
 
 namespace vantu::support {
 
@@ -16,13 +16,12 @@ OutputBuffer::~OutputBuffer() {
 void OutputBuffer::write() {
   out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   buffer_.clear();
-  if (!out_) throw std::runtime_error("Cannot write to standard output");
+  checkResultsWritten(out_);
 }
 
 void OutputBuffer::flush() {
   write();
-  out_.flush();
-  if (!out_) throw std::runtime_error("Cannot write to standard output");
+  flushResults(out_);
 }
 
 }  // namespace vantu::support

@@ -27,7 +27,7 @@ class OutputBuffer {
     if (buffer_.size() >= capacity_) write();
   }
   // Writes the text out and flushes the stream. A failure to write raises
-  // std::runtime_error "Cannot write to standard output".
+  // ResultsNotWritten (support/results_output).
   void flush();
 
  private:

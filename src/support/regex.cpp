@@ -96,6 +96,16 @@ bool hasNegatedShorthand(std::string_view pattern) {
 RegexCompileError::RegexCompileError(std::string message, std::size_t offset)
     : std::runtime_error(std::move(message)), offset_(offset) {}
 
+RegexLimitExceeded::RegexLimitExceeded(const std::string& pattern)
+    : RegexMatchError("regular expression `" + pattern + "` exceeded the match limit") {}
+
+RegexLimitExceeded::RegexLimitExceeded(Message message) : RegexMatchError(message.text) {}
+
+RegexLimitExceeded RegexLimitExceeded::resultTooLong(const std::string& pattern, std::string_view limitText) {
+  return RegexLimitExceeded(
+      Message{"regular expression `" + pattern + "` makes a text longer than " + std::string(limitText)});
+}
+
 std::string_view RegexMatch::group(std::string_view subject, std::size_t i) const {
   if (i >= groups.size() || !groups[i]) return {};
   const auto [begin, end] = *groups[i];
@@ -110,6 +120,7 @@ struct Regex::Impl {
   // Tells the pattern's match data apart from those of every other pattern, even one
   // compiled at the same address after this one is gone.
   std::uint64_t id = 0;
+  std::size_t maxLookbehind = 0;
 
   Impl(std::string pattern, Mode mode) : pattern(std::move(pattern)), mode(mode) {}
   Impl(const Impl&) = delete;
@@ -232,6 +243,9 @@ Regex Regex::compile(std::string_view pattern, Mode mode, bool jit, Newline newl
   pcre2_pattern_info(impl->code, PCRE2_INFO_CAPTURECOUNT, &captures);
   impl->captureCount = captures;
   impl->id = ++lastPatternId;
+  std::uint32_t lookbehind = 0;
+  pcre2_pattern_info(impl->code, PCRE2_INFO_MAXLOOKBEHIND, &lookbehind);
+  impl->maxLookbehind = lookbehind;
   return Regex(std::move(impl));
 }
 
@@ -251,6 +265,9 @@ bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::u
   const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(),
                              startOffset, options, matchData, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
+    throw RegexLimitExceeded(impl_->pattern);
+  }
   if (rc < 0) throw RegexMatchError(pcre2ErrorMessage(rc));
   // rc is one more than the highest group that was set; the match data is sized for
   // every group of the pattern, so rc is never 0.
@@ -268,5 +285,6 @@ bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::u
 const std::string& Regex::pattern() const { return impl_->pattern; }
 Regex::Mode Regex::mode() const { return impl_->mode; }
 std::size_t Regex::captureCount() const { return impl_->captureCount; }
+std::size_t Regex::maxLookbehind() const { return impl_->maxLookbehind; }
 
 }  // namespace vantu::support

@@ -28,6 +28,25 @@ class RegexMatchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A search that PCRE2 gave up on because it exceeded its match limit, depth limit or
+// heap limit: "regular expression `PATTERN` exceeded the match limit". Never the same as
+// "no match", since whether a limit is reached depends on the length of the subject.
+class RegexLimitExceeded : public RegexMatchError {
+ public:
+  explicit RegexLimitExceeded(const std::string& pattern);
+
+  // A substitution whose result would pass `limitText` (chained substitutions of an
+  // empty pattern multiply a line's length): "regular expression `PATTERN` makes a
+  // text longer than LIMIT".
+  static RegexLimitExceeded resultTooLong(const std::string& pattern, std::string_view limitText);
+
+ private:
+  struct Message {
+    std::string text;
+  };
+  explicit RegexLimitExceeded(Message message);
+};
+
 // One successful search: byte ranges [begin, end) of the whole match (group 0) and of
 // every capture group; an unset group has no range.
 struct RegexMatch {
@@ -61,7 +80,8 @@ class Regex {
   // Searches `subject` from byte `startOffset` (the whole subject stays visible to
   // lookbehinds and anchors). `options` are PCRE2 match options such as
   // PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED. A start past the end finds nothing.
-  // Throws RegexMatchError on a PCRE2 error (such as an exceeded match limit).
+  // Throws RegexLimitExceeded when a limit of PCRE2 is exceeded, RegexMatchError on any
+  // other PCRE2 error.
   std::optional<RegexMatch> search(std::string_view subject, std::size_t startOffset = 0,
                                    std::uint32_t options = 0) const;
   // The same search, filling `match` (whose storage is reused) and telling whether it found
@@ -72,6 +92,9 @@ class Regex {
   const std::string& pattern() const;
   Mode mode() const;
   std::size_t captureCount() const;
+  // The most characters a search looks back before the position where a match starts:
+  // the longest lookbehind, at least 1 for "\b" or "\B" (PCRE2_INFO_MAXLOOKBEHIND).
+  std::size_t maxLookbehind() const;
 
  private:
   struct Impl;

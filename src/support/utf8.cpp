@@ -250,4 +250,39 @@ std::string_view trimTrailingSpace(std::string_view text) {
 
 std::string_view trimSpace(std::string_view text) { return trimTrailingSpace(trimLeadingSpace(text)); }
 
+namespace {
+
+void appendHexDigits(std::string& out, unsigned value, int digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
+std::string showControlCharacters(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size() + 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\t') {
+      shown += "\\t";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      appendHexDigits(shown, byte, 2);
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      shown += "\\u";
+      appendHexDigits(shown, next, 4);
+      ++i;
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
 }  // namespace vantu::support

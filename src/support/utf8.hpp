@@ -100,6 +100,14 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator);
 // two in a row give an empty line ("" gives none, "a\nb" and "a\nb\n" give {"a", "b"}).
 std::vector<std::string_view> splitLines(std::string_view text);
 
+// The text as a message shows it: every control character written out, so that a path
+// or a text from a file cannot move the cursor, set colours or forge a line on the
+// user's terminal. LINE FEED, TAB and CARRIAGE RETURN become "\n", "\t" and "\r", the
+// other C0 controls and DELETE "\x" and two hexadecimal digits ("\x1b"), the C1
+// controls (U+0080..U+009F) "\u" and four ("\u009b"). Everything else, bad bytes
+// included, stays as it is.
+std::string showControlCharacters(std::string_view text);
+
 // The text without its leading / trailing / leading and trailing word-separator space.
 std::string_view trimLeadingSpace(std::string_view text);
 std::string_view trimTrailingSpace(std::string_view text);

@@ -3,18 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "support/results_output.hpp"
+
 namespace vantu {
 
 NoTokenizerError::NoTokenizerError()
     : std::runtime_error("a tokenizer must be specified with --tokenizer option") {}
-
-namespace {
-
-void checkWritten(const std::ostream& out) {
-  if (!out) throw std::runtime_error("Cannot write the tokenized text");
-}
-
-}  // namespace
 
 void tokenizeStream(std::optional<Tokenizer> tokenizer, support::ByteSourcePtr input, std::ostream& out) {
   if (!tokenizer) throw NoTokenizerError();
@@ -24,10 +18,9 @@ void tokenizeStream(std::optional<Tokenizer> tokenizer, support::ByteSourcePtr i
     const std::string tokenized = tokenize(*tokenizer, *line);
     out.write(tokenized.data(), static_cast<std::streamsize>(tokenized.size()));
     out.put('\n');
-    checkWritten(out);
+    support::checkResultsWritten(out);
   }
-  out.flush();
-  checkWritten(out);
+  support::flushResults(out);
 }
 
 }  // namespace vantu

@@ -40,11 +40,11 @@ def show_diff(what, expected, actual):
     sys.stderr.write("\n")
 
 
-def outputs_match(case_dir, proc, expand=lambda data: data):
+def outputs_match(case_dir, proc, expand=lambda data: data, default_exit=0):
     """Whether the exit code, standard output and standard error are the expected ones
     (each expected text passed through `expand` first); shows every difference."""
     ok = True
-    expected_exit = int(read_optional(os.path.join(case_dir, "expected_exit"), b"0").strip())
+    expected_exit = int(read_optional(os.path.join(case_dir, "expected_exit"), str(default_exit).encode()).strip())
     if proc.returncode != expected_exit:
         sys.stderr.write(f"exit code: expected {expected_exit}, got {proc.returncode}\n")
         ok = False

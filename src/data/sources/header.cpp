@@ -8,6 +8,7 @@
 
 #include "data/sources/smart_source.hpp"
 #include "support/fatal.hpp"
+#include "support/line_stream.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -50,6 +51,7 @@ struct TabularHeader::State {
       if (c == EOF) break;
       anyCharacter = true;
       if (c == '\n') break;
+      if (line.size() == support::kMaxLineLength) support::throwLineTooLong(1, path);
       line += static_cast<char>(c);
     }
     bool readFailed = std::ferror(file.get()) != 0;

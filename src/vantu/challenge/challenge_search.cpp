@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "data/sources/smart_source.hpp"
+#include "support/utf8.hpp"
 #include "vantu/challenge/validation_exception.hpp"
 
 namespace vantu {
@@ -23,7 +24,7 @@ EntryType typeOf(const struct stat& status) {
 }
 
 void reportError(std::ostream& errors, const std::string& path, int error) {
-  errors << path << ": " << std::strerror(error) << '\n';
+  errors << support::showControlCharacters(path) << ": " << std::strerror(error) << '\n';
 }
 
 // The type of the path itself, symbolic links not followed; false (and a report) when

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/sources/header.hpp"
+#include "support/results_output.hpp"
 #include "data/sources/smart_source.hpp"
 #include "vantu/inputs/output_order.hpp"
 #include "vantu/inputs/missing_path_errors.hpp"
@@ -91,7 +92,10 @@ class BufferedWriter {
   void finishLine() {
     buffer_ += '\n';
     finished_ = buffer_.size();
-    if (buffer_.size() >= kOutputBufferSize) flush();
+    if (buffer_.size() >= kOutputBufferSize) {
+      flush();
+      support::checkResultsWritten(out_);  // no more lines for an output that is lost
+    }
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/line_stream.hpp"
 #include "support/overloaded.hpp"
 #include "support/utf8.hpp"
 #include "support/yaml.hpp"
@@ -78,6 +79,11 @@ std::string readWholeFile(const std::string& path) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count > 0) {
       text.append(buffer, static_cast<std::size_t>(count));
+      if (text.size() > support::kMaxLineLength) {
+        ::close(fd);
+        throw ModelFileError("Cannot read the model file `" + path + "`: longer than " +
+                             std::string(support::kMaxLineLengthText));
+      }
     } else if (count == 0) {
       break;
     } else if (errno != EINTR) {

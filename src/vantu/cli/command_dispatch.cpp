@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "support/fatal.hpp"
+#include "support/out_of_memory.hpp"
 #include "vantu/cli/config_file.hpp"
 #include "vantu/cli/diff_command.hpp"
 #include "vantu/cli/infer_command.hpp"
@@ -46,26 +47,29 @@ constexpr CommandKey command() {
 struct CommandRow {
   CommandKey key;
   CommandFunction run;
+  // What the command does, for "out of memory while ...".
+  const char* step;
   // For a command on a challenge directory: printed, with exit code 1 and nothing run,
   // when no --expected-directory is given.
   const char* usageWithoutChallenge = nullptr;
 };
 
 constexpr CommandRow commandTable[] = {
-    {plainEvaluation, runPlainEvaluation},
-    {command<special::Init>(), runInit, initUsageText},
-    {command<special::LineByLine>(), runLineByLineCommand},
-    {command<special::WorstFeatures>(), runWorstFeaturesCommand},
-    {command<special::Diff>(), runDiffCommand},
-    {command<special::MostWorseningFeatures>(), runMostWorseningFeaturesCommand},
-    {command<special::PrintVersion>(), runVersion},
-    {command<special::JustTokenize>(), runJustTokenize},
-    {command<special::Submit>(), runSubmit},
-    {command<special::Validate>(), runValidate, validateUsageText},
-    {command<special::ListMetrics>(), runListMetrics},
-    {command<special::OracleItemBased>(), runOracleItemBased},
-    {command<special::TrainModel>(), runTrain},
-    {command<special::Infer>(), runInfer},
+    {plainEvaluation, runPlainEvaluation, "evaluating the outputs"},
+    {command<special::Init>(), runInit, "creating the challenge", initUsageText},
+    {command<special::LineByLine>(), runLineByLineCommand, "scoring the items"},
+    {command<special::WorstFeatures>(), runWorstFeaturesCommand, "finding the worst features"},
+    {command<special::Diff>(), runDiffCommand, "comparing the outputs"},
+    {command<special::MostWorseningFeatures>(), runMostWorseningFeaturesCommand,
+     "finding the most worsening features"},
+    {command<special::PrintVersion>(), runVersion, "printing the version"},
+    {command<special::JustTokenize>(), runJustTokenize, "tokenizing"},
+    {command<special::Submit>(), runSubmit, "submitting the solution"},
+    {command<special::Validate>(), runValidate, "validating the challenge", validateUsageText},
+    {command<special::ListMetrics>(), runListMetrics, "listing the metrics"},
+    {command<special::OracleItemBased>(), runOracleItemBased, "building the oracle"},
+    {command<special::TrainModel>(), runTrain, "training the model"},
+    {command<special::Infer>(), runInfer, "inferring with the model"},
 };
 
 constexpr bool everyCommandHasOneRow() {
@@ -90,13 +94,14 @@ int runCommand(const VantuOptions& options) {
     std::cout << row.usageWithoutChallenge << '\n';
     return 1;
   }
-  return row.run(options);
+  return support::duringStep(row.step, [&] { return row.run(options); });
 }
 
 }  // namespace
 
 RunOutcome parseOptionsAndRun(const std::vector<std::string>& arguments) {
-  OptionsParseResult parsed = parseOptionsWithConfig(true, arguments);
+  OptionsParseResult parsed =
+      support::duringStep("reading the options", [&] { return parseOptionsWithConfig(true, arguments); });
   if (auto* failure = std::get_if<support::ParseFailure>(&parsed)) return std::move(*failure);
   return runCommand(std::get<VantuOptions>(parsed));
 }

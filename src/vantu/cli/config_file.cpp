@@ -1,14 +1,15 @@
 #include "vantu/cli/config_file.hpp"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 
 #include "data/sources/smart_source.hpp"
+#include "support/line_stream.hpp"
 #include "support/utf8.hpp"
 #include "vantu/vantu_exception.hpp"
 
@@ -16,13 +17,20 @@ namespace vantu {
 
 namespace {
 
+// The text of config.txt; no longer than the longest line any reader takes, so that a
+// config.txt that never ends (a link to /dev/zero) cannot take all the memory there is.
 std::string readConfigText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot open `" + path + "'");
-  std::ostringstream contents;
-  contents << file.rdbuf();
+  std::string text;
+  std::array<char, 64 * 1024> buffer;
+  while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0) {
+    text.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
+    if (text.size() > support::kMaxLineLength) {
+      throw std::runtime_error("longer than " + std::string(support::kMaxLineLengthText) + ": `" + path + "'");
+    }
+  }
   if (file.bad()) throw std::runtime_error("cannot read `" + path + "'");
-  std::string text = std::move(contents).str();
   if (!support::isValidUtf8(text)) throw std::runtime_error("not a UTF-8 text: `" + path + "'");
   return text;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/results_output.hpp"
+#include "support/utf8.hpp"
 #include "vantu/cli/command_dispatch.hpp"
 
 namespace vantu {
@@ -25,24 +27,32 @@ int reportParseFailure(const support::ParseFailure& failure, const std::string& 
   return failure.exitCode();
 }
 
+// The message of a failure; the paths and texts it quotes may hold control characters.
 int reportFailure(const std::string& name, const char* message) {
   std::cout.flush();
-  std::cerr << name << ": " << message << '\n';
+  std::cerr << name << ": " << support::showControlCharacters(message) << '\n';
   return 1;
+}
+
+// The exit code of a run that ended normally, once everything it wrote to standard
+// output is out; a write that failed ends the run as a failure (ResultsNotWritten).
+int exitCodeOnceWritten(int exitCode) {
+  support::flushResults(std::cout);
+  return exitCode;
 }
 
 }  // namespace
 
 int runMain(int argc, char** argv) {
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
+  const support::ResultsOnStandardOutput results;
   try {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const RunOutcome outcome = parseOptionsAndRun(arguments);
     if (const auto* failure = std::get_if<support::ParseFailure>(&outcome)) {
-      return reportParseFailure(*failure, name);
+      return exitCodeOnceWritten(reportParseFailure(*failure, name));
     }
-    std::cout.flush();
-    return std::get<int>(outcome);
+    return exitCodeOnceWritten(std::get<int>(outcome));
   } catch (const std::exception& e) {
     return reportFailure(name, e.what());
   }

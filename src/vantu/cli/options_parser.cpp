@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "support/number_text.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 #include "vantu/challenge/model.hpp"
 #include "vantu/metrics/metric_listing.hpp"
@@ -129,10 +130,15 @@ OptionReader tokenizerInto(std::optional<Tokenizer>& field) {
   };
 }
 
+// More digits than kMaxFractionalDigits could never be written.
 OptionReader precisionInto(FormattingOptions& formatting) {
   return [&formatting](const std::string& value) -> Refusal {
     const std::optional<std::int64_t> digits = readMachineInteger(value);
     if (!digits) return support::cannotParseValue(value);
+    if (*digits > support::kMaxFractionalDigits) {
+      return "the number of fractional digits must be at most " + std::to_string(support::kMaxFractionalDigits) +
+             ", not `" + value + "'";
+    }
     setDecimalPlaces(formatting, *digits);
     return kAccepted;
   };

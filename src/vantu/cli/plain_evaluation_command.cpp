@@ -36,9 +36,8 @@ int runPlainEvaluation(const VantuOptions& options) {
   if (options.plotGraph) plotCalibrationGraphs(*options.plotGraph, schemes, outputs);
   ResultPrintingSpec printing;
   printing.formatting = specification.formattingOptions;
-  for (const EvaluationScheme& scheme : schemes) {
-    printing.schemeNames.push_back(evaluationSchemeName(scheme));
-  }
+  printing.schemeNames =
+      SchemeNames(schemes.size(), [&schemes](std::size_t i) { return evaluationSchemeName(schemes[i]); });
   return showTheResult(std::cout, std::cerr, printing, resultsOnly(outputs));
 }
 

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "support/utf8.hpp"
+
 #include "vantu/challenge/git_repository.hpp"
 #include "vantu/challenge/submission.hpp"
 #include "vantu/cli/command_dispatch.hpp"
@@ -14,7 +16,7 @@ int runSubmit(const VantuOptions& options) {
     submitToPlatform(specification.brinocHost, specification.token, specification.brinocGitAnnexRemote);
   } catch (const SubmissionRefusal& refusal) {
     std::cout.flush();
-    std::cerr << "ERROR: " << refusal.what() << '\n';
+    std::cerr << "ERROR: " << support::showControlCharacters(refusal.what()) << '\n';
     return 1;
   }
   return 0;

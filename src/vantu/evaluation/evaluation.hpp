@@ -26,15 +26,16 @@ namespace vantu {
 std::vector<OutputResults> evaluateSpecification(const VantuSpecification& specification);
 
 // One metric on one output whose challenge part already carries the scheme's
-// preprocessing and filter: an output file of size 0 raises EmptyOutput before anything
-// else; then the plain road (dispatchMetric) or, with a number of samples and a metric
-// that has one, a bootstrap road.
+// preprocessing and filter: a regular output file of size 0 raises EmptyOutput before
+// anything else, and so does an output file that is no regular file (a FIFO, a device)
+// when its first read gives nothing; then the plain road (dispatchMetric) or, with a
+// number of samples and a metric that has one, a bootstrap road.
 MetricOutput evaluateDataSource(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
                                 const ChallengeDataSource& challenge, const SmartSourceSpec& output);
 
-// EmptyOutput for a local output file of 0 bytes (symbolic links followed; a compressed
-// file counts by its own size). Other sources are not checked. A failing status query
-// raises std::filesystem::filesystem_error.
+// EmptyOutput for a local regular output file of 0 bytes (symbolic links followed; a
+// compressed file counts by its own size). Other sources, and a path whose status cannot
+// be read (its opening reports that), are not checked.
 void checkOutputNotEmpty(const SmartSourceSpec& output);
 
 }  // namespace vantu

@@ -29,6 +29,9 @@ void throwUnexpectedData(RecordNumber number, const std::string& message) {
                                                ": Unexpected data [" + message + "]"});
 }
 
+RegexLimitOnLine::RegexLimitOnLine(const support::RegexLimitExceeded& limit, RecordNumber number)
+    : std::runtime_error(std::string(limit.what()) + " on line " + std::to_string(number)) {}
+
 bool allStreamsEnded(std::optional<bool> inputEnded, bool expectedEnded, bool outputEnded) {
   if (expectedEnded && !outputEnded) throw VantuException(failure::TooManyLines{});
   if (!expectedEnded && outputEnded) throw VantuException(failure::TooFewLines{});

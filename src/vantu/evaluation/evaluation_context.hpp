@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "support/regex.hpp"
 #include "support/stream.hpp"
 #include "vantu/results.hpp"
 #include "vantu/inputs/data_source.hpp"
@@ -100,6 +102,13 @@ WithInput makeWithInput(const LineSourcesSpecification& sources);
 
 // "Line N: Unexpected data [message]".
 [[noreturn]] void throwUnexpectedData(RecordNumber number, const std::string& message);
+
+// A regular expression of the preprocessing that exceeded the matcher's limit on the
+// line of a record: "regular expression `PATTERN` exceeded the match limit on line N".
+class RegexLimitOnLine : public std::runtime_error {
+ public:
+  RegexLimitOnLine(const support::RegexLimitExceeded& limit, RecordNumber number);
+};
 
 // For a position at which at least one stream may have ended: nothing when all have
 // ended; TooManyLines / TooFewLines when the expected data and the output disagree, then

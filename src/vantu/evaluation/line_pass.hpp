@@ -32,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/regex.hpp"
 #include "support/worker_pool.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/evaluation/line_batches.hpp"
@@ -76,11 +77,17 @@ inline constexpr std::size_t kBatchBytes = 1 << 20;
 inline constexpr std::size_t kExtraBatchesOnTheirWay = 4;
 inline constexpr std::size_t kBytesOnTheirWay = 16 << 20;
 
-// The item of a line of `source`.
+// The item of line `number` of `source`; a regular expression of its preprocessing that
+// exceeds its limit names the line.
 template <typename T>
-ReadResult<T> readLineItem(const LineSource& source, const ItemReading<T>& reading, std::string_view line) {
+ReadResult<T> readLineItem(const LineSource& source, const ItemReading<T>& reading, RecordNumber number,
+                           std::string_view line) {
   if (source.itemIsLine) return reading.fromText(line);
-  return reading.fromTarget(lineItemTarget(source, std::string(line)));
+  try {
+    return reading.fromTarget(lineItemTarget(source, std::string(line)));
+  } catch (const support::RegexLimitExceeded& limit) {
+    throw RegexLimitOnLine(limit, number);
+  }
 }
 
 // The lines of the position where a stream ended (absent: that stream ended there).
@@ -161,8 +168,8 @@ class LinePass {
   // The value of one position with both lines: the expected item read first, then the
   // output item; a Wrong output is reported before a Wrong expected item.
   Value valueAt(RecordNumber number, std::string_view expectedLine, std::string_view outLine) const {
-    ReadResult<E> expected = readLineItem(expectedSource_, readings_.expected, expectedLine);
-    ReadResult<O> output = readLineItem(outSource_, readings_.output, outLine);
+    ReadResult<E> expected = readLineItem(expectedSource_, readings_.expected, number, expectedLine);
+    ReadResult<O> output = readLineItem(outSource_, readings_.output, number, outLine);
     if (const auto* wrong = std::get_if<ReadFailure>(&output)) throwUnexpectedData(number, wrong->message);
     if (const auto* wrong = std::get_if<ReadFailure>(&expected)) throwUnexpectedData(number, wrong->message);
     return step_(std::get<E>(expected), std::get<O>(output));
@@ -173,8 +180,8 @@ class LinePass {
   void finishAt(RecordNumber number, const EndPosition& end) const {
     std::optional<ReadResult<E>> expected;
     std::optional<ReadResult<O>> output;
-    if (end.expected) expected = readLineItem(expectedSource_, readings_.expected, *end.expected);
-    if (end.output) output = readLineItem(outSource_, readings_.output, *end.output);
+    if (end.expected) expected = readLineItem(expectedSource_, readings_.expected, number, *end.expected);
+    if (end.output) output = readLineItem(outSource_, readings_.output, number, *end.output);
     if (const auto* wrong = output ? std::get_if<ReadFailure>(&*output) : nullptr) {
       throwUnexpectedData(number, wrong->message);
     }

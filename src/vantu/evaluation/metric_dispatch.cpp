@@ -80,11 +80,16 @@ MetricOutput roadOf(const CharMatch&, const LineSourcesSpecification& sources) {
   };
   CharMatchCounts sums;
   RecordNumber number = sources.outSource.firstLineNo;
-  while (auto record = records->next()) {
-    const std::optional<CharMatchCounts> counts =
-        checkStepWithInput(countsOfLine, number++, std::move(record->inputItem),
-                           std::move(record->expectedItem), std::move(record->outItem));
-    if (counts) sums = addCharMatchCounts(sums, *counts);
+  try {
+    while (auto record = records->next()) {
+      const std::optional<CharMatchCounts> counts =
+          checkStepWithInput(countsOfLine, number, std::move(record->inputItem),
+                             std::move(record->expectedItem), std::move(record->outItem));
+      ++number;
+      if (counts) sums = addCharMatchCounts(sums, *counts);
+    }
+  } catch (const support::RegexLimitExceeded& limit) {
+    throw RegexLimitOnLine(limit, number);
   }
   return MetricOutput{SimpleRun{charMatchFMeasure(sums)}, std::nullopt};
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "support/fatal.hpp"
+#include "support/line_stream.hpp"
 #include "support/number_text.hpp"
 #include "support/regex.hpp"
 #include "support/unicode.hpp"
@@ -24,11 +26,14 @@ using support::RegexMatch;
 // only; when that fails the search moves on by one character.
 constexpr std::uint32_t kRetryNonEmptyHere = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
 
-// A search whose matcher errors (such as an exceeded match limit) count as no match.
+// A search whose matcher errors count as no match, but for an exceeded limit of the
+// matcher (RegexLimitExceeded), which would make the result depend on the line's length.
 std::optional<RegexMatch> searchOrNothing(const Regex& regex, std::string_view subject, std::size_t start,
                                           std::uint32_t options = 0) {
   try {
     return regex.search(subject, start, options);
+  } catch (const support::RegexLimitExceeded&) {
+    throw;
   } catch (const support::RegexMatchError&) {
     return std::nullopt;
   }
@@ -37,6 +42,8 @@ bool searchOrNothing(const Regex& regex, std::string_view subject, std::size_t s
                      RegexMatch& match) {
   try {
     return regex.searchInto(subject, start, options, match);
+  } catch (const support::RegexLimitExceeded&) {
+    throw;
   } catch (const support::RegexMatchError&) {
     return false;
   }
@@ -57,32 +64,94 @@ std::size_t furthestEnd(const RegexMatch& match) {
   return end;
 }
 
-// The rewriting loop of substitution: every match found
-// at or after the scan position is replaced by `replacementFor(match, bytes)`, and the
-// scan goes on right after the inserted bytes, in the modified bytes.
+// The text of a substitution as it is being rewritten: the bytes before the scan
+// position (the result so far, replacements included) and the rest of the original
+// bytes. A search must see both, since lookbehinds and "\b" look at the replaced bytes
+// before the position; it is given the rest with, in front of it, more of the result's
+// end than the expression can look back at (so the start of that window is never seen,
+// and "^" or "\A" can match only where the whole result is shown). Every step costs only
+// what it adds: a substitution is linear in the size of its result.
+class RewrittenText {
+ public:
+  // The window: the longest lookbehind, in UTF-8 bytes, and two characters more for "^"
+  // after a CR LF line end.
+  RewrittenText(const Regex& regex, std::string_view text)
+      : regex_(regex), window_(4 * (regex.maxLookbehind() + 2)), restBegin_(window_) {
+    buffer_.reserve(window_ + text.size());
+    buffer_.assign(window_, '\0');
+    buffer_.append(text);
+    result_.reserve(text.size());
+  }
+
+  bool restEmpty() const { return restBegin_ == buffer_.size(); }
+
+  // Searches from the scan position; subject() is what the match's offsets refer to.
+  bool search(const Regex& regex, std::uint32_t options, RegexMatch& match) {
+    shown_ = std::min(window_, result_.size());
+    result_.copy(buffer_.data() + restBegin_ - shown_, shown_, result_.size() - shown_);
+    return searchOrNothing(regex, subject(), shown_, options, match);
+  }
+  std::string_view subject() const { return std::string_view(buffer_).substr(restBegin_ - shown_); }
+
+  // The bytes up to the match's start pass to the result, then the replacement; the
+  // rest then begins after the match. A result longer than a line may be is refused
+  // (RegexLimitExceeded), so that chained substitutions cannot take all the memory.
+  void replace(const RegexMatch& match, std::string_view replacement) {
+    if (match.begin() < shown_) support::fatal("a match starts before the scan position");
+    if (result_.size() + (match.begin() - shown_) + replacement.size() > support::kMaxLineLength) {
+      throw support::RegexLimitExceeded::resultTooLong(regex_.pattern(), support::kMaxLineLengthText);
+    }
+    result_.append(subject().substr(shown_, match.begin() - shown_));
+    result_.append(replacement);
+    restBegin_ += match.end() - shown_;
+  }
+  // The next character of the rest passes to the result unchanged.
+  void stepOverCharacter() {
+    std::size_t position = shown_;
+    support::decodeUtf8At(subject(), position);
+    result_.append(subject().substr(shown_, position - shown_));
+    restBegin_ += position - shown_;
+  }
+
+  bool atScanPosition(const RegexMatch& match) const { return match.begin() == shown_; }
+
+  std::string finish() && {
+    result_.append(buffer_, restBegin_);
+    return std::move(result_);
+  }
+
+ private:
+  const Regex& regex_;
+  std::size_t window_;  // the most bytes of the result shown before the rest
+  std::string buffer_;  // room for the window, then the original text
+  std::size_t restBegin_;
+  std::size_t shown_ = 0;  // bytes of the result shown at the last search
+  std::string result_;
+};
+
+// The rewriting loop of substitution: every match found at or after the scan position
+// is replaced by `replacementFor(match, subject)`, and the scan goes on right after the
+// inserted bytes, in the modified bytes.
 template <typename ReplacementFor>
-std::string rewriteMatches(const Regex& regex, std::string bytes, ReplacementFor replacementFor) {
-  std::size_t position = 0;
+std::string rewriteMatches(const Regex& regex, std::string_view text, ReplacementFor replacementFor) {
+  RewrittenText rewritten(regex, text);
+  RegexMatch match;
   std::uint32_t options = 0;
-  while (position < bytes.size()) {
-    const std::optional<RegexMatch> match = searchOrNothing(regex, bytes, position, options);
-    if (!match) {
+  while (!rewritten.restEmpty()) {
+    if (!rewritten.search(regex, options, match)) {
       if (options == 0) break;
       options = 0;
-      position = nextCharacter(bytes, position);
+      rewritten.stepOverCharacter();
       continue;
     }
-    const std::size_t begin = match->begin();
-    const std::size_t length = match->end() - begin;
-    const std::string replacement = replacementFor(*match, std::string_view(bytes));
-    const std::size_t nextPosition = begin + replacement.size();
+    const std::size_t length = match.end() - match.begin();
+    const std::string replacement = replacementFor(match, rewritten.subject());
     // An empty match at the scan position replaced by nothing: the rest stays as it is.
-    if (nextPosition == position && replacement.size() == length) break;
-    bytes.replace(begin, length, replacement);
-    position = nextPosition;
+    if (length == 0 && replacement.empty() && rewritten.atScanPosition(match)) break;
+    rewritten.replace(match, replacement);
     options = length == 0 ? kRetryNonEmptyHere : 0;
   }
-  return bytes;
+  return std::move(rewritten).finish();
 }
 
 std::string joinedWords(const std::vector<std::string_view>& words) {
@@ -188,7 +257,7 @@ void appendAllMatches(const support::Regex& regex, std::string_view text, std::s
 std::string applySubstitution(const CompiledRegex& expression, std::string_view replacement, std::string_view text) {
   const std::vector<ReplacementPiece> pieces = replacementPieces(replacement);
   const std::string rewritten =
-      rewriteMatches(expression.regex(), std::string(text), [&pieces](const RegexMatch& match, std::string_view bytes) {
+      rewriteMatches(expression.regex(), text, [&pieces](const RegexMatch& match, std::string_view bytes) {
         // Each referenced group is decoded on its own; one that took part in nothing, or
         // that the expression does not have, gives nothing.
         return filledIn(pieces, [&](std::uint64_t group) {

@@ -43,15 +43,21 @@ bool feedSink(Sink& sink, V&& value) {
 
 // Numbers the records of the context, checks each with `step` (given the number and the
 // parsed record) and feeds the present values to the sink. Every stream of the pass is
-// a local of this function, so leaving it releases every file.
+// a local of this function, so leaving it releases every file. A regular expression
+// that exceeds its limit while a record is read names the record's line.
 template <typename Ops, typename Context, typename E, typename O, typename Step, typename Sink>
 void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& step, Sink& sink,
              const Context& context) {
   auto records = ops.recordSource(context, parsers);
   RecordNumber number = ops.firstLineNumber(context);
-  while (auto record = records->next()) {
-    auto value = ops.checkStep(step, std::make_pair(number++, std::move(*record)));
-    if (value && !feedSink(sink, std::move(*value))) return;
+  try {
+    while (auto record = records->next()) {
+      auto value = ops.checkStep(step, std::make_pair(number, std::move(*record)));
+      ++number;
+      if (value && !feedSink(sink, std::move(*value))) return;
+    }
+  } catch (const support::RegexLimitExceeded& limit) {
+    throw RegexLimitOnLine(limit, number);
   }
 }
 

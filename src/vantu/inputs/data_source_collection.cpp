@@ -20,7 +20,8 @@ const std::string kDefaultOutFile{defaultOutFile};
 
 // --- Several outputs -----------------------------------------------------------------
 
-// The names of the entries of a directory; none when it cannot be listed.
+// The names of the entries of a directory that are no directories (nor links to one);
+// none when it cannot be listed.
 std::vector<std::string> directoryEntryNames(const std::string& directory) {
   std::vector<std::string> names;
   std::error_code error;
@@ -28,6 +29,8 @@ std::vector<std::string> directoryEntryNames(const std::string& directory) {
   if (error) return names;
   for (std::filesystem::directory_iterator end; entries != end; entries.increment(error)) {
     if (error) break;
+    std::error_code ignored;
+    if (entries->is_directory(ignored)) continue;
     names.push_back(entries->path().filename().string());
   }
   return names;

@@ -1,12 +1,34 @@
 #include "vantu/inputs/options.hpp"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "data/cartesian_strings.hpp"
 #include "vantu/error_texts.hpp"
 
 namespace vantu {
+
+namespace {
+
+// The most schemes the --metric values may stand for together.
+constexpr std::size_t kMaxSchemes = 1'000'000;
+
+// Refuses --metric values whose braces expand into more than kMaxSchemes schemes, before
+// any is made.
+void checkSchemeCount(const std::vector<std::string>& metricValues) {
+  std::size_t total = 0;
+  for (const std::string& text : metricValues) {
+    total += std::min(cartesianExpansionCount(text), kMaxSchemes + 1);
+    if (total > kMaxSchemes) {
+      throw std::runtime_error("the --metric values expand into more than " + std::to_string(kMaxSchemes) +
+                               " schemes");
+    }
+  }
+}
+
+}  // namespace
 
 struct EvaluationSchemes::State {
   MetricOptionValues values;
@@ -21,6 +43,7 @@ struct EvaluationSchemes::State {
       if (values.altMetric) {
         unselected = std::vector<EvaluationScheme>{*values.altMetric};
       } else {
+        checkSchemeCount(values.metric);
         std::vector<CartesianStrings<EvaluationScheme>> expanded;
         for (const std::string& text : values.metric) {
           expanded.push_back(readCartesianStrings<EvaluationScheme>(

@@ -68,6 +68,30 @@ double labelMatchScore(const MatchingSpecification& spec, std::u32string_view ex
       spec);
 }
 
+std::optional<std::size_t> equalityKeyCuts(const MatchingSpecification& spec) {
+  return std::visit(Overloaded{
+                        [](const ExactMatch&) -> std::optional<std::size_t> { return 0; },
+                        [](const FuzzyMatch&) -> std::optional<std::size_t> { return std::nullopt; },
+                        [](const CutLabel& cut) -> std::optional<std::size_t> {
+                          const std::optional<std::size_t> inner = equalityKeyCuts(*cut.inner);
+                          return inner ? std::optional<std::size_t>(*inner + 1) : std::nullopt;
+                        },
+                        [](const SmartMatch& smart) -> std::optional<std::size_t> {
+                          // Labels without a letter are matched exactly: the same key only
+                          // when the inner one is the label itself.
+                          const std::optional<std::size_t> inner = equalityKeyCuts(*smart.inner);
+                          return inner == std::size_t{0} ? inner : std::nullopt;
+                        },
+                        [](const Harden& harden) { return equalityKeyCuts(*harden.inner); },
+                    },
+                    spec);
+}
+
+std::u32string_view cutLabelKey(std::u32string_view label, std::size_t cuts) {
+  for (std::size_t i = 0; i < cuts; ++i) label = cutAfterEqualsCodePoints(label);
+  return label;
+}
+
 double labelMatchScore(const MatchingSpecification& spec, std::string_view expected,
                        std::string_view obtained) {
   return labelMatchScore(spec, support::decodeUtf8Lenient(expected),

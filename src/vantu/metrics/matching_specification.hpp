@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -45,6 +47,16 @@ double labelMatchScore(const MatchingSpecification& spec, std::string_view expec
                        std::string_view obtained);
 double labelMatchScore(const MatchingSpecification& spec, std::u32string_view expected,
                        std::u32string_view obtained);
+
+// For a specification whose every score is 1.0 or 0.0 by whether one key of the two
+// labels is equal: how many times that key cuts the label after its first "=" (0 for
+// exact matching; CutLabel adds one; SmartMatch of a key without cuts and Harden keep
+// the key of their inner specification). Nothing when a score can lie in between
+// (fuzzy matching) or depends on more than one key.
+std::optional<std::size_t> equalityKeyCuts(const MatchingSpecification& spec);
+
+// The label cut `cuts` times after its first "=".
+std::u32string_view cutLabelKey(std::u32string_view label, std::size_t cuts);
 
 // The characters after the first "=" of the label, or the whole label without one.
 std::string cutAfterEquals(std::string_view label);

@@ -108,13 +108,40 @@ CountTriple bioEntityItemCounts(const std::vector<TaggedEntity>& expected,
   return {countOf(matched), countOf(expected.size()), countOf(output.size())};
 }
 
-WeightedTriple multiLabelItemCounts(const MatchingSpecification& specification,
-                                    const TokenList& expected, const TokenList& output) {
+namespace {
+
+// The keys of the labels, views into `labels`.
+std::vector<std::u32string_view> labelKeys(const std::vector<std::u32string>& labels, std::size_t cuts) {
+  std::vector<std::u32string_view> keys;
+  keys.reserve(labels.size());
+  for (const std::u32string& label : labels) keys.push_back(cutLabelKey(label, cuts));
+  return keys;
+}
+
+// The greatest total match score of a one-to-one pairing of the labels. With scores of 0
+// or 1 by the equality of a key it is the number of keys both lists have (O(n log n));
+// otherwise the optimal assignment finds it.
+double bestLabelMatchingWeight(const MatchingSpecification& specification, const TokenList& expected,
+                               const TokenList& output) {
+  const std::vector<std::u32string> expectedLabels = decodedLabels(expected);
+  const std::vector<std::u32string> outputLabels = decodedLabels(output);
+  if (const std::optional<std::size_t> cuts = equalityKeyCuts(specification)) {
+    std::vector<std::u32string_view> expectedKeys = labelKeys(expectedLabels, *cuts);
+    std::vector<std::u32string_view> outputKeys = labelKeys(outputLabels, *cuts);
+    return static_cast<double>(multisetIntersectionSize(expectedKeys, outputKeys));
+  }
   const auto weight = [&specification](const std::u32string& e, const std::u32string& o) {
     return labelMatchScore(specification, e, o);
   };
-  return {bestMatchingWeight(weight, decodedLabels(expected), decodedLabels(output)),
-          countOf(expected.size()), countOf(output.size())};
+  return bestMatchingWeight(weight, expectedLabels, outputLabels);
+}
+
+}  // namespace
+
+WeightedTriple multiLabelItemCounts(const MatchingSpecification& specification,
+                                    const TokenList& expected, const TokenList& output) {
+  return {bestLabelMatchingWeight(specification, expected, output), countOf(expected.size()),
+          countOf(output.size())};
 }
 
 WeightedTriple softFItemCounts(const std::vector<Annotation>& expected,

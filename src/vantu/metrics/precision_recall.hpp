@@ -5,6 +5,7 @@
 // the first (expected) list first; elements are told apart by their position, so equal
 // values at different positions are different elements.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,6 +78,28 @@ double bestMatchingWeight(Weight&& weight, const std::vector<A>& first,
                           const std::vector<B>& second) {
   const support::Assignment assignment = optimalAssignment(weight, first, second);
   return static_cast<double>(assignment.pairs.size()) - assignment.totalCost;
+}
+
+// The number of elements the two lists have in common, an element counted as often as
+// both lists hold it: the size of the greatest one-to-one pairing of equal elements.
+// Sorts both lists.
+template <typename T>
+std::size_t multisetIntersectionSize(std::vector<T>& first, std::vector<T>& second) {
+  std::sort(first.begin(), first.end());
+  std::sort(second.begin(), second.end());
+  std::size_t common = 0;
+  for (auto a = first.begin(), b = second.begin(); a != first.end() && b != second.end();) {
+    if (*a < *b) {
+      ++a;
+    } else if (*b < *a) {
+      ++b;
+    } else {
+      ++common;
+      ++a;
+      ++b;
+    }
+  }
+  return common;
 }
 
 // The per-item value of the probabilistic F-measures.

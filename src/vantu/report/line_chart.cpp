@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -474,10 +476,31 @@ cairo_status_t appendPngBytes(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Writes the bytes to a fresh file beside `path` and renames it over `path`, so that a
+// The file that `path` names: symbolic links followed to their last target, a relative
+// target read against the directory of its link. Throws GraphFileNotWritten (for a loop
+// of links too).
+std::string linkTarget(const std::string& path) {
+  constexpr int kMostLinks = 40;
+  std::string current = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) throw GraphFileNotWritten(path, std::strerror(errno));
+    if (static_cast<std::size_t>(length) == target.size()) throw GraphFileNotWritten(path, std::strerror(ENAMETOOLONG));
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = current.rfind('/');
+    const bool relative = !target.starts_with('/') && slash != std::string::npos;
+    current = relative ? current.substr(0, slash + 1) + target : target;
+  }
+  throw GraphFileNotWritten(path, std::strerror(ELOOP));
+}
+
+// Writes the bytes to a fresh file beside `file` and renames it over `file`, so that a
 // failed write never leaves a partial chart under the final name.
-void replaceFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+void replaceRegularFile(const std::string& path, const std::string& file, const std::string& bytes) {
+  const std::string temporary = file + "." + std::to_string(::getpid()) + ".tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) throw GraphFileNotWritten(path, std::strerror(errno));
   auto fail = [&](int error) {
@@ -485,7 +508,32 @@ void replaceFile(const std::string& path, const std::string& bytes) {
     throw GraphFileNotWritten(path, std::strerror(error));
   };
   if (const int error = support::writeAllAndClose(fd, bytes); error != 0) fail(error);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
+  if (std::rename(temporary.c_str(), file.c_str()) != 0) fail(errno);
+}
+
+// A device, a FIFO or anything else that is no regular file is written as it is: never
+// replaced or removed.
+void writeInPlace(const std::string& path, const std::string& file, const std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw GraphFileNotWritten(path, std::strerror(errno));
+  if (const int error = support::writeAllAndClose(fd, bytes); error != 0) {
+    throw GraphFileNotWritten(path, std::strerror(error));
+  }
+}
+
+// The chart goes to the file that `path` names, through any symbolic links: a regular
+// file (or one not there yet) is replaced whole, anything else is written in place.
+void writeGraphFile(const std::string& path, const std::string& bytes) {
+  const std::string file = linkTarget(path);
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) {
+    if (errno != ENOENT) throw GraphFileNotWritten(path, std::strerror(errno));
+    replaceRegularFile(path, file, bytes);
+  } else if (S_ISREG(status.st_mode)) {
+    replaceRegularFile(path, file, bytes);
+  } else {
+    writeInPlace(path, file, bytes);
+  }
 }
 
 }  // namespace
@@ -503,7 +551,7 @@ void writeLineChartPng(const LineChart& chart, const std::string& path) {
       status != CAIRO_STATUS_SUCCESS) {
     throw GraphFileNotWritten(path, cairo_status_to_string(status));
   }
-  replaceFile(path, png);
+  writeGraphFile(path, png);
 }
 
 }  // namespace vantu

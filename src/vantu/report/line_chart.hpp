@@ -42,7 +42,9 @@ extern const std::array<LineColour, 10> defaultLineColours;
 // Renders the chart at 800 x 600 on a 32-bit ARGB cairo surface: bottom x axis, left and
 // right y axes with ticks, labels and grid, ranges fitted to the data, the bold title
 // on top and the legend below. Every line is solid, 1.0 wide, with round caps and joins.
-// The PNG bytes replace `path` only once they are complete; throws GraphFileNotWritten.
+// The PNG goes to the file that `path` names, symbolic links followed: a regular file (or
+// a path not there yet) is replaced by the complete bytes only once they are written, a
+// device or a FIFO is written in place and never replaced. Throws GraphFileNotWritten.
 void writeLineChartPng(const LineChart& chart, const std::string& path);
 
 }  // namespace vantu

@@ -33,13 +33,14 @@ void appendValueCells(std::vector<std::string>& cells, const FormattingOptions& 
 void showCrossTables(std::ostream& out, const ResultPrintingSpec& spec,
                      const std::vector<MetricResult>& results) {
   std::map<std::string, MetricResult> values;  // a repeated name keeps its later result
-  const std::size_t paired = std::min(spec.schemeNames.size(), results.size());
-  for (std::size_t i = 0; i < paired; ++i) values.insert_or_assign(spec.schemeNames[i], results[i]);
+  const std::vector<std::string>& names = spec.schemeNames.all();
+  const std::size_t paired = std::min(names.size(), results.size());
+  for (std::size_t i = 0; i < paired; ++i) values.insert_or_assign(names[i], results[i]);
 
   const ValueWriter<MetricResult> show = [](const MetricResult& result) {
     return showMetricResult(result);
   };
-  const auto tables = splitIntoTablesWithValues(show, "metric", "value", values, spec.schemeNames);
+  const auto tables = splitIntoTablesWithValues(show, "metric", "value", values, names);
   for (std::size_t i = 0; i < tables.size(); ++i) {
     if (i > 0) out << '\n';
     for (const std::string& line : formatCrossTable(spec.formatting, tables[i])) printLine(out, line);
@@ -47,6 +48,22 @@ void showCrossTables(std::ostream& out, const ResultPrintingSpec& spec,
 }
 
 }  // namespace
+
+SchemeNames::SchemeNames(std::vector<std::string> names) : count_(names.size()), names_(std::move(names)) {}
+
+SchemeNames::SchemeNames(std::size_t count, std::function<std::string(std::size_t)> nameOf)
+    : count_(count), nameOf_(std::move(nameOf)) {}
+
+const std::vector<std::string>& SchemeNames::all() const {
+  if (nameOf_) {
+    std::vector<std::string> names;
+    names.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) names.push_back(nameOf_(i));
+    names_ = std::move(names);
+    nameOf_ = nullptr;
+  }
+  return names_;
+}
 
 int showTheResult(std::ostream& out, std::ostream& err, const ResultPrintingSpec& spec,
                   const EvaluatedResults& results) {
@@ -85,7 +102,8 @@ void showOutputsTable(std::ostream& out, const ResultPrintingSpec& spec, const E
     std::vector<std::string> header;
     if (byParameters) header.assign(parameterNames.begin(), parameterNames.end());
     else header.push_back("File name");
-    header.insert(header.end(), spec.schemeNames.begin(), spec.schemeNames.end());
+    const std::vector<std::string>& names = spec.schemeNames.all();
+    header.insert(header.end(), names.begin(), names.end());
     printLine(out, joinedByTabs(header));
   }
 

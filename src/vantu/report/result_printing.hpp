@@ -5,6 +5,9 @@
 // the output file names or else by the output's name. Every value is written by
 // formatMetricValue under the specification's formatting options.
 
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -20,10 +23,31 @@ namespace vantu {
 // result per evaluation scheme, in the order of the schemes.
 using EvaluatedResults = std::vector<std::pair<SmartSourceSpec, std::vector<MetricResult>>>;
 
-// What the printing needs of the specification: the names of its evaluation schemes
-// (evaluationSchemeName, in scheme order) and its formatting options.
+// The names of the evaluation schemes of a run (evaluationSchemeName, in scheme order).
+// Naming a scheme can fail (an unreadable priority), so the names are computed only when
+// a label is printed: when they are first asked for.
+class SchemeNames {
+ public:
+  SchemeNames() : SchemeNames(std::vector<std::string>{}) {}
+  SchemeNames(std::initializer_list<std::string> names) : SchemeNames(std::vector<std::string>(names)) {}
+  explicit SchemeNames(std::vector<std::string> names);
+  // `count` names, the name of scheme i being nameOf(i).
+  SchemeNames(std::size_t count, std::function<std::string(std::size_t)> nameOf);
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const std::vector<std::string>& all() const;
+
+ private:
+  std::size_t count_;
+  mutable std::function<std::string(std::size_t)> nameOf_;  // none once the names are there
+  mutable std::vector<std::string> names_;
+};
+
+// What the printing needs of the specification: the names of its evaluation schemes and
+// its formatting options.
 struct ResultPrintingSpec {
-  std::vector<std::string> schemeNames;
+  SchemeNames schemeNames;
   FormattingOptions formatting;
 };
 

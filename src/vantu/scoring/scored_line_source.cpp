@@ -11,8 +11,10 @@
 #include <variant>
 #include <vector>
 
+#include "support/regex.hpp"
 #include "support/text_arena.hpp"
 #include "support/worker_pool.hpp"
+#include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/inputs/line_source.hpp"
 
 namespace vantu {
@@ -128,8 +130,8 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
 
   void readItem(std::string_view input, std::string_view expected, std::string_view output) {
     const RecordNumber number = nextNumber_++;
-    const LineRecordView record{arena_.keep(shownInput_.of(input)), arena_.keep(shownExpected_.of(expected)),
-                                arena_.keep(shownOutput_.of(output)), number, 0.0};
+    const LineRecordView record{shown(shownInput_, input, number), shown(shownExpected_, expected, number),
+                                shown(shownOutput_, output, number), number, 0.0};
     if (count_ == batch_.size()) batch_.emplace_back();
     BatchItem& item = batch_[count_++];
     item.record = record;
@@ -137,11 +139,22 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
     scorer_->read(number, record.input, record.expected, record.output, item.read);
   }
 
+  // The shown text of a line, kept in the arena.
+  std::string_view shown(ShownText& text, std::string_view line, RecordNumber number) {
+    try {
+      return arena_.keep(text.of(line));
+    } catch (const support::RegexLimitExceeded& limit) {
+      throw RegexLimitOnLine(limit, number);
+    }
+  }
+
   void scoreBatch() {
     const auto scoreItem = [this](std::size_t i) {
       BatchItem& item = batch_[i];
       try {
         item.record.score = scorer_->scoreRead(item.record.lineNumber, item.read);
+      } catch (const support::RegexLimitExceeded& limit) {
+        item.failure = std::make_exception_ptr(RegexLimitOnLine(limit, item.record.lineNumber));
       } catch (...) {
         item.failure = std::current_exception();
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,7 +31,19 @@ TEST(ExpandCartesianString, ExpandsEveryGroupLeftmostSlowest) {
       {"", {""}},
       {"zażółć{ą,ę}", {"zażółćą", "zażółćę"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(expandCartesianString(c.text), c.expected) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(expandCartesianString(c.text), c.expected) << c.text;
+    EXPECT_EQ(cartesianExpansionCount(c.text), c.expected.size()) << c.text;
+  }
+}
+
+TEST(CartesianExpansionCount, CountsWithoutExpandingAndSaturates) {
+  std::string huge;
+  for (int i = 0; i < 40; ++i) huge += "{0,1}";
+  EXPECT_EQ(cartesianExpansionCount(huge), std::size_t{1} << 40);
+  for (int i = 0; i < 40; ++i) huge += "{0,1,2,3}";
+  EXPECT_EQ(cartesianExpansionCount(huge), std::numeric_limits<std::size_t>::max());
+  EXPECT_THROW(cartesianExpansionCount(huge + "{"), UnclosedBraceError);
 }
 
 TEST(ExpandCartesianString, HasNoLimitOnGroups) {

@@ -237,14 +237,19 @@ TEST_F(HttpClientTest, LargeBodyArrivesInBoundedChunks) {
 
 TEST_F(HttpClientTest, FailuresNameTheAddressWithoutCredentials) {
   std::string base = http_->url("http", "");
-  std::string withCredentials = "http://user:secret@127.0.0.1:" + base.substr(base.rfind(':') + 1) + "/missing";
+  const std::string port = base.substr(base.rfind(':') + 1);
+  std::string withCredentials = "http://user:secret@127.0.0.1:" + port + "/missing";
   struct Case {
     std::string url, message;
   } cases[] = {
       {base + "/missing", "Cannot download `" + base + "/missing`: HTTP status 404"},
       {base + "/error", "Cannot download `" + base + "/error`: HTTP status 500"},
-      {withCredentials, "Cannot download `http://***@127.0.0.1:" + base.substr(base.rfind(':') + 1) +
-                            "/missing`: HTTP status 404"},
+      {withCredentials, "Cannot download `http://***@127.0.0.1:" + port + "/missing`: HTTP status 404"},
+      // Passwords that make the address unreadable are hidden all the same.
+      {"http://user:se/cret@127.0.0.1:" + port + "/missing",
+       "Cannot download `http://***@127.0.0.1:" + port + "/missing`: Invalid URL"},
+      {"http://user:se?cr#et@127.0.0.1:" + port + "/missing",
+       "Cannot download `http://***@127.0.0.1:" + port + "/missing`: Invalid URL"},
       {"http://", "Cannot download `http://`: Invalid URL"},
       {"https://", "Cannot download `https://`: Invalid URL"},
       {base + "/loop", "Cannot download `" + base + "/loop`: Maximum (10) redirects followed"},
@@ -311,10 +316,19 @@ TEST(UrlTexts, CredentialsAreMaskedAndUnsafeCharactersEncoded) {
     std::string url, redacted;
   } redactions[] = {
       {"http://h/x", "http://h/x"},
-      {"http://u:p@h/x@y", "http://***@h/x@y"},
       {"https://u@h", "https://***@h"},
       {"https://a:b@c@h:1?q", "https://***@h:1?q"},
       {"no scheme", "no scheme"},
+      {"a@b://c", "a@b://c"},
+      {"http://@h", "http://***@h"},
+      // Passwords that end the authority early, so that the address does not parse (or
+      // parses to another host): whatever stands before the last "@" is hidden.
+      {"http://user:pa/ss@host/x", "http://***@host/x"},
+      {"http://user:pa?ss@host/x", "http://***@host/x"},
+      {"http://user:pa#ss@host/x", "http://***@host/x"},
+      {"http://user:p@ss/w@host:8080/x?y#z", "http://***@host:8080/x?y#z"},
+      {"https://user:a:b:c@host", "https://***@host"},
+      {"http://u:p@h/x@y", "http://***@y"},
   };
   for (const Case& c : redactions) EXPECT_EQ(redactUrlCredentials(c.url), c.redacted);
   EXPECT_EQ(percentEncodeUrl("http://h/a b\xC5\x82\"%41"), "http://h/a%20b%C5%82%22%41");

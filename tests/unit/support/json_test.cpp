@@ -46,6 +46,14 @@ TEST(JsonNumbers, AreReadExactlyAndRenderedByTheirWrittenExponent) {
       {"-2e25", "-2.0e25"},
       {"123456789012345678901234567890", "1.2345678901234567890123456789e29"},
       {"1e-999999999", "1.0e-999999999"},
+      // Numbers beyond 10^(±2^60) are kept at that bound, which reads back as itself:
+      // they lie as far beyond the doubles as 1e999 does.
+      {"1e99999999999999999999", "1.0e1152921504606846976"},
+      {"-2.5E+99999999999999999999999999", "-2.5e1152921504606846976"},
+      {"91e1152921504606846976", "9.1e1152921504606846976"},
+      {"9.1e1152921504606846976", "9.1e1152921504606846976"},
+      {"1e-99999999999999999999", "1.0e-1152921504606846976"},
+      {"0.0012e-1152921504606846976", "1.2e-1152921504606846976"},
   };
   for (const Case& c : cases) EXPECT_EQ(roundTrip(c.text), c.rendered) << c.text;
 }
@@ -88,7 +96,6 @@ TEST(JsonReader, AcceptsStandardJsonOnly) {
       {"\"\\ud800\"", "<unreadable>"},
       {"\"\\udc00\"", "<unreadable>"},
       {"[[1]", "<unreadable>"},
-      {"1e99999999999999999999", "<unreadable>"},
   };
   for (const Case& c : cases) EXPECT_EQ(roundTrip(c.text), c.rendered) << c.text;
 }

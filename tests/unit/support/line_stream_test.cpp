@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,6 +45,40 @@ TEST(LineReader, SplitsAtLineFeedsOnlyWhateverTheChunkBoundaries) {
     for (std::size_t chunkSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kChunkSize}) {
       LineReader reader(bytesFromString(c.data, "data", chunkSize));
       EXPECT_EQ(readAllLines(reader), c.lines) << "data " << c.data << ", chunk size " << chunkSize;
+    }
+  }
+}
+
+TEST(LineReader, RefusesALineLongerThanItsLimitWhereverItIsCut) {
+  // Lines of up to 8 bytes pass; the third line, of 9, is refused by its number, both
+  // when it lies in one chunk and when it spans chunks or ends the data.
+  for (const std::string data : {"12345678\n\n123456789\nx", "12345678\n\n123456789"}) {
+    for (std::size_t chunkSize : {std::size_t{1}, std::size_t{4}, kChunkSize}) {
+      LineReader reader(bytesFromString(data, "big.tsv", chunkSize), 8);
+      EXPECT_EQ(reader.next(), std::optional<std::string_view>("12345678"));
+      EXPECT_EQ(reader.next(), std::optional<std::string_view>(""));
+      try {
+        reader.next();
+        ADD_FAILURE() << "read the long line, chunk size " << chunkSize;
+      } catch (const InputError& error) {
+        EXPECT_STREQ(error.what(), "Line 3 of `big.tsv` is longer than 256 MiB");
+      }
+    }
+  }
+}
+
+TEST(LineReader, ReadInBulkRefusesALongLineByItsNumber) {
+  for (const std::string data : {"1\n2\n123456789\nx", "1\n2\n123456789"}) {
+    for (std::size_t chunkSize : {std::size_t{1}, std::size_t{4}, kChunkSize}) {
+      LineReader reader(bytesFromString(data, "big.tsv", chunkSize), 8);
+      std::string text;
+      std::vector<std::size_t> ends;
+      try {
+        appendLines(reader, text, ends, 100, 1000);
+        ADD_FAILURE() << "read the long line, chunk size " << chunkSize;
+      } catch (const InputError& error) {
+        EXPECT_STREQ(error.what(), "Line 3 of `big.tsv` is longer than 256 MiB") << "chunk size " << chunkSize;
+      }
     }
   }
 }

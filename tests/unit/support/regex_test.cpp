@@ -156,15 +156,23 @@ TEST_P(RegexTest, CompileErrorsCarryThePcre2MessageAndOffset) {
   }
 }
 
-TEST_P(RegexTest, MatcherErrorsAreReported) {
+TEST_P(RegexTest, AnExceededMatchLimitIsReportedWithThePattern) {
   // Nested quantifiers that fail at the end backtrack until the match limit stops them.
   const Regex regex = compile("(a+)+$");
   try {
     regex.search(std::string(40, 'a') + "b");
     ADD_FAILURE() << "searched";
-  } catch (const RegexMatchError& error) {
-    EXPECT_EQ(std::string(error.what()), "match limit exceeded");
+  } catch (const RegexLimitExceeded& error) {
+    EXPECT_EQ(std::string(error.what()), "regular expression `(a+)+$` exceeded the match limit");
   }
+}
+
+TEST_P(RegexTest, MaxLookbehindCountsCharactersAndWordBoundaries) {
+  const struct {
+    const char* pattern;
+    std::size_t lookbehind;
+  } cases[] = {{"a", 0}, {"\\ba", 1}, {"(?<=abc)d", 3}, {"(?<=ą|xy)d", 2}, {"(?<!a)(?<=bcde)f", 4}};
+  for (const auto& c : cases) EXPECT_EQ(compile(c.pattern).maxLookbehind(), c.lookbehind) << c.pattern;
 }
 
 TEST_P(RegexTest, NegatedShorthandsSpanNonAsciiCharacters) {

@@ -95,5 +95,20 @@ TEST(Utf8, SplitLinesDropsOnlyTheFinalLineFeed) {
   for (const auto& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
 }
 
+TEST(Utf8, MessagesShowControlCharactersWrittenOut) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"plain/path ż.tsv", "plain/path ż.tsv"},
+      {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+      {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+      {"csi\xc2\x9b" "2J nbsp\xc2\xa0", "csi\\u009b2J nbsp\xc2\xa0"},
+      {"bad \xff\xc2 bytes\xc2", "bad \xff\xc2 bytes\xc2"},
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(showControlCharacters(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace vantu::support

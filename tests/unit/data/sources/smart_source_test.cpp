@@ -129,8 +129,10 @@ TEST(SourceTexts, RecoverPathAndTextFormMaskCredentials) {
       {Stdin{}, "-", "Stdin"},
       {FilePathSpec{"d/out.tsv.gz"}, "d/out.tsv.gz", "FilePathSpec \"d/out.tsv.gz\""},
       {Http{"http://h/x"}, "http://h/x", "Http \"http://h/x\""},
-      {Https{"https://user:secret@h:8443/x?a=b@c"}, "https://***@h:8443/x?a=b@c",
-       "Https \"https://***@h:8443/x?a=b@c\""},
+      {Https{"https://user:secret@h:8443/x?a=b"}, "https://***@h:8443/x?a=b",
+       "Https \"https://***@h:8443/x?a=b\""},
+      // The credentials may hold "/", "?" or "@": all before the last "@" is hidden.
+      {Https{"https://user:se/c?r@et@h:8443/x?a=b@c"}, "https://***@c", "Https \"https://***@c\""},
       {Http{"http://token@h/"}, "http://***@h/", "Http \"http://***@h/\""},
       {GitSpec{"a", "b"}, "a:b", "GitSpec \"a\" \"b\""},
   };

@@ -265,11 +265,12 @@ TEST(OptionsParser, EveryOptionReachesItsField) {
        [](O o) { return schemeTexts(o) == Words{"RMSE"}; }},
       {{"-p3"}, [](O o) { return o.specification.formattingOptions.decimalPlaces == 3; }},
       {{"--precision=-2"}, [](O o) { return o.specification.formattingOptions.decimalPlaces == -2; }},
-      // A number of digits beyond what the formatting options hold stays as large as they allow.
-      {{"-p", "9223372036854775807"},
+      {{"-p", "400"}, [](O o) { return o.specification.formattingOptions.decimalPlaces == 400; }},
+      // A negative number of digits stays as low as the formatting options allow.
+      {{"-p", "-9223372036854775807"},
        [](O o) {
          return o.specification.formattingOptions.decimalPlaces ==
-                std::numeric_limits<decltype(FormattingOptions::decimalPlaces)::value_type>::max();
+                std::numeric_limits<decltype(FormattingOptions::decimalPlaces)::value_type>::min();
        }},
       {{"-%"},
        [](O o) {
@@ -353,6 +354,13 @@ TEST(OptionsParser, RefusesRepeatsConflictsAndUnreadableValues) {
       {{"--precision", " 3"}, "option --precision: cannot parse value ` 3'"},
       {{"--precision", "99999999999999999999"},
        "option --precision: cannot parse value `99999999999999999999'"},
+      // More digits than are ever written are refused, not cut silently.
+      {{"-p", "401"}, "option -p: the number of fractional digits must be at most 400, not `401'"},
+      {{"--precision=9223372036854775807"},
+       "option --precision: the number of fractional digits must be at most 400, not `9223372036854775807'"},
+      // A word of the command line is shown with its control characters written out.
+      {{"-p", "\x1b[2J\n"}, "option -p: cannot parse value `\\x1b[2J\\n'"},
+      {{"--\x1b]0;x\x07"}, "Invalid option `--\\x1b]0;x\\x07'"},
       {{"--bootstrap", "many"}, "option --bootstrap: cannot parse value `many'"},
       {{"-B", "0"}, "option -B: the number of bootstrap samples must be at least 1, not `0'"},
       {{"--bootstrap", "-3"},

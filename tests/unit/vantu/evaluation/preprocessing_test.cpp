@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/regex.hpp"
+#include "support/utf8.hpp"
 
 namespace vantu {
 namespace {
@@ -130,7 +138,104 @@ TEST(ApplyOperations, RegexpSubstitution) {
       {"s<\\b><|>", "ab cd", "|ab| |cd|"},
       {"s<a|$><X>", "a", "X"},
       {"s<x*><->", "\u0105", "-\u0105"},
+      // "^" matches again where an empty replacement leaves the start of the text.
+      {"s<^a><>", "aab", "b"},
+      {"s<^|a><XXXXXXXXXXXX>", "aa", std::string(36, 'X')},
+      // A long lookbehind sees the replaced bytes before the position, and the bytes of
+      // a long replacement.
+      {"s<(?<=xxxxxxxxxxxxxxxxxxxxb)c|b><_>", "xxxxxxxxxxxxxxxxxxxxbc", "xxxxxxxxxxxxxxxxxxxx_c"},
+      {"s<(?<=______________________)c|b><__________________________>", "bc", std::string(52, '_')},
   });
+}
+
+// The substitution as the steps say it, on one string modified in place: quadratic in
+// the number of matches, kept here as the measure of the linear one.
+std::string substitutedInPlace(const support::Regex& regex, std::string_view replacement, std::string bytes) {
+  std::size_t position = 0;
+  std::uint32_t options = 0;
+  while (position < bytes.size()) {
+    std::optional<support::RegexMatch> match;
+    try {
+      match = regex.search(bytes, position, options);
+    } catch (const support::RegexMatchError&) {
+    }
+    if (!match) {
+      if (options == 0) break;
+      options = 0;
+      support::decodeUtf8At(bytes, position);
+      continue;
+    }
+    const std::size_t begin = match->begin();
+    const std::size_t length = match->end() - begin;
+    std::string filled;
+    for (std::size_t i = 0; i < replacement.size(); ++i) {
+      if (replacement[i] == '\\' && i + 1 < replacement.size() && replacement[i + 1] == '1') {
+        filled += match->group(bytes, 1);
+        ++i;
+      } else {
+        filled += replacement[i];
+      }
+    }
+    if (begin + filled.size() == position && filled.size() == length) break;
+    bytes.replace(begin, length, filled);
+    position = begin + filled.size();
+    options = length == 0 ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+  }
+  return bytes;
+}
+
+TEST(ApplySubstitution, EqualsTheSubstitutionInPlace) {
+  const std::vector<std::string> patterns{
+      "a",           "a|(?<=b)c", "(?<=ab)c",  "\\b",   "x*",         "^",          "$",
+      "^a",          "(?<=^a)b",  "(?<!a)b",   "\\Bb",  "(?m)^a",     "(a)|b",      "(?<=aaaaaaaaaaaa)b",
+      "(?<=(a))b",   "ab|(?<=a)", "(?<=\\n)a", "c\\b", "(?<=bbbb|c)a", "\\Ab|a", "(?<=\\Aa)a"};
+  const std::vector<std::string> replacements{"", "b", "aa", "ccc", "\\1\\1", "xyzxyzxyzxyz", "\n"};
+  std::uint32_t seed = 7;
+  const auto randomText = [&seed] {
+    std::string text;
+    seed = seed * 1103515245u + 12345u;
+    for (std::uint32_t n = (seed >> 16) % 40; n > 0; --n) {
+      seed = seed * 1103515245u + 12345u;
+      text += "abc \n"[(seed >> 16) % 5];
+    }
+    return text;
+  };
+  for (const std::string& pattern : patterns) {
+    const CompiledRegex expression = CompiledRegex::compile(pattern);
+    for (const std::string& replacement : replacements) {
+      for (int round = 0; round < 40; ++round) {
+        const std::string text = randomText();
+        EXPECT_EQ(applySubstitution(expression, replacement, text),
+                  substitutedInPlace(expression.regex(), replacement, text))
+            << "s<" << pattern << "><" << replacement << "> on \"" << text << "\"";
+      }
+    }
+  }
+}
+
+TEST(ApplySubstitution, IsLinearInTheLengthOfTheLine) {
+  // Four million blanks to delete, then chained empty-pattern substitutions that double
+  // the text each time: both quick when each step costs only what it adds.
+  EXPECT_EQ(applyOperations(codes("s< ><>"), std::string(4'000'000, ' ') + "x"), "x");
+  std::string chained;
+  for (int i = 0; i < 18; ++i) chained += "s<><->";
+  EXPECT_EQ(applyOperations(codes(chained), "0123456789").size(), std::size_t{10} << 18);
+}
+
+TEST(ApplyOperations, AnExceededMatchLimitIsAnErrorNeverANonMatch) {
+  const struct {
+    const char* operations;
+    const char* shortLine;  // the result on aaaaab
+  } cases[] = {{"m<(a+)+$|b>", "b"}, {"t<(a+)+$|b>", "aaaaab"}, {"s<(a+)+$|b><x>", "aaaaax"}};
+  for (const auto& [operations, shortLine] : cases) {
+    EXPECT_EQ(applyOperations(codes(operations), "aaaaab"), shortLine);
+    try {
+      applyOperations(codes(operations), std::string(40, 'a') + "b");
+      ADD_FAILURE() << operations << " found no error";
+    } catch (const support::RegexLimitExceeded& error) {
+      EXPECT_STREQ(error.what(), "regular expression `(a+)+$|b` exceeded the match limit") << operations;
+    }
+  }
 }
 
 TEST(ApplySubstitution, ReferencesAreExpandedOnce) {

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/utf8.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
+#include "vantu/metrics/precision_recall.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
@@ -174,6 +177,68 @@ TEST(ModuleSteps, PassTheItemsInOrder) {
   EXPECT_EQ(stepOn(SALogLossHashed{}, " a ", "b:-1 "), TextPair("a", "b:-1"));
   EXPECT_EQ(stepOn(SAPearson{}, "1", "2"), NumberPair(1.0, 2.0));
   EXPECT_DOUBLE_EQ(stepOn(SAMAP{}, "a\tb", "a\tc\tb"), (1.0 + 2.0 / 3.0) / 2.0);
+}
+
+MatchingSpecification cut(MatchingSpecification inner) { return CutLabel{std::move(inner)}; }
+MatchingSpecification smart(MatchingSpecification inner) { return SmartMatch{std::move(inner)}; }
+MatchingSpecification harden(MatchingSpecification inner) { return Harden{std::move(inner)}; }
+
+TEST(MultiLabelItemCounts, ZeroOneMatchingCountsTheCommonKeysAsTheAssignmentWould) {
+  const std::optional<std::size_t> none;
+  const struct {
+    MatchingSpecification specification;
+    std::optional<std::size_t> cuts;
+  } cases[] = {
+      {ExactMatch{}, 0},
+      {cut(ExactMatch{}), 1},
+      {cut(cut(ExactMatch{})), 2},
+      {smart(ExactMatch{}), 0},
+      {harden(ExactMatch{}), 0},
+      {harden(cut(ExactMatch{})), 1},
+      {smart(harden(ExactMatch{})), 0},
+      {FuzzyMatch{}, none},
+      {harden(FuzzyMatch{}), none},
+      {smart(cut(ExactMatch{})), none},
+      {cut(FuzzyMatch{}), none},
+  };
+  // Labels that differ only after "=", only by case, or only by their bad bytes (which
+  // all read as U+FFFD).
+  const std::vector<std::string> alphabet{"a", "A", "a=b", "x=b", "x=a=b", "=b", "ą", "\xff", "\xfe", "7", ""};
+  std::uint32_t seed = 12345;
+  const auto randomLabels = [&] {
+    TokenList labels;
+    seed = seed * 1103515245u + 12345u;
+    for (std::uint32_t n = (seed >> 16) % 9; n > 0; --n) {
+      seed = seed * 1103515245u + 12345u;
+      labels.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+    }
+    return labels;
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(equalityKeyCuts(c.specification), c.cuts);
+    for (int round = 0; round < 300; ++round) {
+      const TokenList expected = randomLabels();
+      const TokenList output = randomLabels();
+      std::vector<std::u32string> e, o;
+      for (const std::string& label : expected) e.push_back(support::decodeUtf8Lenient(label));
+      for (const std::string& label : output) o.push_back(support::decodeUtf8Lenient(label));
+      const auto score = [&c](const std::u32string& a, const std::u32string& b) {
+        return labelMatchScore(c.specification, a, b);
+      };
+      EXPECT_EQ(std::get<0>(multiLabelItemCounts(c.specification, expected, output)), bestMatchingWeight(score, e, o));
+    }
+  }
+}
+
+TEST(MultiLabelItemCounts, ExactMatchingOfALongLineNeedsNoMatrix) {
+  // 200,000 labels a side: a dense assignment matrix would need 320 GB.
+  TokenList expected, output;
+  for (int i = 0; i < 200'000; ++i) {
+    expected.push_back("l" + std::to_string(i));
+    output.push_back("l" + std::to_string(i + 50'000));
+  }
+  EXPECT_EQ(multiLabelItemCounts(ExactMatch{}, expected, output), WeightedTriple(150'000.0, 200'000, 200'000));
+  EXPECT_EQ(multiLabelItemCounts(cut(ExactMatch{}), expected, output), WeightedTriple(150'000.0, 200'000, 200'000));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(ShowTheResult, SeveralOutputs) {
        "Stdin\t1.0\nrun\t2.0\nHttps \"https://***@example.org/o\\\"ut.tsv\"\t3.0\n"},
   };
   for (const Case& c : cases) {
-    const Printed printed = print({c.schemes, {}}, c.results);
+    const Printed printed = print({SchemeNames(c.schemes), {}}, c.results);
     EXPECT_EQ(printed.exitCode, 0) << c.name;
     EXPECT_EQ(printed.out, c.expected) << c.name;
   }
@@ -145,6 +145,10 @@ TEST(FormatOutputName, QuotesAddresses) {
       {FilePathSpec{"out.tsv"}, "out"},
       {Http{"http://h/ż1\x0eH\x7f"}, "Http \"http://h/\\380\\&1\\SO\\&H\\DEL\""},
       {Https{"https://h/a\\b\n"}, "Https \"https://h/a\\\\b\\n\""},
+      // Passwords with the characters that end an authority never show.
+      {Http{"http://u:pa/ss@h/x"}, "Http \"http://***@h/x\""},
+      {Https{"https://u:p?a#s@h"}, "Https \"https://***@h\""},
+      {Https{"https://u:p@ss/w@h/x"}, "Https \"https://***@h/x\""},
   };
   for (const Case& c : cases) EXPECT_EQ(formatOutputName(c.source), c.expected) << c.expected;
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+// What the fuzz targets share: the input cut into parts, and the line between the
+// errors that bad input may cause and the faults that the fuzzer must report.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantu::fuzz {
+
+// The fuzzer's bytes as text.
+inline std::string_view inputText(const std::uint8_t* data, std::size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+// The first byte (0 when there is none) and the text after it.
+inline std::uint8_t takeByte(std::string_view& text) {
+  if (text.empty()) return 0;
+  const auto byte = static_cast<std::uint8_t>(text.front());
+  text.remove_prefix(1);
+  return byte;
+}
+
+// The text cut at every `separator`; at least one part.
+inline std::vector<std::string_view> partsOf(std::string_view text, char separator = '\n') {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t cut = text.find(separator); cut != std::string_view::npos; cut = text.find(separator, start)) {
+    parts.push_back(text.substr(start, cut - start));
+    start = cut + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// Part i of the parts, or the empty text.
+inline std::string_view partAt(const std::vector<std::string_view>& parts, std::size_t i) {
+  return i < parts.size() ? parts[i] : std::string_view();
+}
+
+// A property that must hold for every input: a finding when it does not.
+inline void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+  }
+}
+
+// Nothing but std::runtime_error is an input error.
+struct NoOtherInputError {};
+
+// Runs `body`. The exceptions that bad input raises on its way to the user's message
+// (std::runtime_error, and `OtherInputError` for an input error of another base) end the
+// input quietly; a program fault (std::logic_error, which support::fatal raises) or
+// anything else escapes to libFuzzer, which reports it.
+template <typename OtherInputError = NoOtherInputError, typename Body>
+void ignoringInputErrors(Body body) {
+  try {
+    body();
+  } catch (const std::runtime_error&) {
+  } catch (const OtherInputError&) {
+  }
+}
+
+}  // namespace vantu::fuzz

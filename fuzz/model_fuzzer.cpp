@@ -1,0 +1,62 @@
+// The model file of --infer: the input is the YAML file, read from a memory file by its
+// path. A model that reads must be rendered (as --train writes it) into a file that
+// reads back as the same model.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "fuzz_input.hpp"
+#include "vantu/challenge/model.hpp"
+
+namespace {
+
+using namespace vantu;
+
+// The model in a memory file, read back by its path.
+SimpleMixEnsembleModel readFromMemory(std::string_view text) {
+  const int fd = ::memfd_create("model", MFD_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("no memory file");
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  try {
+    if (!written) throw std::runtime_error("not written");
+    SimpleMixEnsembleModel model = readModelFile("/proc/self/fd/" + std::to_string(fd));
+    ::close(fd);
+    return model;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+bool sameRules(const SimpleMixEnsembleModel& a, const SimpleMixEnsembleModel& b) {
+  if (a.simpleMixEnsembleRules.size() != b.simpleMixEnsembleRules.size()) return false;
+  for (std::size_t i = 0; i < a.simpleMixEnsembleRules.size(); ++i) {
+    const SimpleMixEnsembleModelRule& x = a.simpleMixEnsembleRules[i];
+    const SimpleMixEnsembleModelRule& y = b.simpleMixEnsembleRules[i];
+    if (x.ruleRegex.pattern() != y.ruleRegex.pattern() || x.ruleOut != y.ruleOut) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::optional<SimpleMixEnsembleModel> model;
+  fuzz::ignoringInputErrors([&] { model = readFromMemory(fuzz::inputText(data, size)); });
+  if (!model) return 0;
+  const std::string rendered = renderModel(*model);
+  try {
+    fuzz::require(sameRules(readFromMemory(rendered), *model), "a rendered model reads back as itself");
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "the rendered model does not read back: %s\n", error.what());
+    std::abort();
+  }
+  return 0;
+}
