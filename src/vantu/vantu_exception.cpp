@@ -3,12 +3,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "support/always_false.hpp"
+
 namespace vantu {
 
 namespace {
-
-template <typename>
-inline constexpr bool kAlwaysFalse = false;
 
 // The fixed sentence of a case with a path or without fields.
 template <typename Case>
@@ -29,7 +28,7 @@ constexpr std::string_view sentenceOf() {
   else if constexpr (std::is_same_v<Case, EmptyOutput>) return kEmptyOutputSentence;
   else if constexpr (std::is_same_v<Case, UnexpectedMultipleOutputs>) return kUnexpectedMultipleOutputsSentence;
   else if constexpr (std::is_same_v<Case, NoHeaderFile>) return kNoHeaderFileSentence;
-  else static_assert(kAlwaysFalse<Case>, "this case has no fixed sentence");
+  else static_assert(support::kAlwaysFalse<Case>, "this case has no fixed sentence");
 }
 
 template <typename Case>

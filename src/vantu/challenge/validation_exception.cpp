@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/sources/smart_source.hpp"
+#include "support/always_false.hpp"
 #include "support/number_text.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/vantu_exception.hpp"
@@ -12,9 +13,6 @@
 namespace vantu {
 
 namespace {
-
-template <typename>
-inline constexpr bool kAlwaysFalse = false;
 
 template <typename Case>
 constexpr std::string_view sentenceOf() {
@@ -39,7 +37,7 @@ constexpr std::string_view sentenceOf() {
   else if constexpr (std::is_same_v<Case, NoMetricOfPriorityOne>) return "No metric has priority 1";
   else if constexpr (std::is_same_v<Case, NotARegularFile>)
     return "Not a regular file (a pipe, device or socket cannot be validated)";
-  else static_assert(kAlwaysFalse<Case>, "every case has its sentence");
+  else static_assert(support::kAlwaysFalse<Case>, "every case has its sentence");
 }
 
 template <typename Case>
