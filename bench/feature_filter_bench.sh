@@ -10,9 +10,7 @@ cd "$(dirname "$0")/.."
 source bench/lib.sh
 vantu=$(release_vantu "${1:-}")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-measure() { measure_quietly "$1" "$work/time.txt" "${@:2}"; }
+make_work_directory
 
 make_bleu_challenge 100000 "$work/bleu"
 make_input_file "$work/bleu"

@@ -9,8 +9,7 @@ source bench/lib.sh
 vantu=$(release_vantu "${1:-}")
 lines=${2:-2000000}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_directory
 mkdir -p "$work/test-A"
 
 python3 - "$lines" "$work/test-A" <<'PY'

@@ -9,8 +9,7 @@ cd "$(dirname "$0")/.."
 source bench/lib.sh
 vantu=$(release_vantu "${1:-}")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_directory
 
 # N lines of about 80 bytes.
 make_text() {

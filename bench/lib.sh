@@ -64,3 +64,13 @@ measure_quietly() {  # label timing-file command...
   read -r seconds rss <"$timing"
   printf '%-36s %6ss  %8s kB peak RSS\n' "$label:" "$seconds" "$rss"
 }
+
+# Makes the scratch directory $work, removed when the script exits.
+make_work_directory() {
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+}
+
+# measure LABEL COMMAND...: measure_quietly with its timing file in $work (a script may
+# define its own measure after sourcing this file).
+measure() { measure_quietly "$1" "$work/time.txt" "${@:2}"; }

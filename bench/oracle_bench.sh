@@ -9,9 +9,7 @@ cd "$(dirname "$0")/.."
 source bench/lib.sh
 vantu=$(release_vantu "${1:-}")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-measure() { measure_quietly "$1" "$work/time.txt" "${@:2}"; }
+make_work_directory
 
 make_mse_challenge 1000000 "$work/mse"
 make_input_file "$work/mse"

@@ -16,8 +16,7 @@ cmake --build "$build" --target read_lines_bench >/dev/null
 reader="$build/bench/read_lines_bench"
 [ -x "$reader" ] || reader=$(find "$build" -name read_lines_bench -type f -perm -u+x | head -n 1)
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_directory
 
 # N lines of tab-separated text, about 40 bytes each, some of them non-ASCII.
 make_lines() {

@@ -30,8 +30,7 @@ runs=${RUNS:-5}
 vantu=$(release_vantu "${VANTU:-}")
 data=${VANTU_BENCH_DATA:-/tmp/vantu-bench}/$lines
 mkdir -p "$data"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_directory
 
 # ---- the challenges (made once per N) ----
 

@@ -12,8 +12,7 @@ source bench/lib.sh
 vantu=$(release_vantu "${1:-}")
 lines=${2:-5000000}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_directory
 
 measure() {  # label command...
   local label=$1

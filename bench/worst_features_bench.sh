@@ -11,9 +11,7 @@ cd "$(dirname "$0")/.."
 source bench/lib.sh
 vantu=$(release_vantu "${1:-}")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-measure() { measure_quietly "$1" "$work/time.txt" "${@:2}"; }
+make_work_directory
 
 # A translation challenge of N sentence pairs in the directory, words drawn from a Zipf
 # law over a vocabulary of V words: sources and references of 8 to 25 words, outputs
