@@ -40,6 +40,9 @@ struct ParserSpecWithoutInput {
   ItemParser<E> expectedParser;
   ItemParser<O> outParser;
 };
+// Spelled out for compilers that deduce no template arguments of an aggregate.
+template <typename E, typename O>
+ParserSpecWithoutInput(ItemParser<E>, ItemParser<O>) -> ParserSpecWithoutInput<E, O>;
 
 // Whether the record of a filtered evaluation still had an input line; NotRead when the
 // input is not read at all.

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -282,7 +283,9 @@ class LinePass {
     const unsigned threads = support::defaultThreadCount();
     support::WorkerPool pool(threads);
     JobQueue queue;
-    std::thread valuers([&] { pool.run(threads, [&](std::size_t) { valueJobs(queue); }); });
+    // Through a std::function: clang 14 leaves out the thread state's virtual members for
+    // a lambda of this class template, whose arguments are local types of other functions.
+    std::thread valuers(std::function<void()>([&] { pool.run(threads, [&](std::size_t) { valueJobs(queue); }); }));
     struct StopValuers {
       JobQueue& queue;
       std::thread& valuers;
