@@ -1,6 +1,5 @@
 #include "support/cairo_library.hpp"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,22 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "support/shared_library.hpp"
+#include "fixtures/library_loading.hpp"
 
 namespace vantu::support {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
-
 TEST(CairoLibraryTest, AMissingLibraryIsNamedWithTheLoadersReason) {
-  try {
-    loadCairoLibrary("libcairo.so.no-such-version");
-    FAIL() << "loaded a library that does not exist";
-  } catch (const LibraryNotLoaded& e) {
-    EXPECT_THAT(e.what(), StartsWith("Cannot load libcairo.so.no-such-version: "));
-    EXPECT_THAT(e.what(), HasSubstr("cannot open shared object file"));
-  }
+  vantu::testing::expectMissingLibraryNamed(loadCairoLibrary, "libcairo.so.no-such-version");
 }
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/library_loading.hpp"
 #include "support/shared_library.hpp"
 
 namespace vantu::support {
@@ -15,13 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 TEST(CurlLibraryTest, AMissingLibraryIsNamedWithTheLoadersReason) {
-  try {
-    loadCurlLibrary("libcurl.so.no-such-version");
-    FAIL() << "loaded a library that does not exist";
-  } catch (const LibraryNotLoaded& e) {
-    EXPECT_THAT(e.what(), StartsWith("Cannot load libcurl.so.no-such-version: "));
-    EXPECT_THAT(e.what(), HasSubstr("cannot open shared object file"));
-  }
+  vantu::testing::expectMissingLibraryNamed(loadCurlLibrary, "libcurl.so.no-such-version");
 }
 
 TEST(CurlLibraryTest, AMissingFunctionIsNamedWithTheLoadersReason) {
