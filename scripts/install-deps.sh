@@ -8,6 +8,7 @@ packages=(
   libpcre2-dev libicu-dev zlib1g-dev liblzma-dev libbz2-dev
   libcurl4-openssl-dev ca-certificates libgmp-dev libyaml-dev
   libcairo2-dev fonts-dejavu-core
+  libcurl4 libcairo2  # opened at run time by their sonames, so no link records them
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 openssl git strace
   clang libclang-rt-14-dev

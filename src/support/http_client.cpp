@@ -7,19 +7,12 @@
 #include <exception>
 #include <memory>
 
+#include "support/curl_library.hpp"
 #include "support/decompress.hpp"
 
 namespace vantu::support {
 
 namespace {
-
-void initialiseCurlOnce() {
-  static const bool initialised = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    return true;
-  }();
-  (void)initialised;
-}
 
 std::string lowerAscii(std::string_view text) {
   std::string result(text);
@@ -46,44 +39,45 @@ std::string_view trimBlanks(std::string_view text) {
 // Rejects texts that are no absolute http or https URL before any connection is made.
 void checkUrl(const std::string& url, const std::string& shownUrl,
               void (*fail)(const std::string&, const std::string&) = failDownload) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+  const CurlLibrary& curl = curlLibrary();
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl.url(), curl.url_cleanup);
   char* scheme = nullptr;
-  bool valid = handle && curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-               curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  bool valid = handle && curl.url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+               curl.url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
   std::string schemeText = valid ? lowerAscii(scheme) : "";
-  curl_free(scheme);
+  curl.free(scheme);
   if (schemeText != "http" && schemeText != "https") fail(shownUrl, "Invalid URL");
 }
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curlLibrary().easy_cleanup(easy); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 // The settings shared by GET and POST.
 EasyHandle makeEasyHandle(const std::string& url, const HttpClientSettings& settings,
                           char* errorBuffer) {
-  initialiseCurlOnce();
-  EasyHandle easy(curl_easy_init());
+  const CurlLibrary& curl = curlLibrary();
+  EasyHandle easy(curl.easy_init());
   if (!easy) throw InputError("Cannot start the HTTP client");
   CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
-  if (settings.caBundlePath) curl_easy_setopt(h, CURLOPT_CAINFO, settings.caBundlePath->c_str());
+  curl.easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
+  curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
+  if (settings.caBundlePath) curl.easy_setopt(h, CURLOPT_CAINFO, settings.caBundlePath->c_str());
   return easy;
 }
 
 std::string curlReason(CURLcode code, const char* errorBuffer) {
   if (errorBuffer[0] != '\0') return errorBuffer;
-  return curl_easy_strerror(code);
+  return curlLibrary().easy_strerror(code);
 }
 
 bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
@@ -123,12 +117,12 @@ class HttpBody final : public ByteSource {
   void start() {
     errorBuffer_[0] = '\0';
     easy_ = makeEasyHandle(url_, settings_, errorBuffer_);
-    curl_easy_setopt(easy_.get(), CURLOPT_WRITEFUNCTION, &HttpBody::onBody);
-    curl_easy_setopt(easy_.get(), CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_.get(), CURLOPT_HEADERFUNCTION, &HttpBody::onHeader);
-    curl_easy_setopt(easy_.get(), CURLOPT_HEADERDATA, this);
-    multi_ = curl_multi_init();
-    if (multi_ == nullptr || curl_multi_add_handle(multi_, easy_.get()) != CURLM_OK) {
+    curlLibrary().easy_setopt(easy_.get(), CURLOPT_WRITEFUNCTION, &HttpBody::onBody);
+    curlLibrary().easy_setopt(easy_.get(), CURLOPT_WRITEDATA, this);
+    curlLibrary().easy_setopt(easy_.get(), CURLOPT_HEADERFUNCTION, &HttpBody::onHeader);
+    curlLibrary().easy_setopt(easy_.get(), CURLOPT_HEADERDATA, this);
+    multi_ = curlLibrary().multi_init();
+    if (multi_ == nullptr || curlLibrary().multi_add_handle(multi_, easy_.get()) != CURLM_OK) {
       release();
       throw InputError("Cannot start the HTTP client");
     }
@@ -136,29 +130,29 @@ class HttpBody final : public ByteSource {
 
   void pump() {
     int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) fail("transfer failed");
+    if (curlLibrary().multi_perform(multi_, &running) != CURLM_OK) fail("transfer failed");
     int pending = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &pending)) {
+    while (CURLMsg* message = curlLibrary().multi_info_read(multi_, &pending)) {
       if (message->msg == CURLMSG_DONE) {
         finished_ = true;
         result_ = message->data.result;
       }
     }
     if (!buffer_.empty() || finished_ || running == 0) return;
-    if (curl_multi_poll(multi_, nullptr, 0, 1000, nullptr) != CURLM_OK) fail("transfer failed");
+    if (curlLibrary().multi_poll(multi_, nullptr, 0, 1000, nullptr) != CURLM_OK) fail("transfer failed");
   }
 
   void resumeIfPaused() {
     if (!paused_) return;
     paused_ = false;
-    curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+    curlLibrary().easy_pause(easy_.get(), CURLPAUSE_CONT);
   }
 
   void finish() {
     if (badStatus_ != 0) fail("HTTP status " + std::to_string(badStatus_));
     if (result_ != CURLE_OK) fail(curlReason(result_, errorBuffer_));
     long status = 0;
-    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+    curlLibrary().easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
     if (!isSuccessStatus(status)) fail("HTTP status " + std::to_string(status));
     ended_ = true;
     release();
@@ -172,8 +166,8 @@ class HttpBody final : public ByteSource {
 
   void release() {
     if (multi_ != nullptr) {
-      if (easy_) curl_multi_remove_handle(multi_, easy_.get());
-      curl_multi_cleanup(multi_);
+      if (easy_) curlLibrary().multi_remove_handle(multi_, easy_.get());
+      curlLibrary().multi_cleanup(multi_);
       multi_ = nullptr;
     }
     easy_.reset();
@@ -186,7 +180,7 @@ class HttpBody final : public ByteSource {
     if (!body->statusChecked_) {
       body->statusChecked_ = true;
       long status = 0;
-      curl_easy_getinfo(body->easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+      curlLibrary().easy_getinfo(body->easy_.get(), CURLINFO_RESPONSE_CODE, &status);
       if (!isSuccessStatus(status)) {
         body->badStatus_ = status;
         return 0;  // aborts the transfer
@@ -357,19 +351,20 @@ long postUrlEncodedForm(const std::string& url,
   checkUrl(encodedUrl, shownUrl, failPost);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   EasyHandle easy = makeEasyHandle(encodedUrl, settings, errorBuffer);
+  const CurlLibrary& curl = curlLibrary();
   std::string form = urlEncodeForm(fields);
-  curl_easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy.get(), CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, form.c_str());
-  curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &passToSink);
+  curl.easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(easy.get(), CURLOPT_ACCEPT_ENCODING, "");
+  curl.easy_setopt(easy.get(), CURLOPT_POSTFIELDS, form.c_str());
+  curl.easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+  curl.easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &passToSink);
   GuardedSink guarded{onBody, nullptr};
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &guarded);
-  CURLcode code = curl_easy_perform(easy.get());
+  curl.easy_setopt(easy.get(), CURLOPT_WRITEDATA, &guarded);
+  CURLcode code = curl.easy_perform(easy.get());
   if (guarded.failure) std::rethrow_exception(guarded.failure);
   if (code != CURLE_OK) failPost(shownUrl, curlReason(code, errorBuffer));
   long status = 0;
-  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
   return status;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// HTTP(S) over libcurl: a streamed GET as a byte source and a URL-encoded POST whose
-// answer is streamed to a sink. TLS trusts the system certificate store and proxies come
-// from the environment (http_proxy, https_proxy, no_proxy), as libcurl does by default.
+// HTTP(S) over libcurl, which is opened on the first transfer: a streamed GET as a byte
+// source and a URL-encoded POST whose answer is streamed to a sink. TLS trusts the system
+// certificate store and proxies come from the environment (http_proxy, https_proxy,
+// no_proxy), as libcurl does by default.
 // A GET follows redirects (at most 10) and only to http and https addresses; a POST
 // follows none, so its body is never sent on to another address.
 

@@ -44,6 +44,10 @@ struct ParserSpecWithoutInput {
 template <typename E, typename O>
 ParserSpecWithoutInput(ItemParser<E>, ItemParser<O>) -> ParserSpecWithoutInput<E, O>;
 
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <typename E, typename O>
+ParserSpecWithoutInput(ItemParser<E>, ItemParser<O>) -> ParserSpecWithoutInput<E, O>;
+
 // Whether the record of a filtered evaluation still had an input line; NotRead when the
 // input is not read at all.
 enum class InputPosition { NotRead, Present, Ended };

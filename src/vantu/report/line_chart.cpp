@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "support/cairo_library.hpp"
 #include "support/file_output.hpp"
 #include "support/number_text.hpp"
 #include "support/utf8.hpp"
@@ -58,11 +59,14 @@ constexpr const char* fontFamily = "DejaVu Sans";
 
 // --- cairo handles -----------------------------------------------------------------------
 
+// cairo is loaded on the first chart of a run.
+const support::CairoLibrary& cairo() { return support::cairoLibrary(); }
+
 struct SurfaceDeleter {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+  void operator()(cairo_surface_t* surface) const { cairo().surface_destroy(surface); }
 };
 struct ContextDeleter {
-  void operator()(cairo_t* context) const { cairo_destroy(context); }
+  void operator()(cairo_t* context) const { cairo().destroy(context); }
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
@@ -177,13 +181,13 @@ DataRange dataRange(const std::vector<ChartLine>& lines) {
 // --- Text --------------------------------------------------------------------------------
 
 void useFont(cairo_t* cr, cairo_font_weight_t weight, double size) {
-  cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL, weight);
-  cairo_set_font_size(cr, size);
+  cairo().select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL, weight);
+  cairo().set_font_size(cr, size);
 }
 
 double textWidth(cairo_t* cr, const std::string& text) {
   cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo().text_extents(cr, text.c_str(), &extents);
   return extents.x_advance;
 }
 
@@ -210,9 +214,9 @@ enum class Anchor { Start, Middle, End };
 // Draws one line of text horizontally anchored at x, vertically centred on y.
 void drawText(cairo_t* cr, const std::string& text, double x, double y, Anchor anchor) {
   cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo().text_extents(cr, text.c_str(), &extents);
   cairo_font_extents_t font;
-  cairo_font_extents(cr, &font);
+  cairo().font_extents(cr, &font);
   double left = x;
   switch (anchor) {
     case Anchor::Start:
@@ -224,8 +228,8 @@ void drawText(cairo_t* cr, const std::string& text, double x, double y, Anchor a
       left = x - extents.x_advance;
       break;
   }
-  cairo_move_to(cr, left, y + (font.ascent - font.descent) / 2.0);
-  cairo_show_text(cr, text.c_str());
+  cairo().move_to(cr, left, y + (font.ascent - font.descent) / 2.0);
+  cairo().show_text(cr, text.c_str());
 }
 
 // --- Legend ------------------------------------------------------------------------------
@@ -311,7 +315,7 @@ struct Mapping {
 double crisp(double coordinate) { return std::floor(coordinate) + 0.5; }
 
 void setColour(cairo_t* cr, const LineColour& colour) {
-  cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
+  cairo().set_source_rgb(cr, colour.red, colour.green, colour.blue);
 }
 
 const LineColour& lineColour(std::size_t lineIndex) {
@@ -319,19 +323,19 @@ const LineColour& lineColour(std::size_t lineIndex) {
 }
 
 void drawGrid(cairo_t* cr, const Mapping& map) {
-  cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
-  cairo_set_line_width(cr, 1.0);
+  cairo().set_source_rgb(cr, 0.88, 0.88, 0.88);
+  cairo().set_line_width(cr, 1.0);
   for (const Tick& tick : map.x.ticks) {
     const double x = crisp(map.pixelX(tick.value));
-    cairo_move_to(cr, x, map.area.top);
-    cairo_line_to(cr, x, map.area.bottom);
+    cairo().move_to(cr, x, map.area.top);
+    cairo().line_to(cr, x, map.area.bottom);
   }
   for (const Tick& tick : map.y.ticks) {
     const double y = crisp(map.pixelY(tick.value));
-    cairo_move_to(cr, map.area.left, y);
-    cairo_line_to(cr, map.area.right, y);
+    cairo().move_to(cr, map.area.left, y);
+    cairo().line_to(cr, map.area.right, y);
   }
-  cairo_stroke(cr);
+  cairo().stroke(cr);
 }
 
 void drawAxes(cairo_t* cr, const Mapping& map) {
@@ -339,29 +343,29 @@ void drawAxes(cairo_t* cr, const Mapping& map) {
   const double left = crisp(area.left);
   const double right = crisp(area.right);
   const double bottom = crisp(area.bottom);
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_set_line_width(cr, 1.0);
-  cairo_move_to(cr, left, area.top);
-  cairo_line_to(cr, left, bottom);
-  cairo_line_to(cr, right, bottom);
-  cairo_line_to(cr, right, area.top);
+  cairo().set_source_rgb(cr, 0.0, 0.0, 0.0);
+  cairo().set_line_width(cr, 1.0);
+  cairo().move_to(cr, left, area.top);
+  cairo().line_to(cr, left, bottom);
+  cairo().line_to(cr, right, bottom);
+  cairo().line_to(cr, right, area.top);
   for (const Tick& tick : map.x.ticks) {
     const double x = crisp(map.pixelX(tick.value));
-    cairo_move_to(cr, x, bottom);
-    cairo_line_to(cr, x, bottom + tickLength);
+    cairo().move_to(cr, x, bottom);
+    cairo().line_to(cr, x, bottom + tickLength);
   }
   for (const Tick& tick : map.y.ticks) {
     const double y = crisp(map.pixelY(tick.value));
-    cairo_move_to(cr, left - tickLength, y);
-    cairo_line_to(cr, left, y);
-    cairo_move_to(cr, right, y);
-    cairo_line_to(cr, right + tickLength, y);
+    cairo().move_to(cr, left - tickLength, y);
+    cairo().line_to(cr, left, y);
+    cairo().move_to(cr, right, y);
+    cairo().line_to(cr, right + tickLength, y);
   }
-  cairo_stroke(cr);
+  cairo().stroke(cr);
 
   useFont(cr, CAIRO_FONT_WEIGHT_NORMAL, labelFontSize);
   cairo_font_extents_t font;
-  cairo_font_extents(cr, &font);
+  cairo().font_extents(cr, &font);
   for (const Tick& tick : map.x.ticks) {
     drawText(cr, tick.label, map.pixelX(tick.value), bottom + tickLength + labelGap + font.height / 2.0,
              Anchor::Middle);
@@ -374,19 +378,19 @@ void drawAxes(cairo_t* cr, const Mapping& map) {
 }
 
 void setLineStyle(cairo_t* cr) {
-  cairo_set_line_width(cr, 1.0);
-  cairo_set_dash(cr, nullptr, 0, 0.0);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo().set_line_width(cr, 1.0);
+  cairo().set_dash(cr, nullptr, 0, 0.0);
+  cairo().set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo().set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
 }
 
 void drawLines(cairo_t* cr, const Mapping& map, const std::vector<ChartLine>& lines) {
-  cairo_save(cr);
+  cairo().save(cr);
   const PlotArea& area = map.area;
   constexpr double overhang = 2.0;  // keeps lines along the frame whole
-  cairo_rectangle(cr, area.left - overhang, area.top - overhang, area.right - area.left + 2 * overhang,
+  cairo().rectangle(cr, area.left - overhang, area.top - overhang, area.right - area.left + 2 * overhang,
                   area.bottom - area.top + 2 * overhang);
-  cairo_clip(cr);
+  cairo().clip(cr);
   setLineStyle(cr);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     setColour(cr, lineColour(i));
@@ -399,22 +403,22 @@ void drawLines(cairo_t* cr, const Mapping& map, const std::vector<ChartLine>& li
       const double x = map.pixelX(point.first);
       const double y = map.pixelY(point.second);
       if (penDown) {
-        cairo_line_to(cr, x, y);
+        cairo().line_to(cr, x, y);
       } else {
-        cairo_move_to(cr, x, y);
+        cairo().move_to(cr, x, y);
         penDown = true;
       }
     }
-    cairo_stroke(cr);
+    cairo().stroke(cr);
   }
-  cairo_restore(cr);
+  cairo().restore(cr);
 }
 
 void drawLegend(cairo_t* cr, const std::vector<LegendEntry>& entries, double left, double top, double width) {
-  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
-  cairo_set_line_width(cr, 1.0);
-  cairo_rectangle(cr, crisp(left), crisp(top), std::round(width), std::round(legendHeight(entries)));
-  cairo_stroke(cr);
+  cairo().set_source_rgb(cr, 0.6, 0.6, 0.6);
+  cairo().set_line_width(cr, 1.0);
+  cairo().rectangle(cr, crisp(left), crisp(top), std::round(width), std::round(legendHeight(entries)));
+  cairo().stroke(cr);
   useFont(cr, CAIRO_FONT_WEIGHT_NORMAL, labelFontSize);
   for (const LegendEntry& entry : entries) {
     const double x = left + legendPadding + entry.x;
@@ -423,33 +427,33 @@ void drawLegend(cairo_t* cr, const std::vector<LegendEntry>& entries, double lef
     if (entry.colourIndex) {
       setLineStyle(cr);
       setColour(cr, lineColour(*entry.colourIndex));
-      cairo_move_to(cr, x, crisp(y));
-      cairo_line_to(cr, x + legendSampleLength, crisp(y));
-      cairo_stroke(cr);
+      cairo().move_to(cr, x, crisp(y));
+      cairo().line_to(cr, x + legendSampleLength, crisp(y));
+      cairo().stroke(cr);
       textLeft += legendSampleLength + legendSampleGap;
     }
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo().set_source_rgb(cr, 0.0, 0.0, 0.0);
     drawText(cr, entry.label, textLeft, y, Anchor::Start);
   }
 }
 
 // Draws the whole chart: background, title, grid, lines, axes, legend.
 void drawChart(cairo_t* cr, const LineChart& chart) {
-  cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-  cairo_paint(cr);
+  cairo().set_source_rgb(cr, 1.0, 1.0, 1.0);
+  cairo().paint(cr);
 
   const double contentWidth = chartWidth - 2 * margin;
   useFont(cr, CAIRO_FONT_WEIGHT_BOLD, titleFontSize);
   cairo_font_extents_t titleFont;
-  cairo_font_extents(cr, &titleFont);
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  cairo().font_extents(cr, &titleFont);
+  cairo().set_source_rgb(cr, 0.0, 0.0, 0.0);
   drawText(cr, fittedText(cr, chart.title, contentWidth), chartWidth / 2.0, margin + titleFont.height / 2.0,
            Anchor::Middle);
   const double titleBottom = margin + titleFont.height;
 
   useFont(cr, CAIRO_FONT_WEIGHT_NORMAL, labelFontSize);
   cairo_font_extents_t labelFont;
-  cairo_font_extents(cr, &labelFont);
+  cairo().font_extents(cr, &labelFont);
   const std::vector<LegendEntry> legend = layOutLegend(cr, chart.lines, contentWidth - 2 * legendPadding);
   const double legendTop = chartHeight - margin - legendHeight(legend);
 
@@ -539,17 +543,17 @@ void writeGraphFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 void writeLineChartPng(const LineChart& chart, const std::string& path) {
-  const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, chartWidth, chartHeight));
-  const Context context(cairo_create(surface.get()));
+  const Surface surface(cairo().image_surface_create(CAIRO_FORMAT_ARGB32, chartWidth, chartHeight));
+  const Context context(cairo().create(surface.get()));
   drawChart(context.get(), chart);
-  cairo_surface_flush(surface.get());
-  if (const cairo_status_t status = cairo_status(context.get()); status != CAIRO_STATUS_SUCCESS) {
-    throw GraphFileNotWritten(path, cairo_status_to_string(status));
+  cairo().surface_flush(surface.get());
+  if (const cairo_status_t status = cairo().status(context.get()); status != CAIRO_STATUS_SUCCESS) {
+    throw GraphFileNotWritten(path, cairo().status_to_string(status));
   }
   std::string png;
-  if (const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), appendPngBytes, &png);
+  if (const cairo_status_t status = cairo().surface_write_to_png_stream(surface.get(), appendPngBytes, &png);
       status != CAIRO_STATUS_SUCCESS) {
-    throw GraphFileNotWritten(path, cairo_status_to_string(status));
+    throw GraphFileNotWritten(path, cairo().status_to_string(status));
   }
   writeGraphFile(path, png);
 }
