@@ -40,10 +40,6 @@ struct ParserSpecWithoutInput {
   ItemParser<E> expectedParser;
   ItemParser<O> outParser;
 };
-// Spelled out for compilers that deduce no template arguments of an aggregate.
-template <typename E, typename O>
-ParserSpecWithoutInput(ItemParser<E>, ItemParser<O>) -> ParserSpecWithoutInput<E, O>;
-
 // Spelled out for compilers without deduction for aggregates (clang before 17).
 template <typename E, typename O>
 ParserSpecWithoutInput(ItemParser<E>, ItemParser<O>) -> ParserSpecWithoutInput<E, O>;
