@@ -1,7 +1,7 @@
 #include "vantu/results.hpp"
 
 #include "support/number_text.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

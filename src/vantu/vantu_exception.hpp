@@ -1,8 +1,9 @@
 #pragma once
 
-// The exception for problems with the input, expected and output data: missing files
-// and directories, streams of different lengths, unreadable items. Its text is what the
-// top of the program prints on standard error.
+// The fixed texts of error messages, and the exception for problems with the input,
+// expected and output data: missing files and directories, streams of different
+// lengths, unreadable items. Its text is what the top of the program prints on
+// standard error.
 
 #include <cstdint>
 #include <exception>
@@ -10,9 +11,63 @@
 #include <string_view>
 #include <variant>
 
-#include "vantu/error_texts.hpp"
-
 namespace vantu {
+
+// The fixed texts of the program's error messages, exactly as they are printed. Users'
+// scripts match them, so they change only here and only on purpose. A message built
+// around a value (a path, a line number, a name) is made where it is raised, from its
+// fixed sentence here where it has one.
+
+// --- The sentences of VantuException ---------------------------------------------------
+// A case with a path is printed as its sentence, ": `", the path and backtickText.
+
+inline constexpr std::string_view kNoExpectedFileSentence = "No file with the expected results";
+inline constexpr std::string_view kNoOutFileSentence = "No file with the test results";
+inline constexpr std::string_view kNoExpectedDirectorySentence = "No directory with the expected results";
+inline constexpr std::string_view kNoOutDirectorySentence = "No directory with the test results";
+inline constexpr std::string_view kNoExpectedTestDirectorySentence = "No test subdirectory with the expected results";
+inline constexpr std::string_view kNoOutTestDirectorySentence = "No test subdirectory with the results obtained";
+inline constexpr std::string_view kNoInputFileSentence = "No file with the input";
+inline constexpr std::string_view kFileAlreadyThereSentence = "File already there";
+inline constexpr std::string_view kTooFewLinesSentence = "Too few lines in the output file";
+inline constexpr std::string_view kTooManyLinesSentence = "Too many lines in the output file";
+inline constexpr std::string_view kTooFewLinesInInputSentence = "Too few lines in the input file";
+inline constexpr std::string_view kTooManyLinesInInputSentence = "Too many lines in the input file";
+inline constexpr std::string_view kEmptyOutputSentence = "The output file is empty";
+inline constexpr std::string_view kUnexpectedMultipleOutputsSentence =
+    "Multiple outputs are not possible in this mode, use -o option to select an output file";
+inline constexpr std::string_view kNoHeaderFileSentence = "No file with header specification";
+
+// The closing quote after a path in a message.
+inline constexpr std::string_view backtickText = "`";
+
+// --- The messages of the item readers ---------------------------------------------------
+// Carried by a line's Wrong item and printed as "Line N: Unexpected data [message]".
+
+inline constexpr std::string_view kNumberExpected = "number expected";
+inline constexpr std::string_view kExpectedZeroOrOne = "expected 0 or 1";
+inline constexpr std::string_view kExpectedProbability = "expected probability";
+inline constexpr std::string_view kCannotParseLine = "cannot parse line";
+inline constexpr std::string_view kNotStartingWithDigit = "input does not start with a digit";
+inline constexpr std::string_view kTextAfterNumber = "number text found after a number";
+inline constexpr std::string_view kEndOfInput = "endOfInput";
+inline constexpr std::string_view kSegmentColonExpected = "Colon expected";
+inline constexpr std::string_view kOverlappingSegments = "Overlapping segments";
+inline constexpr std::string_view kColonExpected = "colon expected";
+inline constexpr std::string_view kUnexpectedNumberOfLogProbs = "unexpected number of log probs";
+// Raised when a TokenAccuracy line's counts are used (an OtherException).
+inline constexpr std::string_view kWrongNumberOfTokens = "wrong number of tokens";
+
+// --- Errors that carry their message only -------------------------------------------------
+
+inline constexpr std::string_view kNoMetricGiven = "no metric given";
+inline constexpr std::string_view kMeanMetricNotDefined =
+    "Mean/ meta-metric defined only for MultiLabel-F1, WER and CER for the time being";
+inline constexpr std::string_view kSelectorsNotForTsv = "selectors not handled for TSVs";
+inline constexpr std::string_view kSelectorFailed = "selector failed";
+inline constexpr std::string_view kNoParse = "Prelude.read: no parse";
+inline constexpr std::string_view kNoBootstrapSamples = "A bootstrap result without samples has no value";
+inline constexpr std::string_view kNoBootstrapValues = "No bootstrap values to compute confidence bounds from";
 
 namespace failure {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

@@ -15,7 +15,7 @@
 #include "vantu/metrics/metric_kinds.hpp"
 #include "vantu/metrics/precision_recall.hpp"
 #include "vantu/metrics/spearman.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "data/cartesian_strings.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "support/fatal.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

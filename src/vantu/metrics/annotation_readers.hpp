@@ -16,7 +16,7 @@
 
 #include "vantu/metrics/annotations.hpp"
 #include "vantu/metrics/number_readers.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

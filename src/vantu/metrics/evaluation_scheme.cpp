@@ -4,7 +4,7 @@
 
 #include "support/option_parser.hpp"
 #include "support/utf8.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

@@ -27,7 +27,7 @@ locale_t cLocale() {
 
 float decimalToFloat(const std::string& number) { return strtof_l(number.c_str(), nullptr, cLocale()); }
 
-ReadFailure failure(std::string_view message) { return ReadFailure{std::string(message)}; }
+ReadFailure wrongItem(std::string_view message) { return ReadFailure{std::string(message)}; }
 
 // Calls `onToken` with every maximal run of non-white-space characters, in order.
 template <typename OnToken>
@@ -54,24 +54,24 @@ ReadResult<double> parseNumberItem(std::string_view text) {
     if (endsItem(text, number->end)) return number->value;
   }
   const std::optional<NumberSyntax> syntax = scanNumber(text);
-  if (!syntax) return failure(kNotStartingWithDigit);
-  if (!endsItem(text, syntax->end)) return failure(kNumberExpected);
+  if (!syntax) return wrongItem(kNotStartingWithDigit);
+  if (!endsItem(text, syntax->end)) return wrongItem(kNumberExpected);
   return support::decimalToDouble(text.substr(0, syntax->end));
 }
 
 ReadResult<bool> parseZeroOneItem(std::string_view text) {
   const std::size_t digitsEnd = support::digitRunEnd(text, 0);
-  if (digitsEnd == 0) return failure(kNotStartingWithDigit);
-  if (!endsItem(text, digitsEnd)) return failure(kNumberExpected);
+  if (digitsEnd == 0) return wrongItem(kNotStartingWithDigit);
+  if (!endsItem(text, digitsEnd)) return wrongItem(kNumberExpected);
   std::string_view digits = text.substr(0, digitsEnd);
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
   if (digits == "1") return true;
   if (digits == "0") return false;
-  return failure(kExpectedZeroOrOne);
+  return wrongItem(kExpectedZeroOrOne);
 }
 
 ReadResult<bool> probabilityToFlag(double value) {
-  if (!(value >= 0.0 && value <= 1.0)) return failure(kExpectedProbability);
+  if (!(value >= 0.0 && value <= 1.0)) return wrongItem(kExpectedProbability);
   return value >= 0.5;
 }
 

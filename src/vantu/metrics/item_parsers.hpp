@@ -20,7 +20,7 @@
 #include "vantu/metrics/clippings.hpp"
 #include "vantu/metrics/number_readers.hpp"
 #include "vantu/metrics/prob_list.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

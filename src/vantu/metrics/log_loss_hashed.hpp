@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "vantu/metrics/number_readers.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 

@@ -21,7 +21,7 @@
 #include "vantu/metrics/matching_specification.hpp"
 #include "vantu/metrics/prob_list.hpp"
 #include "vantu/metrics/precision_recall.hpp"
-#include "vantu/error_texts.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
