@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "support/file_output.hpp"
 #include "support/line_stream.hpp"
 
 namespace vantu::support {
@@ -29,13 +30,7 @@ void FileSink::write(std::string_view bytes) {
 }
 
 void FileSink::flush() {
-  std::size_t written = 0;
-  while (written < buffer_.size()) {
-    const ssize_t count = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) fail("write", errno);
-    written += static_cast<std::size_t>(count);
-  }
+  if (const int error = writeAll(fd_, buffer_); error != 0) fail("write", error);
   buffer_.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/fatal.hpp"
 #include "support/overloaded.hpp"
+#include "support/utf8.hpp"
 
 namespace vantu::support {
 
@@ -16,12 +17,9 @@ NamePattern::NamePattern(std::string_view pattern) {
       const std::size_t close = pattern.find(')', position);
       if (close == std::string_view::npos) fatal("unclosed group in the name pattern " + std::string(pattern));
       OneOf group;
-      std::string_view inside = pattern.substr(position + 1, close - position - 1);
-      for (std::size_t bar = inside.find('|'); bar != std::string_view::npos; bar = inside.find('|')) {
-        group.alternatives.emplace_back(inside.substr(0, bar));
-        inside.remove_prefix(bar + 1);
+      for (const std::string_view alternative : splitAt(pattern.substr(position + 1, close - position - 1), '|')) {
+        group.alternatives.emplace_back(alternative);
       }
-      group.alternatives.emplace_back(inside);
       pieces_.emplace_back(std::move(group));
       position = close + 1;
     } else {

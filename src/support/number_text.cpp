@@ -11,6 +11,7 @@
 #include <gmpxx.h>
 
 #include "support/fatal.hpp"
+#include "support/utf8.hpp"
 
 namespace vantu::support {
 
@@ -244,13 +245,6 @@ std::string decimalText(bool negative, std::string_view digits, std::int64_t poi
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t digitRunEnd(std::string_view text, std::size_t position) {
-  while (position < text.size() && isDigit(text[position])) ++position;
-  return position;
-}
-
 // The powers of ten that a double holds exactly: 10^k = 5^k · 2^k, and 5^k fits in the
 // 53-bit mantissa up to k = 22.
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -276,11 +270,11 @@ std::optional<double> exactlyRoundedShortDecimal(std::string_view number) {
     digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
     return ++significantDigits <= kMaxExactDigits;
   };
-  for (; position != end && isDigit(*position); ++position) {
+  for (; position != end && isAsciiDigit(*position); ++position) {
     if (!addDigit(*position)) return std::nullopt;
   }
   if (position != end && *position == '.') {
-    for (++position; position != end && isDigit(*position); ++position) {
+    for (++position; position != end && isAsciiDigit(*position); ++position) {
       if (!addDigit(*position)) return std::nullopt;
       --exponent;
     }
@@ -361,7 +355,7 @@ std::optional<ShortDecimal> readShortDecimal(std::string_view text) {
   // Adds the digits of a run, as exactlyRoundedShortDecimal does; false when they are no
   // longer exact.
   const auto addDigits = [&](bool fraction) {
-    for (; position != end && isDigit(*position); ++position) {
+    for (; position != end && isAsciiDigit(*position); ++position) {
       if (fraction) --exponent;
       if (digits == 0 && *position == '0') continue;  // leading zeros are not significant
       digits = digits * 10 + static_cast<std::uint64_t>(*position - '0');
@@ -370,7 +364,7 @@ std::optional<ShortDecimal> readShortDecimal(std::string_view text) {
     return true;
   };
   if (!addDigits(false) || position == integerStart) return std::nullopt;
-  if (position != end && *position == '.' && position + 1 != end && isDigit(position[1])) {
+  if (position != end && *position == '.' && position + 1 != end && isAsciiDigit(position[1])) {
     ++position;
     if (!addDigits(true) || exponent < -kMaxExactPowerOfTen) return std::nullopt;
   }

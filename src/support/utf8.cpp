@@ -157,18 +157,7 @@ std::string sanitizeUtf8(std::string_view bytes) {
   return out;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-  std::size_t position = 0;
-  while (position < bytes.size()) {
-    position += asciiRunLength(bytes, position);
-    if (position >= bytes.size()) break;
-    const std::size_t start = position;
-    // A non-ASCII code point takes at least two bytes: one byte consumed is a bad byte.
-    decodeUtf8At(bytes, position);
-    if (position - start == 1) return false;
-  }
-  return true;
-}
+bool isValidUtf8(std::string_view bytes) { return scanUtf8(bytes).stop == Utf8Scan::Stop::End; }
 
 std::size_t codePointCount(std::string_view bytes) {
   std::size_t count = 0;
