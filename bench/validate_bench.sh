@@ -14,14 +14,6 @@ lines=${2:-5000000}
 
 make_work_directory
 
-measure() {  # label command...
-  local label=$1
-  shift
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null
-  read -r seconds rss <"$work/time.txt"
-  printf '%-36s %7ss  %8s kB peak RSS\n' "$label:" "$seconds" "$rss"
-}
-
 # A challenge of N items: inputs of three tab-separated fields, expected values with three
 # decimals.
 make_validation_challenge() {  # lines directory

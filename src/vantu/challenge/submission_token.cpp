@@ -8,6 +8,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "support/file_output.hpp"
 #include "support/process.hpp"
 #include "support/terminal_input.hpp"
 #include "vantu/challenge/git_repository.hpp"
@@ -38,11 +39,11 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 
   int get() const { return fd_; }
-  // Closes now; false when closing reports an error.
-  bool close() {
+  // Hands the descriptor over to a caller that closes it.
+  int release() {
     const int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return fd;
   }
 
  private:
@@ -57,18 +58,6 @@ std::optional<std::string> restrictToOwner(int fd, const std::string& refusal) {
   if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) return std::nullopt;
   if (::fchmod(fd, status.st_mode & kOwnerOnly) == 0) return std::nullopt;
   return refusal + ": others may access it and its permissions cannot be restricted to the owner";
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
 }
 
 // The token file's text up to its first LINE FEED; nothing at the end of the file's bytes.
@@ -118,7 +107,9 @@ void writeTokenFile(const std::string& token) {
   }
   // Restricted before the old text goes and the token comes in.
   if (const std::optional<std::string> refusal = restrictToOwner(file.get(), writeRefusal())) failWithError(*refusal);
-  if (::ftruncate(file.get(), 0) != 0 || !writeAll(file.get(), token) || !file.close()) failWithError(writeRefusal());
+  if (::ftruncate(file.get(), 0) != 0 || support::writeAllAndClose(file.release(), token) != 0) {
+    failWithError(writeRefusal());
+  }
 }
 
 std::string resolveSubmissionToken(const std::optional<std::string>& tokenOption) {
