@@ -5,6 +5,7 @@
 // factor that the extraction gives an item, and with --cartesian the pairs of its
 // frequent existential factors.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,9 +83,7 @@ void appendCartesianLineFactors(const ItemFeaturoids& unary, IsFrequent isFreque
     if (unary.numerical(i) != nullptr) continue;
     if (!isFrequent(unary.key(i), unary.hash(i))) continue;
     const std::string_view factor = existentialPartOfUnaryKey(unary.key(i));
-    bool seen = false;
-    for (const std::string_view earlier : distinct) seen = seen || earlier == factor;
-    if (!seen) distinct.push_back(factor);
+    if (std::find(distinct.begin(), distinct.end(), factor) == distinct.end()) distinct.push_back(factor);
   }
   for (const std::string_view first : distinct) {
     for (const std::string_view second : distinct) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "support/number_text.hpp"
 #include "support/overloaded.hpp"
 #include "support/utf8.hpp"
 
@@ -33,19 +34,6 @@ std::string sourceItemText(const SourceItem<ItemTarget>& item) {
 // ---- reference pointers ----
 
 namespace {
-
-// A run of ASCII digits as a position, the largest 64-bit number when it does not fit.
-std::uint64_t positionOf(std::string_view digits) {
-  std::uint64_t position = 0;
-  for (const char digit : digits) {
-    const auto value = static_cast<std::uint64_t>(digit - '0');
-    if (position > (std::numeric_limits<std::uint64_t>::max() - value) / 10) {
-      return std::numeric_limits<std::uint64_t>::max();
-    }
-    position = position * 10 + value;
-  }
-  return position;
-}
 
 // The ranges of a pointer, read from the front of `rest`.
 class RangeReader {
@@ -83,7 +71,9 @@ class RangeReader {
   std::optional<std::uint64_t> number() {
     const std::size_t end = support::digitRunEnd(rest_, 0);
     if (end == 0) return std::nullopt;
-    const std::uint64_t value = positionOf(rest_.substr(0, end));
+    // The largest 64-bit number when the digits do not fit.
+    const std::uint64_t value =
+        support::digitsValue(rest_.substr(0, end)).value_or(std::numeric_limits<std::uint64_t>::max());
     rest_.remove_prefix(end);
     return value;
   }

@@ -44,10 +44,6 @@ FeaturePValueMap featurePValueMapOf(const std::vector<FeatureWithPValue>& worstF
   return featureMapFromList(std::move(markable));
 }
 
-std::optional<double> lookupFactorPValue(const FeaturePValueMap& map, const PeggedFactor& factor) {
-  return featurePValueOf(map, factor);
-}
-
 SpanCutting::SpanCutting(const FeaturePValueMap& map, const FactorExtraction& runExtraction)
     : map_(map), extraction_(wordCutting(runExtraction)) {
   for (const auto& [key, pValue] : map_) {
@@ -61,7 +57,7 @@ std::optional<LineSpan> SpanCutting::spanOf(const PeggedFactor& factor) const {
   const std::string* word = wordOf(factor.factor);
   if (!word) return std::nullopt;
   if (markedWords_.contains(*word)) {
-    if (const std::optional<double> pValue = lookupFactorPValue(map_, factor)) return MarkedSpan{*pValue, *word};
+    if (const std::optional<double> pValue = featurePValueOf(map_, factor)) return MarkedSpan{*pValue, *word};
   }
   return UnmarkedSpan{*word};
 }

@@ -28,9 +28,6 @@ std::optional<std::pair<PeggedExistentialFactor, double>> markableFactorOfPair(c
 // The map of the markable features of the list (the others are skipped).
 FeaturePValueMap featurePValueMapOf(const std::vector<FeatureWithPValue>& worstFeatures);
 
-// The p-value stored under (namespace, factor), or nothing.
-std::optional<double> lookupFactorPValue(const FeaturePValueMap& map, const PeggedFactor& factor);
-
 // The cutting of the items of one run into spans, with the run's map, tokenizer and
 // input header; no references are resolved. It holds no state between items, so that
 // threads can share it, each with its own scratch list of factors.
