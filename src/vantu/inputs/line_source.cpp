@@ -117,7 +117,7 @@ LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource) {
 }
 
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemTarget& target) {
-  if (!preprocess) return target;
+  if (leavesTextsUnchanged(preprocess)) return target;
   return std::visit(
       [&preprocess](const auto& t) -> ItemTarget {
         using Target = std::decay_t<decltype(t)>;
@@ -134,7 +134,7 @@ ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemT
 }
 
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, ItemTarget&& target) {
-  if (!preprocess) return std::move(target);
+  if (leavesTextsUnchanged(preprocess)) return std::move(target);
   return preprocessItemTarget(preprocess, static_cast<const ItemTarget&>(target));
 }
 
