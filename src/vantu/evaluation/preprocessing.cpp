@@ -107,8 +107,7 @@ class RewrittenText {
   }
   // The next character of the rest passes to the result unchanged.
   void stepOverCharacter() {
-    std::size_t position = shown_;
-    support::decodeUtf8At(subject(), position);
+    const std::size_t position = nextCharacter(subject(), shown_);
     result_.append(subject().substr(shown_, position - shown_));
     restBegin_ += position - shown_;
   }

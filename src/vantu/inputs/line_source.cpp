@@ -44,7 +44,10 @@ class LenientUtf8Lines final : public support::BulkLineStream {
  private:
   static void repairLines(std::string& text, std::vector<std::size_t>& ends, std::size_t firstLine,
                           std::size_t firstByte) {
-    if (support::isAscii(std::string_view(text).substr(firstByte))) return;
+    // A LINE FEED never occurs inside a valid sequence: lines that are valid together are
+    // each valid, and nothing is copied.
+    const std::string_view appended = std::string_view(text).substr(firstByte);
+    if (support::isAscii(appended) || support::isValidUtf8(appended)) return;
     std::string repaired;
     std::size_t start = firstByte;
     for (std::size_t i = firstLine; i < ends.size(); ++i) {
@@ -114,7 +117,7 @@ LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource) {
 }
 
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemTarget& target) {
-  if (!preprocess) return target;
+  if (leavesTextsUnchanged(preprocess)) return target;
   return std::visit(
       [&preprocess](const auto& t) -> ItemTarget {
         using Target = std::decay_t<decltype(t)>;
@@ -131,7 +134,7 @@ ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemT
 }
 
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, ItemTarget&& target) {
-  if (!preprocess) return std::move(target);
+  if (leavesTextsUnchanged(preprocess)) return std::move(target);
   return preprocessItemTarget(preprocess, static_cast<const ItemTarget&>(target));
 }
 

@@ -101,7 +101,8 @@ LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource);
 support::LineStreamPtr decodeLinesLeniently(support::LineStreamPtr lines);
 
 // The target with `preprocess` applied to its text, or to each of its texts (an empty
-// function leaves the target unchanged; the overload for a temporary then moves it).
+// function or unchangedText leaves the target unchanged, without a call per text; the
+// overload for a temporary then moves it).
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemTarget& target);
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, ItemTarget&& target);
 
