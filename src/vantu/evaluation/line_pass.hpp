@@ -7,6 +7,9 @@
 //
 // - a line whose item is the line itself (LineSource::itemIsLine) is read in place, as a
 //   view into the reader's chunk; any other goes through its selector and preprocessing;
+//   the calling thread takes the lines of each source a block at a time;
+// - a step that values the two lines of a position as they stand (ValuesLines) does so
+//   when both lines are the items, with no item built;
 // - when the items are costly (the first batch of positions shows it) or the data is
 //   long, the lines of each source are read in batches on a thread of their own
 //   (LineBatchReader), and the batches are valued on the threads of a support::WorkerPool,
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -56,12 +60,19 @@ struct ItemReadings {
   ItemReading<O> output;
 };
 
+// A step that also values a position straight from its two line texts (as the step of
+// the items read from them would), used when both sources' items are their lines.
+template <typename Step>
+concept ValuesLines = requires(const Step& step, std::string_view text) { step.valueOfLines(text, text); };
+
 // How the pass uses threads: on the calling thread alone, or decided by the first batch
 // of positions (costly items go to every thread of the machine).
 enum class LinePassThreads { One, Machine };
 
 namespace detail {
 
+// The most lines taken from a stream at once by the calling thread.
+inline constexpr std::size_t kLineBlock = 1024;
 // The first batch of positions, valued on the calling thread to see what the items cost.
 inline constexpr std::size_t kFirstBatch = 4096;
 // Items are costly when the first batch takes at least this long on one thread: the
@@ -137,7 +148,7 @@ class LinePass {
   LinePass(const ItemReadings<E, O>& readings, const Step& step, Sink& sink, const LineSource& expectedSource,
            const LineSource& outSource)
       : readings_(readings), step_(step), sink_(sink), expectedSource_(expectedSource), outSource_(outSource),
-        number_(outSource.firstLineNo) {}
+        number_(outSource.firstLineNo), linesAreItems_(expectedSource.itemIsLine && outSource.itemIsLine) {}
 
   void run(LinePassThreads threads) {
     expectedLines_ = expectedSource_.lineStream();
@@ -146,6 +157,9 @@ class LinePass {
       runOnThisThread(std::nullopt);
       return;
     }
+    // Positions valued straight from their lines cost a few nanoseconds each, less than
+    // handing them to other threads would: they are valued here, the lines of a long
+    // input read and split ahead on a thread per source.
     // The first batch, read and valued here, shows what the items cost.
     Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, nullptr, false};
     first.expected->read(*expectedLines_, kFirstBatch, kBatchBytes);
@@ -169,6 +183,9 @@ class LinePass {
   // The value of one position with both lines: the expected item read first, then the
   // output item; a Wrong output is reported before a Wrong expected item.
   Value valueAt(RecordNumber number, std::string_view expectedLine, std::string_view outLine) const {
+    if constexpr (ValuesLines<Step>) {
+      if (linesAreItems_) return step_.valueOfLines(expectedLine, outLine);
+    }
     ReadResult<E> expected = readLineItem(expectedSource_, readings_.expected, number, expectedLine);
     ReadResult<O> output = readLineItem(outSource_, readings_.output, number, outLine);
     if (const auto* wrong = std::get_if<ReadFailure>(&output)) throwUnexpectedData(number, wrong->message);
@@ -210,9 +227,14 @@ class LinePass {
   // Reads and values the positions one after another, all of them or `limit` at most;
   // false when the data ended.
   bool runOnThisThread(std::optional<std::size_t> limit) {
+    // The lines come a block at a time, and never more of them than the limit leaves,
+    // so that the rest stays in the streams.
+    support::LineBlocks expectedLines(*expectedLines_, kLineBlock);
+    support::LineBlocks outLines(*outLines_, kLineBlock);
     for (std::size_t count = 0; !limit || count < *limit; ++count) {
-      const std::optional<std::string_view> expected = expectedLines_->next();
-      const std::optional<std::string_view> output = outLines_->next();
+      const std::size_t wanted = limit ? *limit - count : SIZE_MAX;
+      const std::optional<std::string_view> expected = expectedLines.next(wanted);
+      const std::optional<std::string_view> output = outLines.next(wanted);
       if (!expected || !output) {
         finishAt(number_, EndPosition{expected, output});
         release();
@@ -271,12 +293,12 @@ class LinePass {
   }
 
   // The rest of the data: the lines of each source read in batches on a thread of its
-  // own (the output's batches follow the expected data's, so that the k-th batches of
-  // the two hold the same positions), the batches valued on every thread of the pool,
+  // own (the output's batches follow the expected data's reader, so that the k-th batches
+  // of the two hold the same positions), the batches valued on every thread of the pool,
   // several at once, and consumed here in order.
   void runInBatches(std::size_t batchSize) {
-    LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes);
     LineBatchReader outputReader(std::move(outLines_));
+    LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes, &outputReader);
     // The jobs outlive the valuing threads, which are stopped first on every way out.
     std::deque<std::unique_ptr<Job>> onTheirWay;
     std::vector<std::unique_ptr<Job>> spare;
@@ -303,17 +325,16 @@ class LinePass {
     RecordNumber nextFirst = number_;
     bool lastTaken = false;
     while (true) {
-      // New jobs: first their expected batches, each telling the output's reader how many
-      // lines to read (one more after the last: whether the output ends there too), so
-      // that it reads on without waiting; then their output batches, each job sent to the
-      // valuing threads as soon as it has both. A job whose output ended is the last.
+      // New jobs: first their expected batches (the expected data's reader has told the
+      // output's reader the count of each as soon as it read it, so that the output is
+      // read on without waiting for this thread); then their output batches, each job sent
+      // to the valuing threads as soon as it has both. A job whose output ended is the last.
       const std::size_t known = onTheirWay.size();
       while (!lastTaken && onTheirWay.size() < threads + kExtraBatchesOnTheirWay &&
              (onTheirWay.empty() || bytesOnTheirWay < kBytesOnTheirWay)) {
         std::unique_ptr<Job> job = spare.empty() ? std::make_unique<Job>() : std::move(spare.back());
         if (!spare.empty()) spare.pop_back();
         job->expected = expectedReader.take();
-        outputReader.follow(job->expected->size() + (job->expected->isLast() ? 1 : 0));
         lastTaken = job->expected->isLast();
         bytesOnTheirWay += 2 * job->expected->memorySize();
         onTheirWay.push_back(std::move(job));
@@ -372,6 +393,7 @@ class LinePass {
   const LineSource& expectedSource_;
   const LineSource& outSource_;
   RecordNumber number_;
+  const bool linesAreItems_;
   support::LineStreamPtr expectedLines_;
   support::LineStreamPtr outLines_;
 };
