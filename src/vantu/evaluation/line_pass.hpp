@@ -157,9 +157,6 @@ class LinePass {
       runOnThisThread(std::nullopt);
       return;
     }
-    // Positions valued straight from their lines cost a few nanoseconds each, less than
-    // handing them to other threads would: they are valued here, the lines of a long
-    // input read and split ahead on a thread per source.
     // The first batch, read and valued here, shows what the items cost.
     Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, nullptr, false};
     first.expected->read(*expectedLines_, kFirstBatch, kBatchBytes);
