@@ -1,5 +1,7 @@
 #include "data/statistics/bootstrap.hpp"
 
+#include <algorithm>
+
 namespace vantu {
 namespace {
 
@@ -16,6 +18,120 @@ std::int32_t schrageStep(std::int32_t s, std::int64_t quotient, std::int64_t mul
   return static_cast<std::int32_t>(next);
 }
 
+// The generator's number from its two states.
+std::int32_t combine(std::int32_t s1, std::int32_t s2) {
+  std::int32_t z = s1 - s2;
+  if (z < 1) z += static_cast<std::int32_t>(kRange);
+  return z;
+}
+
+// The block form works out kLanes numbers at a time: number i + kLanes is kLanes steps
+// on from number i, one multiplication by the multiplier raised to the power kLanes. So
+// a block of states is kLanes independent sequences (lanes), interleaved, which the
+// compiler turns into vector code.
+constexpr std::size_t kLanes = 64;
+constexpr std::size_t kStatesPerBlock = 512;
+static_assert(kStatesPerBlock % kLanes == 0);
+
+// A modulus 2^31 - c, with the multiplier of its generator.
+struct Modulus {
+  std::uint32_t c;
+  std::uint32_t multiplier;
+  constexpr std::uint32_t value() const { return 0x80000000u - c; }
+};
+constexpr Modulus kFirst{85, 40014};    // 2147483563
+constexpr Modulus kSecond{249, 40692};  // 2147483399
+static_assert(kFirst.value() == kModulus1 && kSecond.value() == kModulus2);
+
+// x modulo 2^31 - c for x < 2^62, without division: since 2^31 is c modulo 2^31 - c, the
+// bits from 31 up fold back in as c times their value. Two folds bring x below
+// 2^31 + c (c + 1), and one subtraction finishes.
+template <Modulus m>
+std::uint32_t reduce(std::uint64_t x) {
+  constexpr std::uint32_t kLow31 = 0x7fffffffu;
+  const std::uint64_t once = (x & kLow31) + std::uint64_t{m.c} * static_cast<std::uint32_t>(x >> 31);
+  const std::uint32_t twice = static_cast<std::uint32_t>(once & kLow31) + m.c * static_cast<std::uint32_t>(once >> 31);
+  return twice >= m.value() ? twice - m.value() : twice;
+}
+
+template <Modulus m>
+std::uint32_t multiplyModulo(std::uint32_t a, std::uint32_t s) {
+  return reduce<m>(std::uint64_t{a} * s);
+}
+
+// The multiplier's powers 1 to kLanes modulo the modulus.
+template <Modulus m>
+constexpr std::array<std::uint32_t, kLanes> multiplierPowers() {
+  std::array<std::uint32_t, kLanes> powers{};
+  std::uint64_t power = 1;
+  for (std::uint32_t& p : powers) {
+    power = power * m.multiplier % m.value();
+    p = static_cast<std::uint32_t>(power);
+  }
+  return powers;
+}
+
+// The states of one modulus for a block of consecutive numbers.
+template <Modulus m>
+class StateBlock {
+ public:
+  // Starts the block at the number after the state `state`.
+  explicit StateBlock(std::int32_t state) {
+    for (std::size_t j = 0; j < kLanes; ++j) states_[j] = multiplyModulo<m>(kPowers[j], static_cast<std::uint32_t>(state));
+  }
+
+  // Works out the states of the block's first `count` numbers (its first kLanes are set).
+  void compute(std::size_t count) {
+    for (std::size_t i = kLanes; i < count; ++i) states_[i] = multiplyModulo<m>(kStride, states_[i - kLanes]);
+  }
+
+  // Starts the next block, after a whole one.
+  void moveOn() {
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      states_[j] = multiplyModulo<m>(kStride, states_[kStatesPerBlock - kLanes + j]);
+    }
+  }
+
+  std::int32_t state(std::size_t i) const { return static_cast<std::int32_t>(states_[i]); }
+
+ private:
+  static constexpr std::array<std::uint32_t, kLanes> kPowers = multiplierPowers<m>();
+  static constexpr std::uint32_t kStride = kPowers[kLanes - 1];
+  std::array<std::uint32_t, kStatesPerBlock> states_;
+};
+
+// The numbers after the states (s1, s2), which it moves on to those of the last one.
+[[gnu::always_inline]] inline void fillNumbers(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
+  StateBlock<kFirst> first(s1);
+  StateBlock<kSecond> second(s2);
+  for (std::size_t done = 0;;) {
+    const std::size_t count = std::min(kStatesPerBlock, numbers.size() - done);
+    first.compute(count);
+    second.compute(count);
+    for (std::size_t i = 0; i < count; ++i) numbers[done + i] = combine(first.state(i), second.state(i));
+    done += count;
+    if (done == numbers.size()) {
+      s1 = first.state(count - 1);
+      s2 = second.state(count - 1);
+      return;
+    }
+    first.moveOn();
+    second.moveOn();
+  }
+}
+
+void fillNumbersBaseline(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
+  fillNumbers(s1, s2, numbers);
+}
+
+#if defined(__x86_64__)
+// The same with AVX2, whose lanes are twice as wide. Picked at run time rather than by
+// target_clones, whose resolver runs before ThreadSanitizer's runtime is set up.
+[[gnu::target("avx2")]] void fillNumbersAvx2(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
+  fillNumbers(s1, s2, numbers);
+}
+#endif
+
 }  // namespace
 
 BootstrapGenerator::BootstrapGenerator(std::int64_t seed) {
@@ -27,9 +143,16 @@ BootstrapGenerator::BootstrapGenerator(std::int64_t seed) {
 std::int32_t BootstrapGenerator::next() {
   s1_ = schrageStep(s1_, 53668, 40014, 12211, kModulus1);
   s2_ = schrageStep(s2_, 52774, 40692, 3791, kModulus2);
-  std::int32_t z = s1_ - s2_;
-  if (z < 1) z += static_cast<std::int32_t>(kRange);
-  return z;
+  return combine(s1_, s2_);
+}
+
+void BootstrapGenerator::fill(std::span<std::int32_t> numbers) {
+  if (numbers.empty()) return;
+#if defined(__x86_64__)
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (hasAvx2) return fillNumbersAvx2(s1_, s2_, numbers);
+#endif
+  fillNumbersBaseline(s1_, s2_, numbers);
 }
 
 std::uint64_t BootstrapGenerator::drawIndex(std::uint64_t count) {
@@ -54,17 +177,37 @@ ResampleIndexes::ResampleIndexes(std::int64_t sampleNumber, std::uint64_t itemCo
       oneNumberPerDraw_(itemCount > 0 && itemCount <= static_cast<std::uint64_t>(kRange) / 1000),
       moduloMultiplier_(oneNumberPerDraw_ ? ~std::uint64_t{0} / itemCount + 1 : 0) {}
 
+std::uint64_t ResampleIndexes::indexOfNumber(std::int32_t number) const {
+  // The remainder by multiplication (Lemire, Kaser and Kurz, 2019): the fraction
+  // dividend / itemCount_ in 64 bits, times itemCount_, keeps its integer part.
+  const auto dividend = static_cast<std::uint64_t>(number - 1);
+  const std::uint64_t fraction = moduloMultiplier_ * dividend;
+  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(fraction) * itemCount_) >> 64);
+}
+
 std::optional<std::uint64_t> ResampleIndexes::next() {
   if (drawn_ == itemCount_) return std::nullopt;
   ++drawn_;
-  if (oneNumberPerDraw_) {
-    // The remainder by multiplication (Lemire, Kaser and Kurz, 2019): the fraction
-    // dividend / itemCount_ in 64 bits, times itemCount_, keeps its integer part.
-    const auto dividend = static_cast<std::uint64_t>(generator_.next() - 1);
-    const std::uint64_t fraction = moduloMultiplier_ * dividend;
-    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(fraction) * itemCount_) >> 64);
-  }
+  if (oneNumberPerDraw_) return indexOfNumber(generator_.next());
   return generator_.drawIndex(itemCount_);
+}
+
+std::size_t ResampleIndexes::fill(std::span<std::uint64_t> indexes) {
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(indexes.size(), itemCount_ - drawn_));
+  drawn_ += count;
+  if (!oneNumberPerDraw_) {
+    for (std::size_t i = 0; i < count; ++i) indexes[i] = generator_.drawIndex(itemCount_);
+    return count;
+  }
+  // The generator numbers go through a buffer on the stack, a chunk at a time.
+  std::array<std::int32_t, 512> numbers;
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t chunk = std::min(numbers.size(), count - done);
+    generator_.fill(std::span(numbers).first(chunk));
+    for (std::size_t i = 0; i < chunk; ++i) indexes[done + i] = indexOfNumber(numbers[i]);
+    done += chunk;
+  }
+  return count;
 }
 
 }  // namespace vantu
