@@ -78,6 +78,21 @@ void resampleSum(benchmark::State& state) {
 }
 BENCHMARK(resampleSum);
 
+// The same through forEachItem, as the bootstrap roads sum.
+void resampleForEachItem(benchmark::State& state) {
+  std::vector<double> items(kDraws);
+  for (std::int64_t i = 0; i < kDraws; ++i) items[i] = 1.0 / static_cast<double>(i + 1);
+  std::int64_t sample = 0;
+  for (auto _ : state) {
+    vantu::Resample<double> resample(items, ++sample);
+    double sum = 0.0;
+    resample.forEachItem([&sum](double item) { sum += item; });
+    benchmark::DoNotOptimize(sum);
+  }
+  setDraws(state);
+}
+BENCHMARK(resampleForEachItem);
+
 }  // namespace
 
 BENCHMARK_MAIN();

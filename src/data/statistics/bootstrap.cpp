@@ -120,17 +120,98 @@ class StateBlock {
   }
 }
 
+// indexes[i] = (numbers[i] - 1) modulo count, for numbers of the generator and a count
+// up to 2147483, in double arithmetic that vectorises: the quotient's estimate, from the
+// product by the rounded inverse, is off from the true one by less than 1 / count and so
+// is the true quotient or, when the remainder is 0, one less; the remainder is corrected
+// into range (both ways, for safety).
+[[gnu::always_inline]] inline void mapNumbers(std::span<const std::int32_t> numbers, std::uint64_t* indexes,
+                                              std::uint32_t count, double inverse) {
+  const auto signedCount = static_cast<std::int32_t>(count);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::int32_t dividend = numbers[i] - 1;
+    const auto quotient = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<double>(dividend) * inverse));
+    std::int32_t remainder = static_cast<std::int32_t>(static_cast<std::uint32_t>(dividend) - quotient * count);
+    remainder += remainder < 0 ? signedCount : 0;
+    remainder -= remainder >= signedCount ? signedCount : 0;
+    indexes[i] = static_cast<std::uint32_t>(remainder);
+  }
+}
+
+// The vectorised steps compiled for each instruction set, picked at run time rather than
+// by target_clones, whose resolver runs before ThreadSanitizer's runtime is set up.
 void fillNumbersBaseline(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
   fillNumbers(s1, s2, numbers);
 }
+void mapNumbersBaseline(std::span<const std::int32_t> numbers, std::uint64_t* indexes, std::uint32_t count,
+                        double inverse) {
+  mapNumbers(numbers, indexes, count, inverse);
+}
 
 #if defined(__x86_64__)
-// The same with AVX2, whose lanes are twice as wide. Picked at run time rather than by
-// target_clones, whose resolver runs before ThreadSanitizer's runtime is set up.
-[[gnu::target("avx2")]] void fillNumbersAvx2(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
+#define VANTU_AVX2 gnu::target("avx2")
+#define VANTU_AVX512 gnu::target("avx512f,avx512vl,avx512dq,prefer-vector-width=512")
+[[VANTU_AVX2]] void fillNumbersAvx2(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
   fillNumbers(s1, s2, numbers);
 }
+[[VANTU_AVX2]] void mapNumbersAvx2(std::span<const std::int32_t> numbers, std::uint64_t* indexes,
+                                   std::uint32_t count, double inverse) {
+  mapNumbers(numbers, indexes, count, inverse);
+}
+[[VANTU_AVX512]] void fillNumbersAvx512(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
+  fillNumbers(s1, s2, numbers);
+}
+[[VANTU_AVX512]] void mapNumbersAvx512(std::span<const std::int32_t> numbers, std::uint64_t* indexes,
+                                       std::uint32_t count, double inverse) {
+  mapNumbers(numbers, indexes, count, inverse);
+}
+#undef VANTU_AVX2
+#undef VANTU_AVX512
 #endif
+
+// The widest instruction set of this machine among those the steps are compiled for.
+VectorCode widestVectorCode() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")) {
+    return VectorCode::Avx512;
+  }
+  if (__builtin_cpu_supports("avx2")) return VectorCode::Avx2;
+#endif
+  return VectorCode::Baseline;
+}
+
+void fillNumbersIn(VectorCode code, std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
+  switch (code) {
+#if defined(__x86_64__)
+    case VectorCode::Avx512:
+      return fillNumbersAvx512(s1, s2, numbers);
+    case VectorCode::Avx2:
+      return fillNumbersAvx2(s1, s2, numbers);
+#else
+    case VectorCode::Avx512:
+    case VectorCode::Avx2:
+#endif
+    case VectorCode::Baseline:
+      return fillNumbersBaseline(s1, s2, numbers);
+  }
+}
+
+void mapNumbersIn(VectorCode code, std::span<const std::int32_t> numbers, std::uint64_t* indexes,
+                  std::uint32_t count, double inverse) {
+  switch (code) {
+#if defined(__x86_64__)
+    case VectorCode::Avx512:
+      return mapNumbersAvx512(numbers, indexes, count, inverse);
+    case VectorCode::Avx2:
+      return mapNumbersAvx2(numbers, indexes, count, inverse);
+#else
+    case VectorCode::Avx512:
+    case VectorCode::Avx2:
+#endif
+    case VectorCode::Baseline:
+      return mapNumbersBaseline(numbers, indexes, count, inverse);
+  }
+}
 
 }  // namespace
 
@@ -146,13 +227,15 @@ std::int32_t BootstrapGenerator::next() {
   return combine(s1_, s2_);
 }
 
-void BootstrapGenerator::fill(std::span<std::int32_t> numbers) {
-  if (numbers.empty()) return;
-#if defined(__x86_64__)
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-  if (hasAvx2) return fillNumbersAvx2(s1_, s2_, numbers);
-#endif
-  fillNumbersBaseline(s1_, s2_, numbers);
+VectorCode machineVectorCode() {
+  static const VectorCode code = widestVectorCode();
+  return code;
+}
+
+bool runsOnThisMachine(VectorCode code) { return code <= machineVectorCode(); }
+
+void BootstrapGenerator::fill(std::span<std::int32_t> numbers, VectorCode code) {
+  if (!numbers.empty()) fillNumbersIn(code, s1_, s2_, numbers);
 }
 
 std::uint64_t BootstrapGenerator::drawIndex(std::uint64_t count) {
@@ -175,7 +258,8 @@ ResampleIndexes::ResampleIndexes(std::int64_t sampleNumber, std::uint64_t itemCo
       // One generator number covers count * 1000 values: then drawIndex's value is that
       // number less one (below 2^31), and its remainder has a 32-bit dividend and divisor.
       oneNumberPerDraw_(itemCount > 0 && itemCount <= static_cast<std::uint64_t>(kRange) / 1000),
-      moduloMultiplier_(oneNumberPerDraw_ ? ~std::uint64_t{0} / itemCount + 1 : 0) {}
+      moduloMultiplier_(oneNumberPerDraw_ ? ~std::uint64_t{0} / itemCount + 1 : 0),
+      inverseCount_(oneNumberPerDraw_ ? 1.0 / static_cast<double>(itemCount) : 0.0) {}
 
 std::uint64_t ResampleIndexes::indexOfNumber(std::int32_t number) const {
   // The remainder by multiplication (Lemire, Kaser and Kurz, 2019): the fraction
@@ -192,7 +276,7 @@ std::optional<std::uint64_t> ResampleIndexes::next() {
   return generator_.drawIndex(itemCount_);
 }
 
-std::size_t ResampleIndexes::fill(std::span<std::uint64_t> indexes) {
+std::size_t ResampleIndexes::fill(std::span<std::uint64_t> indexes, VectorCode code) {
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(indexes.size(), itemCount_ - drawn_));
   drawn_ += count;
   if (!oneNumberPerDraw_) {
@@ -203,8 +287,9 @@ std::size_t ResampleIndexes::fill(std::span<std::uint64_t> indexes) {
   std::array<std::int32_t, 512> numbers;
   for (std::size_t done = 0; done < count;) {
     const std::size_t chunk = std::min(numbers.size(), count - done);
-    generator_.fill(std::span(numbers).first(chunk));
-    for (std::size_t i = 0; i < chunk; ++i) indexes[done + i] = indexOfNumber(numbers[i]);
+    generator_.fill(std::span(numbers).first(chunk), code);
+    mapNumbersIn(code, std::span(numbers).first(chunk), indexes.data() + done, static_cast<std::uint32_t>(itemCount_),
+                 inverseCount_);
     done += chunk;
   }
   return count;

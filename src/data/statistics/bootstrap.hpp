@@ -22,6 +22,12 @@
 
 namespace vantu {
 
+// The instruction sets that the vectorised steps of the draws are compiled for, from the
+// narrowest; every one gives the same numbers. By default the widest this machine has.
+enum class VectorCode { Baseline, Avx2, Avx512 };
+VectorCode machineVectorCode();
+bool runsOnThisMachine(VectorCode code);
+
 // L'Ecuyer's combined multiplicative congruential generator (1988) in 32-bit signed
 // arithmetic.
 class BootstrapGenerator {
@@ -35,8 +41,8 @@ class BootstrapGenerator {
 
   // Fills `numbers` with what as many calls of next() would return, and leaves the
   // generator as those calls would. The numbers are worked out in independent lanes, each
-  // moved several steps at a time, in code the compiler vectorises.
-  void fill(std::span<std::int32_t> numbers);
+  // moved several steps at a time, in code the compiler vectorises for `code`.
+  void fill(std::span<std::int32_t> numbers, VectorCode code = machineVectorCode());
 
   // Draws an index uniformly from 0 to count - 1 (count >= 1), advancing the generator
   // once for counts up to 2147483 and as often as needed beyond.
@@ -61,7 +67,7 @@ class ResampleIndexes {
 
   // Draws the next min(indexes.size(), left to draw) indexes into the front of
   // `indexes`, as many calls of next() would, and returns how many.
-  std::size_t fill(std::span<std::uint64_t> indexes);
+  std::size_t fill(std::span<std::uint64_t> indexes, VectorCode code = machineVectorCode());
 
  private:
   // The index of generator number `number` when one number makes one draw.
@@ -75,6 +81,7 @@ class ResampleIndexes {
   // rounded up, exact for every 32-bit dividend and divisor.
   bool oneNumberPerDraw_;
   std::uint64_t moduloMultiplier_;
+  double inverseCount_;  // 1 / itemCount_, for the block form
 };
 
 // One resample as a pull stream over the shared item array: each call hands out a
@@ -97,6 +104,23 @@ class Resample {
     // Past filled_ the slots hold indexes drawn earlier, or 0: always items of the array.
     prefetch(next_ + kAhead);
     return &items_[drawn_[next_++]];
+  }
+
+  // Calls `consume(item)` with each item left, in the order next() would hand them out,
+  // and leaves the resample at its end. The items of a block go by in a loop of their
+  // own, with no call in it but `consume`, so that what it sums can stay in registers.
+  template <typename Consume>
+  void forEachItem(Consume&& consume) {
+    while (true) {
+      if (next_ == refillAt_) refill();
+      const std::size_t end = std::min(filled_, refillAt_);
+      if (next_ == end) return;
+      for (std::size_t slot = next_; slot != end; ++slot) {
+        prefetch(slot + kAhead);
+        consume(items_[drawn_[slot]]);
+      }
+      next_ = end;
+    }
   }
 
  private:
