@@ -121,20 +121,18 @@ class StateBlock {
 }
 
 // indexes[i] = (numbers[i] - 1) modulo count, for numbers of the generator and a count
-// up to 2147483, in double arithmetic that vectorises: the quotient's estimate, from the
-// product by the rounded inverse, is off from the true one by less than 1 / count and so
-// is the true quotient or, when the remainder is 0, one less; the remainder is corrected
-// into range (both ways, for safety).
+// up to 2147483, in double arithmetic that vectorises. The product of the dividend d
+// (below 2^31) by the rounded inverse is within d / count · 2^-52 < 2^-21 / count of the
+// true quotient: nearer than 1 / count to it, so its integer part is the true one when
+// the remainder is not 0; and when it is 0 the product rounds to the integer quotient
+// itself, whose half unit in the last place exceeds that error.
 [[gnu::always_inline]] inline void mapNumbers(std::span<const std::int32_t> numbers, std::uint64_t* indexes,
                                               std::uint32_t count, double inverse) {
-  const auto signedCount = static_cast<std::int32_t>(count);
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const std::int32_t dividend = numbers[i] - 1;
-    const auto quotient = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<double>(dividend) * inverse));
-    std::int32_t remainder = static_cast<std::int32_t>(static_cast<std::uint32_t>(dividend) - quotient * count);
-    remainder += remainder < 0 ? signedCount : 0;
-    remainder -= remainder >= signedCount ? signedCount : 0;
-    indexes[i] = static_cast<std::uint32_t>(remainder);
+    const auto dividend = static_cast<std::uint32_t>(numbers[i] - 1);
+    const double exactDividend = static_cast<std::int32_t>(dividend);
+    const auto quotient = static_cast<std::uint32_t>(static_cast<std::int32_t>(exactDividend * inverse));
+    indexes[i] = dividend - quotient * count;
   }
 }
 
