@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vantu {
 namespace {
 
@@ -156,9 +160,91 @@ void mapNumbersBaseline(std::span<const std::int32_t> numbers, std::uint64_t* in
                                    std::uint32_t count, double inverse) {
   mapNumbers(numbers, indexes, count, inverse);
 }
-[[VANTU_AVX512]] void fillNumbersAvx512(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
-  fillNumbers(s1, s2, numbers);
+// GCC 12 warns of the undefined vector that its AVX-512 intrinsics hand their builtins as
+// the unused source of the masked lanes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The AVX-512 generator by hand: the compiler multiplies the 64-bit lanes with vpmullq,
+// where vpmuludq (the full product of their low halves, all the lanes hold) does it in
+// one step. Eight vectors of eight lanes per modulus, as StateBlock's kLanes.
+namespace avx512 {
+
+[[VANTU_AVX512]] inline __m512i lowHalvesProduct(__m512i a, __m512i b) { return _mm512_mul_epu32(a, b); }
+[[VANTU_AVX512]] inline __m512i shiftedDown31(__m512i a) { return _mm512_srli_epi64(a, 31); }
+
+template <Modulus m>
+[[VANTU_AVX512]] inline __m512i multiplyModulo(__m512i states, __m512i multiplier) {
+  const __m512i low31 = _mm512_set1_epi64(0x7fffffff);
+  const __m512i c = _mm512_set1_epi64(m.c);
+  const __m512i x = lowHalvesProduct(states, multiplier);
+  const __m512i once = _mm512_add_epi64(_mm512_and_si512(x, low31), lowHalvesProduct(shiftedDown31(x), c));
+  const __m512i twice = _mm512_add_epi64(_mm512_and_si512(once, low31), lowHalvesProduct(shiftedDown31(once), c));
+  // twice - m wraps around above twice when twice < m.
+  return _mm512_min_epu64(twice, _mm512_sub_epi64(twice, _mm512_set1_epi64(m.value())));
 }
+
+constexpr std::size_t kVectors = kLanes / 8;
+
+// The lanes' states of one modulus: those of the next kLanes numbers.
+template <Modulus m>
+struct Lanes {
+  __m512i states[kVectors];
+
+  [[VANTU_AVX512]] explicit Lanes(std::int32_t state) {
+    constexpr std::array<std::uint32_t, kLanes> powers = multiplierPowers<m>();
+    alignas(64) std::array<std::uint64_t, kLanes> first;
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      first[j] = vantu::multiplyModulo<m>(powers[j], static_cast<std::uint32_t>(state));
+    }
+    for (std::size_t v = 0; v < kVectors; ++v) states[v] = _mm512_load_si512(first.data() + 8 * v);
+  }
+
+  [[VANTU_AVX512]] void moveOn() {
+    const __m512i stride = _mm512_set1_epi64(multiplierPowers<m>()[kLanes - 1]);
+    for (__m512i& vector : states) vector = multiplyModulo<m>(vector, stride);
+  }
+
+  [[VANTU_AVX512]] std::int32_t state(std::size_t lane) const {
+    alignas(64) std::array<std::uint64_t, 8> values;
+    _mm512_store_si512(values.data(), states[lane / 8]);
+    return static_cast<std::int32_t>(values[lane % 8]);
+  }
+};
+
+// The generator's numbers of the lanes' states, kLanes of them.
+[[VANTU_AVX512]] inline void combineLanes(const Lanes<kFirst>& first, const Lanes<kSecond>& second,
+                                          std::int32_t* numbers) {
+  const __m512i one = _mm512_set1_epi64(1);
+  const __m512i range = _mm512_set1_epi64(kRange);
+  for (std::size_t v = 0; v < kVectors; ++v) {
+    const __m512i z = _mm512_sub_epi64(first.states[v], second.states[v]);
+    const __m512i number = _mm512_mask_add_epi64(z, _mm512_cmplt_epi64_mask(z, one), z, range);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(numbers + 8 * v), _mm512_cvtepi64_epi32(number));
+  }
+}
+
+}  // namespace avx512
+
+[[VANTU_AVX512]] void fillNumbersAvx512(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
+  avx512::Lanes<kFirst> first(s1);
+  avx512::Lanes<kSecond> second(s2);
+  std::size_t done = 0;
+  for (; numbers.size() - done > kLanes; done += kLanes) {
+    avx512::combineLanes(first, second, numbers.data() + done);
+    first.moveOn();
+    second.moveOn();
+  }
+  // The last round, whole or not, through a buffer; the states are those of its last number.
+  std::array<std::int32_t, kLanes> last;
+  avx512::combineLanes(first, second, last.data());
+  const std::size_t left = numbers.size() - done;
+  std::copy_n(last.begin(), left, numbers.begin() + static_cast<std::ptrdiff_t>(done));
+  s1 = first.state(left - 1);
+  s2 = second.state(left - 1);
+}
+#pragma GCC diagnostic pop
 [[VANTU_AVX512]] void mapNumbersAvx512(std::span<const std::int32_t> numbers, std::uint64_t* indexes,
                                        std::uint32_t count, double inverse) {
   mapNumbers(numbers, indexes, count, inverse);
