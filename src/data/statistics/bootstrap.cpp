@@ -152,7 +152,14 @@ void mapNumbersBaseline(std::span<const std::int32_t> numbers, std::uint64_t* in
 
 #if defined(__x86_64__)
 #define VANTU_AVX2 gnu::target("avx2")
-#define VANTU_AVX512 gnu::target("avx512f,avx512vl,avx512dq,prefer-vector-width=512")
+#define VANTU_AVX512 gnu::target("avx512f,avx512vl,avx512dq")
+// For the loops the compiler vectorises, the full width of AVX-512 (GCC keeps to 256 bits
+// unless told; clang takes no such setting here).
+#if defined(__clang__)
+#define VANTU_AVX512_LOOPS VANTU_AVX512
+#else
+#define VANTU_AVX512_LOOPS gnu::target("avx512f,avx512vl,avx512dq,prefer-vector-width=512")
+#endif
 [[VANTU_AVX2]] void fillNumbersAvx2(std::int32_t& s1, std::int32_t& s2, std::span<std::int32_t> numbers) {
   fillNumbers(s1, s2, numbers);
 }
@@ -162,9 +169,11 @@ void mapNumbersBaseline(std::span<const std::int32_t> numbers, std::uint64_t* in
 }
 // GCC 12 warns of the undefined vector that its AVX-512 intrinsics hand their builtins as
 // the unused source of the masked lanes.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // The AVX-512 generator by hand: the compiler multiplies the 64-bit lanes with vpmullq,
 // where vpmuludq (the full product of their low halves, all the lanes hold) does it in
@@ -244,13 +253,16 @@ struct Lanes {
   s1 = first.state(left - 1);
   s2 = second.state(left - 1);
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
-[[VANTU_AVX512]] void mapNumbersAvx512(std::span<const std::int32_t> numbers, std::uint64_t* indexes,
+#endif
+[[VANTU_AVX512_LOOPS]] void mapNumbersAvx512(std::span<const std::int32_t> numbers, std::uint64_t* indexes,
                                        std::uint32_t count, double inverse) {
   mapNumbers(numbers, indexes, count, inverse);
 }
 #undef VANTU_AVX2
 #undef VANTU_AVX512
+#undef VANTU_AVX512_LOOPS
 #endif
 
 // The widest instruction set of this machine among those the steps are compiled for.
