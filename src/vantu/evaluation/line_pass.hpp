@@ -84,8 +84,12 @@ inline constexpr std::size_t kCheapPositionsOnOneThread = 65536;
 inline constexpr std::size_t kCheapBatch = 16384;
 // A batch ends early once its expected lines take this many bytes.
 inline constexpr std::size_t kBatchBytes = 1 << 20;
-// The batches on their way at once: a few more than the threads that value them, as long
-// as their lines take no more than kBytesOnTheirWay.
+// The batches on their way at once: a few more than the threads that value them for
+// costly items; for cheap ones kFirstBatchesOnTheirWay at first and one more each time the
+// next one to consume is not valued yet, up to as many; and only as long as their lines
+// take no more than kBytesOnTheirWay. Where the reading is slower than the valuing, few
+// batches are on their way, and the memory of few is touched for the first time.
+inline constexpr std::size_t kFirstBatchesOnTheirWay = 4;
 inline constexpr std::size_t kExtraBatchesOnTheirWay = 4;
 inline constexpr std::size_t kBytesOnTheirWay = 16 << 20;
 
@@ -173,7 +177,7 @@ class LinePass {
       return;
     }
     if (!costly && !runOnThisThread(kCheapPositionsOnOneThread - kFirstBatch)) return;
-    runInBatches(costly ? kFirstBatch : kCheapBatch);
+    runInBatches(costly);
   }
 
  private:
@@ -292,8 +296,9 @@ class LinePass {
   // The rest of the data: the lines of each source read in batches on a thread of its
   // own (the output's batches follow the expected data's reader, so that the k-th batches
   // of the two hold the same positions), the batches valued on every thread of the pool,
-  // several at once, and consumed here in order.
-  void runInBatches(std::size_t batchSize) {
+  // several at once, and consumed here in order. Costly items come in smaller batches.
+  void runInBatches(bool costly) {
+    const std::size_t batchSize = costly ? kFirstBatch : kCheapBatch;
     LineBatchReader outputReader(std::move(outLines_));
     LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes, &outputReader);
     // The jobs outlive the valuing threads, which are stopped first on every way out.
@@ -318,6 +323,8 @@ class LinePass {
       }
     } stopValuers{queue, valuers};
 
+    const std::size_t mostBatchesOnTheirWay = threads + kExtraBatchesOnTheirWay;
+    std::size_t batchesOnTheirWay = costly ? mostBatchesOnTheirWay : std::min(kFirstBatchesOnTheirWay, mostBatchesOnTheirWay);
     std::size_t bytesOnTheirWay = 0;
     RecordNumber nextFirst = number_;
     bool lastTaken = false;
@@ -327,7 +334,7 @@ class LinePass {
       // read on without waiting for this thread); then their output batches, each job sent
       // to the valuing threads as soon as it has both. A job whose output ended is the last.
       const std::size_t known = onTheirWay.size();
-      while (!lastTaken && onTheirWay.size() < threads + kExtraBatchesOnTheirWay &&
+      while (!lastTaken && onTheirWay.size() < batchesOnTheirWay &&
              (onTheirWay.empty() || bytesOnTheirWay < kBytesOnTheirWay)) {
         std::unique_ptr<Job> job = spare.empty() ? std::make_unique<Job>() : std::move(spare.back());
         if (!spare.empty()) spare.pop_back();
@@ -357,6 +364,7 @@ class LinePass {
       Job& job = *onTheirWay.front();
       {
         std::unique_lock lock(queue.mutex);
+        if (!job.valued) batchesOnTheirWay = std::min(batchesOnTheirWay + 1, mostBatchesOnTheirWay);
         queue.jobValued.wait(lock, [&] { return job.valued; });
       }
       consumeJob(job);
