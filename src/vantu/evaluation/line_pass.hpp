@@ -12,8 +12,9 @@
 //   when both lines are the items, with no item built;
 // - when the items are costly (the first batch of positions shows it) or the data is
 //   long, the lines of each source are read in batches on a thread of their own
-//   (LineBatchReader), and the batches are valued on the threads of a support::WorkerPool,
-//   several batches at once, each batch whole on one thread, while the next ones are
+//   (LineBatchReader), and the batches are valued on valuing threads (as many as batches
+//   on their way, up to the machine's threads), several batches at once, each batch
+//   whole on one thread, while the next ones are
 //   read; the values are still handed to the sink one after another in line order, so
 //   sums are taken in file order and every result is bit-identical to a run on one
 //   thread. A failure is raised when its position's turn comes, exactly as one thread
@@ -304,27 +305,34 @@ class LinePass {
     // The jobs outlive the valuing threads, which are stopped first on every way out.
     std::deque<std::unique_ptr<Job>> onTheirWay;
     std::vector<std::unique_ptr<Job>> spare;
-    const unsigned threads = support::defaultThreadCount();
-    support::WorkerPool pool(threads);
+    const std::size_t threads = support::defaultThreadCount();
     JobQueue queue;
-    // Through a std::function: clang 14 leaves out the thread state's virtual members for
-    // a lambda of this class template, whose arguments are local types of other functions.
-    std::thread valuers(std::function<void()>([&] { pool.run(threads, [&](std::size_t) { valueJobs(queue); }); }));
+    // The valuing threads, one per batch on its way up to the machine's threads: started
+    // as the batches on their way grow.
+    std::vector<std::thread> valuers;
     struct StopValuers {
       JobQueue& queue;
-      std::thread& valuers;
+      std::vector<std::thread>& valuers;
       ~StopValuers() {
         {
           const std::lock_guard lock(queue.mutex);
           queue.closed = true;
         }
         queue.jobWaiting.notify_all();
-        valuers.join();
+        for (std::thread& valuer : valuers) valuer.join();
       }
     } stopValuers{queue, valuers};
+    const auto startValuers = [&](std::size_t batches) {
+      // Through a std::function: clang 14 leaves out the thread state's virtual members
+      // for a lambda of this class template, whose arguments are local types of others.
+      while (valuers.size() < std::min(batches, threads)) {
+        valuers.emplace_back(std::function<void()>([this, &queue] { valueJobs(queue); }));
+      }
+    };
 
     const std::size_t mostBatchesOnTheirWay = threads + kExtraBatchesOnTheirWay;
     std::size_t batchesOnTheirWay = costly ? mostBatchesOnTheirWay : std::min(kFirstBatchesOnTheirWay, mostBatchesOnTheirWay);
+    startValuers(batchesOnTheirWay);
     std::size_t bytesOnTheirWay = 0;
     RecordNumber nextFirst = number_;
     bool lastTaken = false;
@@ -367,6 +375,7 @@ class LinePass {
         if (!job.valued) batchesOnTheirWay = std::min(batchesOnTheirWay + 1, mostBatchesOnTheirWay);
         queue.jobValued.wait(lock, [&] { return job.valued; });
       }
+      startValuers(batchesOnTheirWay);
       consumeJob(job);
       if (job.isLast()) {
         std::unique_ptr<LineBatch> nextExpected;
