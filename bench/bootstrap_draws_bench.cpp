@@ -64,32 +64,35 @@ void indexesFill(benchmark::State& state) {
 }
 BENCHMARK(indexesFill);
 
-void resampleSum(benchmark::State& state) {
+// Resamples of kDraws items summed by `sum(resample)`.
+template <typename Sum>
+void resampleSums(benchmark::State& state, Sum sum) {
   std::vector<double> items(kDraws);
   for (std::int64_t i = 0; i < kDraws; ++i) items[i] = 1.0 / static_cast<double>(i + 1);
   std::int64_t sample = 0;
   for (auto _ : state) {
     vantu::Resample<double> resample(items, ++sample);
-    double sum = 0.0;
-    while (const double* item = resample.next()) sum += *item;
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(sum(resample));
   }
   setDraws(state);
+}
+
+void resampleSum(benchmark::State& state) {
+  resampleSums(state, [](vantu::Resample<double>& resample) {
+    double sum = 0.0;
+    while (const double* item = resample.next()) sum += *item;
+    return sum;
+  });
 }
 BENCHMARK(resampleSum);
 
 // The same through forEachItem, as the bootstrap roads sum.
 void resampleForEachItem(benchmark::State& state) {
-  std::vector<double> items(kDraws);
-  for (std::int64_t i = 0; i < kDraws; ++i) items[i] = 1.0 / static_cast<double>(i + 1);
-  std::int64_t sample = 0;
-  for (auto _ : state) {
-    vantu::Resample<double> resample(items, ++sample);
+  resampleSums(state, [](vantu::Resample<double>& resample) {
     double sum = 0.0;
     resample.forEachItem([&sum](double item) { sum += item; });
-    benchmark::DoNotOptimize(sum);
-  }
-  setDraws(state);
+    return sum;
+  });
 }
 BENCHMARK(resampleForEachItem);
 

@@ -35,21 +35,24 @@ std::vector<std::string> linesInBatches(support::LineStream& stream, std::size_t
   return lines;
 }
 
+// Streams with lines spanning chunks, carriage returns, empty lines, a last line without
+// a LINE FEED, bad bytes repaired, a sequence split between chunks.
+const std::vector<std::string> kStreamTexts = {
+    "",
+    "\n",
+    "one",
+    "1.5\n-2\n\n3e4\r\n",
+    "a long line that spans several chunks\nshort\nx",
+    "caf\xc3\xa9\n\xff bad\n\xe2\x82\nend \xe2\x82\xac\n\n\n",
+    std::string(300, 'z') + "\n" + std::string(5, '\n') + "tail",
+};
+
 // Batches read in bulk hold exactly the lines that the stream gives one by one, whatever
 // the chunk boundaries and the batch limits: lines spanning chunks, carriage returns,
 // empty lines, a last line without a LINE FEED, bad bytes repaired, a sequence split
 // between chunks.
 TEST(LineBatch, HoldsTheLinesOfTheStreamWhateverTheChunksAndLimits) {
-  const std::vector<std::string> data = {
-      "",
-      "\n",
-      "one",
-      "1.5\n-2\n\n3e4\r\n",
-      "a long line that spans several chunks\nshort\nx",
-      "caf\xc3\xa9\n\xff bad\n\xe2\x82\nend \xe2\x82\xac\n\n\n",
-      std::string(300, 'z') + "\n" + std::string(5, '\n') + "tail",
-  };
-  for (const std::string& text : data) {
+  for (const std::string& text : kStreamTexts) {
     for (const std::size_t chunkSize : {1, 2, 5, 64, 1 << 18}) {
       const std::vector<std::string> expected = linesOneByOne(*leniently(text, chunkSize));
       for (const std::size_t maxLines : {1, 3, 1000}) {
@@ -83,16 +86,8 @@ std::string manyShortLines() {
 // chunk boundaries and the block sizes, and the lines of each block lie one after another,
 // a LINE FEED between each two.
 TEST(LineBlocks, GiveTheLinesOfTheStreamWhateverTheChunksAndBlocks) {
-  const std::vector<std::string> data = {
-      "",
-      "\n",
-      "one",
-      "1.5\n-2\n\n3e4\r\n",
-      "a long line that spans several chunks\nshort\nx",
-      "caf\xc3\xa9\n\xff bad\n\xe2\x82\nend \xe2\x82\xac\n\n\n",
-      std::string(300, 'z') + "\n" + std::string(5, '\n') + "tail",
-      manyShortLines(),
-  };
+  std::vector<std::string> data = kStreamTexts;
+  data.push_back(manyShortLines());
   for (const std::string& text : data) {
     for (const std::size_t chunkSize : {1, 2, 5, 63, 64, 65, 1 << 18}) {
       const std::vector<std::string> expected = linesOneByOne(*leniently(text, chunkSize));
