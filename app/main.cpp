@@ -1,3 +1,7 @@
+#include "support/allocator_settings.hpp"
 #include "vantu/cli/main_entry.hpp"
 
-int main(int argc, char** argv) { return vantu::runMain(argc, argv); }
+int main(int argc, char** argv) {
+  vantu::support::tuneAllocatorForBuffers();
+  return vantu::runMain(argc, argv);
+}

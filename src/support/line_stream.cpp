@@ -1,11 +1,14 @@
 #include "support/line_stream.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "support/line_feeds.hpp"
 
 namespace vantu::support {
 
@@ -245,16 +248,15 @@ bool LineReader::appendLines(std::string& text, std::vector<std::size_t>& ends, 
     const std::size_t base = text.size();
     const std::size_t linesBefore = ends.size();
     const char* taken = begin;  // the end of the whole lines taken from the chunk
-    while (ends.size() < maxLines && base + static_cast<std::size_t>(taken - begin) < maxBytes) {
-      const void* found = std::memchr(taken, '\n', static_cast<std::size_t>(chunkEnd - taken));
-      if (found == nullptr) break;
-      const char* const lineFeed = static_cast<const char*>(found);
+    forEachLineFeed(begin, static_cast<std::size_t>(chunkEnd - begin), [&](std::size_t offset) {
+      const char* const lineFeed = begin + offset;
       if (static_cast<std::size_t>(lineFeed - taken) > maxLineLength_) {
         throwLineTooLong(lineNumber_ + (ends.size() - linesBefore) + 1, sourceName_);
       }
-      ends.push_back(base + static_cast<std::size_t>(lineFeed - begin));
+      ends.push_back(base + offset);
       taken = lineFeed + 1;
-    }
+      return ends.size() < maxLines && base + static_cast<std::size_t>(taken - begin) < maxBytes;
+    });
     if (taken != begin) {
       text.append(begin, taken);
       position_ += static_cast<std::size_t>(taken - begin);
@@ -267,6 +269,61 @@ bool LineReader::appendLines(std::string& text, std::vector<std::size_t>& ends, 
     appendLine(text, ends, *line);
   }
   return true;
+}
+
+void LineReader::nextLines(std::vector<std::string_view>& lines, std::size_t maxLines) {
+  lines.clear();
+  const char* const begin = chunk_.data() + position_;
+  const char* lineStart = begin;
+  if (position_ < chunk_.size()) {
+    forEachLineFeed(begin, chunk_.size() - position_, [&](std::size_t offset) {
+      const char* const lineFeed = begin + offset;
+      // An overlong line is left to next(), which names it.
+      if (static_cast<std::size_t>(lineFeed - lineStart) > maxLineLength_) return false;
+      lines.emplace_back(lineStart, static_cast<std::size_t>(lineFeed - lineStart));
+      lineStart = lineFeed + 1;
+      return lines.size() < maxLines;
+    });
+  }
+  if (!lines.empty()) {
+    position_ += static_cast<std::size_t>(lineStart - begin);
+    lineNumber_ += lines.size();
+    return;
+  }
+  // No whole line left in the chunk: the next one spans chunks, is overlong, or ends the data.
+  if (const std::optional<std::string_view> line = next()) lines.push_back(*line);
+}
+
+LineBlocks::LineBlocks(LineStream& stream, std::size_t maxBlock)
+    : stream_(stream), bulk_(dynamic_cast<BulkLineStream*>(&stream)), maxBlock_(maxBlock) {
+  if (bulk_ != nullptr) lines_.reserve(maxBlock_);
+}
+
+namespace {
+
+void nextLineOf(LineStream& stream, std::vector<std::string_view>& lines) {
+  lines.clear();
+  if (const std::optional<std::string_view> line = stream.next()) lines.push_back(*line);
+}
+
+}  // namespace
+
+void nextLines(LineStream& stream, std::vector<std::string_view>& lines, std::size_t maxLines) {
+  if (auto* bulk = dynamic_cast<BulkLineStream*>(&stream)) {
+    bulk->nextLines(lines, maxLines);
+  } else {
+    nextLineOf(stream, lines);
+  }
+}
+
+bool LineBlocks::refill(std::size_t wanted) {
+  position_ = 0;
+  if (bulk_ != nullptr) {
+    bulk_->nextLines(lines_, std::min(maxBlock_, std::max<std::size_t>(wanted, 1)));
+  } else {
+    nextLineOf(stream_, lines_);
+  }
+  return !lines_.empty();
 }
 
 bool appendLines(LineStream& stream, std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,

@@ -72,21 +72,57 @@ ByteSourcePtr prependChunk(std::string first, ByteSourcePtr rest);
 using LineStream = Stream<std::string_view>;
 using LineStreamPtr = StreamPtr<std::string_view>;
 
-// A line stream that can also hand out many lines at once, for the readers of batches:
-// `appendLines` appends the next lines to `text`, each followed by a LINE FEED, and the
-// end of each (where its LINE FEED stands) to `ends`, until `ends` holds `maxLines`
-// entries or `text` at least `maxBytes` bytes; it returns false when the stream ended
-// before. The lines are those that `next()` would give, one after another.
+// A line stream that can also hand out many lines at once. The lines are those that
+// `next()` would give, one after another.
+// - `appendLines` (for the readers of batches) appends the next lines to `text`, each
+//   followed by a LINE FEED, and the end of each (where its LINE FEED stands) to `ends`,
+//   until `ends` holds `maxLines` entries or `text` at least `maxBytes` bytes; it returns
+//   false when the stream ended before.
+// - `nextLines` replaces `lines` by the next lines as views, at least one and at most
+//   `maxLines` (at least 1) of them, or empties it at the end of the stream. The views stay
+//   valid until the next call of any member. They lie in order in one buffer, one byte
+//   (their LINE FEED) between each and the next, so that the text from the first to the
+//   end of the last is the lines joined by LINE FEEDs.
 class BulkLineStream : public LineStream {
  public:
   virtual bool appendLines(std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
                            std::size_t maxBytes) = 0;
+  virtual void nextLines(std::vector<std::string_view>& lines, std::size_t maxLines) = 0;
 };
 
 // Appends the next lines of any line stream as BulkLineStream::appendLines does: in bulk
 // when the stream can, else pulled one by one.
 bool appendLines(LineStream& stream, std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
                  std::size_t maxBytes);
+
+// The next lines of any line stream as BulkLineStream::nextLines gives them: in bulk when
+// the stream can, else the one line next() gives.
+void nextLines(LineStream& stream, std::vector<std::string_view>& lines, std::size_t maxLines);
+
+// The lines of a line stream pulled a block at a time, in bulk (nextLines) when the
+// stream can, else one by one. A line handed out stays valid until the next pull.
+class LineBlocks {
+ public:
+  // `maxBlock` (at least 1): the most lines taken from the stream at once.
+  LineBlocks(LineStream& stream, std::size_t maxBlock);
+
+  // The next line, nothing at the end. When the block is used up, the next one takes
+  // no more than `wanted` lines from the stream (the one handed out included), so that a
+  // caller who knows how many lines it will pull leaves the rest in the stream.
+  std::optional<std::string_view> next(std::size_t wanted = SIZE_MAX) {
+    if (position_ == lines_.size() && !refill(wanted)) return std::nullopt;
+    return lines_[position_++];
+  }
+
+ private:
+  bool refill(std::size_t wanted);
+
+  LineStream& stream_;
+  BulkLineStream* const bulk_;
+  const std::size_t maxBlock_;
+  std::vector<std::string_view> lines_;
+  std::size_t position_ = 0;
+};
 
 // Splits a byte stream into lines at every LINE FEED. The LINE FEED is dropped, a
 // CARRIAGE RETURN stays in the line, empty lines in between are empty texts, and text
@@ -105,6 +141,8 @@ class LineReader final : public BulkLineStream {
   // The lines that lie whole in the chunk are copied at once.
   bool appendLines(std::string& text, std::vector<std::size_t>& ends, std::size_t maxLines,
                    std::size_t maxBytes) override;
+  // The lines that lie whole in the chunk, as views into it; else the one line next() gives.
+  void nextLines(std::vector<std::string_view>& lines, std::size_t maxLines) override;
 
  private:
   bool refill();

@@ -4,6 +4,7 @@
 // values, drawn with replacement. Resample i is drawn by a generator seeded with i, so it
 // depends only on i and on the items, never on n, and every run repeats bit for bit.
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -19,6 +21,12 @@
 #include "support/worker_pool.hpp"
 
 namespace vantu {
+
+// The instruction sets that the vectorised steps of the draws are compiled for, from the
+// narrowest; every one gives the same numbers. By default the widest this machine has.
+enum class VectorCode { Baseline, Avx2, Avx512 };
+VectorCode machineVectorCode();
+bool runsOnThisMachine(VectorCode code);
 
 // L'Ecuyer's combined multiplicative congruential generator (1988) in 32-bit signed
 // arithmetic.
@@ -30,6 +38,11 @@ class BootstrapGenerator {
 
   // Advances the state and returns a number in 1..2147483562.
   std::int32_t next();
+
+  // Fills `numbers` with what as many calls of next() would return, and leaves the
+  // generator as those calls would. The numbers are worked out in independent lanes, each
+  // moved several steps at a time, in code the compiler vectorises for `code`.
+  void fill(std::span<std::int32_t> numbers, VectorCode code = machineVectorCode());
 
   // Draws an index uniformly from 0 to count - 1 (count >= 1), advancing the generator
   // once for counts up to 2147483 and as often as needed beyond.
@@ -52,7 +65,14 @@ class ResampleIndexes {
   // The next index in 0..itemCount - 1, or nothing once itemCount have been drawn.
   std::optional<std::uint64_t> next();
 
+  // Draws the next min(indexes.size(), left to draw) indexes into the front of
+  // `indexes`, as many calls of next() would, and returns how many.
+  std::size_t fill(std::span<std::uint64_t> indexes, VectorCode code = machineVectorCode());
+
  private:
+  // The index of generator number `number` when one number makes one draw.
+  std::uint64_t indexOfNumber(std::int32_t number) const;
+
   BootstrapGenerator generator_;
   std::uint64_t itemCount_;
   std::uint64_t drawn_ = 0;
@@ -61,46 +81,73 @@ class ResampleIndexes {
   // rounded up, exact for every 32-bit dividend and divisor.
   bool oneNumberPerDraw_;
   std::uint64_t moduloMultiplier_;
+  double inverseCount_;  // 1 / itemCount_, for the block form
 };
 
 // One resample as a pull stream over the shared item array: each call hands out a
 // reference to the next drawn item, or nullptr at the end (and ever after). The items
-// are never copied; the array outlives the resample. The indexes are drawn a few items
-// ahead and those items fetched into the cache meanwhile, since the draws jump about a
-// large array.
+// are never copied; the array outlives the resample. The indexes are drawn a block at a
+// time, and each item is fetched into the cache kAhead draws before it is handed out,
+// since the draws jump about a large array.
 template <typename Item>
 class Resample {
  public:
   Resample(const std::vector<Item>& items, std::int64_t sampleNumber)
       : items_(items), indexes_(sampleNumber, items.size()) {
-    while (ahead_ < kAhead && drawAhead(ahead_)) ++ahead_;
+    refill();
+    for (std::size_t i = 0; i < std::min(kAhead, filled_); ++i) prefetch(i);
   }
 
   const Item* next() {
-    if (ahead_ == 0) return nullptr;
-    const std::uint64_t index = drawn_[first_];
-    if (!drawAhead(first_)) --ahead_;
-    first_ = (first_ + 1) % kAhead;
-    return &items_[index];
+    if (next_ == refillAt_) refill();
+    if (next_ == filled_) return nullptr;
+    // Past filled_ the slots hold indexes drawn earlier, or 0: always items of the array.
+    prefetch(next_ + kAhead);
+    return &items_[drawn_[next_++]];
+  }
+
+  // Calls `consume(item)` with each item left, in the order next() would hand them out,
+  // and leaves the resample at its end. The items of a block go by in a loop of their
+  // own, with no call in it but `consume`, so that what it sums can stay in registers.
+  template <typename Consume>
+  void forEachItem(Consume&& consume) {
+    while (true) {
+      if (next_ == refillAt_) refill();
+      const std::size_t end = std::min(filled_, refillAt_);
+      if (next_ == end) return;
+      for (std::size_t slot = next_; slot != end; ++slot) {
+        prefetch(slot + kAhead);
+        consume(items_[drawn_[slot]]);
+      }
+      next_ = end;
+    }
   }
 
  private:
+  static constexpr std::size_t kBlock = 512;
   static constexpr std::size_t kAhead = 64;
+  static constexpr std::size_t kNever = ~std::size_t{0};
 
-  // Draws the next index into drawn_[slot] and fetches its item; false at the end.
-  bool drawAhead(std::size_t slot) {
-    const std::optional<std::uint64_t> index = indexes_.next();
-    if (!index) return false;
-    drawn_[slot] = *index;
-    __builtin_prefetch(&items_[*index]);
-    return true;
+  void prefetch(std::size_t slot) const { __builtin_prefetch(items_.data() + drawn_[slot]); }
+
+  // Moves the kAhead indexes not handed out yet to the front and draws more behind them.
+  void refill() {
+    const std::size_t kept = filled_ - next_;
+    std::copy(drawn_.begin() + next_, drawn_.begin() + filled_, drawn_.begin());
+    const std::size_t wanted = kBlock - kept;
+    const std::size_t got = indexes_.fill(std::span(drawn_).subspan(kept, wanted));
+    next_ = 0;
+    filled_ = kept + got;
+    refillAt_ = got == wanted ? filled_ - kAhead : kNever;
   }
 
   const std::vector<Item>& items_;
   ResampleIndexes indexes_;
-  std::array<std::uint64_t, kAhead> drawn_{};
-  std::size_t first_ = 0;  // the slot of the next index to hand out
-  std::size_t ahead_ = 0;  // indexes drawn and not handed out
+  // The block of drawn indexes, then room for reading kAhead slots past its end.
+  std::array<std::uint64_t, kBlock + kAhead> drawn_{};
+  std::size_t next_ = 0;      // the slot of the next index to hand out
+  std::size_t filled_ = 0;    // the slots drawn so far
+  std::size_t refillAt_ = 0;  // the slot at which to draw more, kNever once all are drawn
 };
 
 // Resampling runs on every thread when it draws at least this many items in all.

@@ -47,7 +47,7 @@ class BootstrapFinalStep {
   MetricOutput finish() {
     std::vector<MetricValue> sampleValues = bootstrapResampleItems(samples_, values_, [this](Resample<Value>& resample) {
       auto step = freshStep_();
-      while (const Value* value = resample.next()) step.consume(*value);
+      resample.forEachItem([&step](const Value& value) { step.consume(value); });
       return MetricValue(step.finish());
     });
     return MetricOutput{BootstrapResampling{std::move(sampleValues)}, std::nullopt};

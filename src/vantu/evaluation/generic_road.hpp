@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -52,12 +53,25 @@ auto genericRoadParsers() {
   return ParserSpecWithoutInput{readings.expected.fromTarget, readings.output.fromTarget};
 }
 
+// The kind's per-item step; a kind with a LineValuing also values two line texts as they
+// stand, which the line pass uses when the lines are the items.
+template <typename Traits>
+struct KindRoadStep {
+  const Traits& traits;
+  auto operator()(const auto& expected, const auto& output) const { return traits.step(expected, output); }
+  static auto valueOfLines(std::string_view expected, std::string_view output)
+    requires HasLineValuing<typename Traits::Tag>
+  {
+    return LineValuing<typename Traits::Tag>::value(expected, output);
+  }
+};
+
 // The kind's parsers and per-item step, folded by its final step for `metric` or, with a
 // number of samples, by the bootstrap final step over fresh final steps.
 template <typename Traits>
 MetricOutput runKindRoad(const Traits& traits, const MetricOfTag<typename Traits::Tag>& metric,
                          std::optional<std::int64_t> bootstrapSamples, const LineSourcesSpecification& sources) {
-  auto step = [&traits](const auto& expected, const auto& output) { return traits.step(expected, output); };
+  const KindRoadStep<Traits> step{traits};
   const auto readings = genericRoadReadings<typename Traits::Tag>();
   if (bootstrapSamples) {
     auto freshStep = [&metric] { return Traits::finalStep(metric); };

@@ -16,11 +16,16 @@ void LineBatch::read(support::LineStream& stream, std::size_t maxLines, std::siz
   }
 }
 
-LineBatchReader::LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes)
-    : stream_(std::move(stream)), following_(false), maxLines_(maxLines), maxBytes_(maxBytes) {}
+LineBatchReader::LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes,
+                                 LineBatchReader* follower)
+    : stream_(std::move(stream)), follower_(follower), following_(false), maxLines_(maxLines), maxBytes_(maxBytes) {
+  reader_ = std::thread([this] { readAll(); });
+}
 
 LineBatchReader::LineBatchReader(support::LineStreamPtr stream)
-    : stream_(std::move(stream)), following_(true), maxLines_(0), maxBytes_(SIZE_MAX) {}
+    : stream_(std::move(stream)), following_(true), maxLines_(0), maxBytes_(SIZE_MAX) {
+  reader_ = std::thread([this] { readAll(); });
+}
 
 LineBatchReader::~LineBatchReader() {
   {
@@ -40,7 +45,6 @@ void LineBatchReader::follow(std::size_t count) {
 }
 
 std::unique_ptr<LineBatch> LineBatchReader::take() {
-  if (!reader_.joinable()) reader_ = std::thread([this] { readAll(); });
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
   if (ready_.empty()) return nullptr;
@@ -82,6 +86,7 @@ void LineBatchReader::readAll() {
     if (!batch) batch = std::make_unique<LineBatch>();
     batch->read(*stream_, maxLines, maxBytes_);
     const bool last = batch->isLast();
+    if (follower_ != nullptr) follower_->follow(batch->size() + (last ? 1 : 0));
     {
       const std::lock_guard lock(mutex_);
       readyBytes_ += batch->memorySize();

@@ -46,7 +46,7 @@ class LineBatch {
   std::vector<std::size_t> ends_;  // where each line ends in the text (its LINE FEED)
 };
 
-// The batches of a line stream read on a thread of their own from the first `take()` on,
+// The batches of a line stream read on a thread of their own from the reader's making on,
 // a few batches (and at most about kBytesAhead) ahead of the consumer. The batches are
 // cut either at `maxLines` lines or `maxBytes` bytes, whichever comes first, or, for a
 // reader made to follow another, at the number of lines that `follow(count)` asks for,
@@ -58,8 +58,11 @@ class LineBatchReader {
   static constexpr std::size_t kBatchesAhead = 4;
   static constexpr std::size_t kBytesAhead = 4 << 20;
 
-  // The leading reader.
-  LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes);
+  // The leading reader; with a follower, it tells the follower the count of each batch as
+  // soon as the batch is read: its lines, and one more after the last batch (whether the
+  // follower's stream ends there too).
+  LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes,
+                  LineBatchReader* follower = nullptr);
   // A following reader: each batch waits for its count.
   explicit LineBatchReader(support::LineStreamPtr stream);
   ~LineBatchReader();
@@ -77,6 +80,7 @@ class LineBatchReader {
   bool mayReadAhead() const;
 
   support::LineStreamPtr stream_;
+  LineBatchReader* const follower_ = nullptr;  // outlives this reader's thread
   const bool following_;
   const std::size_t maxLines_;
   const std::size_t maxBytes_;

@@ -7,10 +7,14 @@
 //
 // - a line whose item is the line itself (LineSource::itemIsLine) is read in place, as a
 //   view into the reader's chunk; any other goes through its selector and preprocessing;
+//   the calling thread takes the lines of each source a block at a time;
+// - a step that values the two lines of a position as they stand (ValuesLines) does so
+//   when both lines are the items, with no item built;
 // - when the items are costly (the first batch of positions shows it) or the data is
 //   long, the lines of each source are read in batches on a thread of their own
-//   (LineBatchReader), and the batches are valued on the threads of a support::WorkerPool,
-//   several batches at once, each batch whole on one thread, while the next ones are
+//   (LineBatchReader), and the batches are valued on valuing threads (as many as batches
+//   on their way, up to the machine's threads), several batches at once, each batch
+//   whole on one thread, while the next ones are
 //   read; the values are still handed to the sink one after another in line order, so
 //   sums are taken in file order and every result is bit-identical to a run on one
 //   thread. A failure is raised when its position's turn comes, exactly as one thread
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -56,12 +61,19 @@ struct ItemReadings {
   ItemReading<O> output;
 };
 
+// A step that also values a position straight from its two line texts (as the step of
+// the items read from them would), used when both sources' items are their lines.
+template <typename Step>
+concept ValuesLines = requires(const Step& step, std::string_view text) { step.valueOfLines(text, text); };
+
 // How the pass uses threads: on the calling thread alone, or decided by the first batch
 // of positions (costly items go to every thread of the machine).
 enum class LinePassThreads { One, Machine };
 
 namespace detail {
 
+// The most lines taken from a stream at once by the calling thread.
+inline constexpr std::size_t kLineBlock = 1024;
 // The first batch of positions, valued on the calling thread to see what the items cost.
 inline constexpr std::size_t kFirstBatch = 4096;
 // Items are costly when the first batch takes at least this long on one thread: the
@@ -73,8 +85,12 @@ inline constexpr std::size_t kCheapPositionsOnOneThread = 65536;
 inline constexpr std::size_t kCheapBatch = 16384;
 // A batch ends early once its expected lines take this many bytes.
 inline constexpr std::size_t kBatchBytes = 1 << 20;
-// The batches on their way at once: a few more than the threads that value them, as long
-// as their lines take no more than kBytesOnTheirWay.
+// The batches on their way at once: a few more than the threads that value them for
+// costly items; for cheap ones kFirstBatchesOnTheirWay at first and one more each time the
+// next one to consume is not valued yet, up to as many; and only as long as their lines
+// take no more than kBytesOnTheirWay. Where the reading is slower than the valuing, few
+// batches are on their way, and the memory of few is touched for the first time.
+inline constexpr std::size_t kFirstBatchesOnTheirWay = 4;
 inline constexpr std::size_t kExtraBatchesOnTheirWay = 4;
 inline constexpr std::size_t kBytesOnTheirWay = 16 << 20;
 
@@ -137,7 +153,7 @@ class LinePass {
   LinePass(const ItemReadings<E, O>& readings, const Step& step, Sink& sink, const LineSource& expectedSource,
            const LineSource& outSource)
       : readings_(readings), step_(step), sink_(sink), expectedSource_(expectedSource), outSource_(outSource),
-        number_(outSource.firstLineNo) {}
+        number_(outSource.firstLineNo), linesAreItems_(expectedSource.itemIsLine && outSource.itemIsLine) {}
 
   void run(LinePassThreads threads) {
     expectedLines_ = expectedSource_.lineStream();
@@ -162,13 +178,16 @@ class LinePass {
       return;
     }
     if (!costly && !runOnThisThread(kCheapPositionsOnOneThread - kFirstBatch)) return;
-    runInBatches(costly ? kFirstBatch : kCheapBatch);
+    runInBatches(costly);
   }
 
  private:
   // The value of one position with both lines: the expected item read first, then the
   // output item; a Wrong output is reported before a Wrong expected item.
   Value valueAt(RecordNumber number, std::string_view expectedLine, std::string_view outLine) const {
+    if constexpr (ValuesLines<Step>) {
+      if (linesAreItems_) return step_.valueOfLines(expectedLine, outLine);
+    }
     ReadResult<E> expected = readLineItem(expectedSource_, readings_.expected, number, expectedLine);
     ReadResult<O> output = readLineItem(outSource_, readings_.output, number, outLine);
     if (const auto* wrong = std::get_if<ReadFailure>(&output)) throwUnexpectedData(number, wrong->message);
@@ -210,9 +229,14 @@ class LinePass {
   // Reads and values the positions one after another, all of them or `limit` at most;
   // false when the data ended.
   bool runOnThisThread(std::optional<std::size_t> limit) {
+    // The lines come a block at a time, and never more of them than the limit leaves,
+    // so that the rest stays in the streams.
+    support::LineBlocks expectedLines(*expectedLines_, kLineBlock);
+    support::LineBlocks outLines(*outLines_, kLineBlock);
     for (std::size_t count = 0; !limit || count < *limit; ++count) {
-      const std::optional<std::string_view> expected = expectedLines_->next();
-      const std::optional<std::string_view> output = outLines_->next();
+      const std::size_t wanted = limit ? *limit - count : SIZE_MAX;
+      const std::optional<std::string_view> expected = expectedLines.next(wanted);
+      const std::optional<std::string_view> output = outLines.next(wanted);
       if (!expected || !output) {
         finishAt(number_, EndPosition{expected, output});
         release();
@@ -271,49 +295,58 @@ class LinePass {
   }
 
   // The rest of the data: the lines of each source read in batches on a thread of its
-  // own (the output's batches follow the expected data's, so that the k-th batches of
-  // the two hold the same positions), the batches valued on every thread of the pool,
-  // several at once, and consumed here in order.
-  void runInBatches(std::size_t batchSize) {
-    LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes);
+  // own (the output's batches follow the expected data's reader, so that the k-th batches
+  // of the two hold the same positions), the batches valued on every thread of the pool,
+  // several at once, and consumed here in order. Costly items come in smaller batches.
+  void runInBatches(bool costly) {
+    const std::size_t batchSize = costly ? kFirstBatch : kCheapBatch;
     LineBatchReader outputReader(std::move(outLines_));
+    LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes, &outputReader);
     // The jobs outlive the valuing threads, which are stopped first on every way out.
     std::deque<std::unique_ptr<Job>> onTheirWay;
     std::vector<std::unique_ptr<Job>> spare;
-    const unsigned threads = support::defaultThreadCount();
-    support::WorkerPool pool(threads);
+    const std::size_t threads = support::defaultThreadCount();
     JobQueue queue;
-    // Through a std::function: clang 14 leaves out the thread state's virtual members for
-    // a lambda of this class template, whose arguments are local types of other functions.
-    std::thread valuers(std::function<void()>([&] { pool.run(threads, [&](std::size_t) { valueJobs(queue); }); }));
+    // The valuing threads, one per batch on its way up to the machine's threads: started
+    // as the batches on their way grow.
+    std::vector<std::thread> valuers;
     struct StopValuers {
       JobQueue& queue;
-      std::thread& valuers;
+      std::vector<std::thread>& valuers;
       ~StopValuers() {
         {
           const std::lock_guard lock(queue.mutex);
           queue.closed = true;
         }
         queue.jobWaiting.notify_all();
-        valuers.join();
+        for (std::thread& valuer : valuers) valuer.join();
       }
     } stopValuers{queue, valuers};
+    const auto startValuers = [&](std::size_t batches) {
+      // Through a std::function: clang 14 leaves out the thread state's virtual members
+      // for a lambda of this class template, whose arguments are local types of others.
+      while (valuers.size() < std::min(batches, threads)) {
+        valuers.emplace_back(std::function<void()>([this, &queue] { valueJobs(queue); }));
+      }
+    };
 
+    const std::size_t mostBatchesOnTheirWay = threads + kExtraBatchesOnTheirWay;
+    std::size_t batchesOnTheirWay = costly ? mostBatchesOnTheirWay : std::min(kFirstBatchesOnTheirWay, mostBatchesOnTheirWay);
+    startValuers(batchesOnTheirWay);
     std::size_t bytesOnTheirWay = 0;
     RecordNumber nextFirst = number_;
     bool lastTaken = false;
     while (true) {
-      // New jobs: first their expected batches, each telling the output's reader how many
-      // lines to read (one more after the last: whether the output ends there too), so
-      // that it reads on without waiting; then their output batches, each job sent to the
-      // valuing threads as soon as it has both. A job whose output ended is the last.
+      // New jobs: first their expected batches (the expected data's reader has told the
+      // output's reader the count of each as soon as it read it, so that the output is
+      // read on without waiting for this thread); then their output batches, each job sent
+      // to the valuing threads as soon as it has both. A job whose output ended is the last.
       const std::size_t known = onTheirWay.size();
-      while (!lastTaken && onTheirWay.size() < threads + kExtraBatchesOnTheirWay &&
+      while (!lastTaken && onTheirWay.size() < batchesOnTheirWay &&
              (onTheirWay.empty() || bytesOnTheirWay < kBytesOnTheirWay)) {
         std::unique_ptr<Job> job = spare.empty() ? std::make_unique<Job>() : std::move(spare.back());
         if (!spare.empty()) spare.pop_back();
         job->expected = expectedReader.take();
-        outputReader.follow(job->expected->size() + (job->expected->isLast() ? 1 : 0));
         lastTaken = job->expected->isLast();
         bytesOnTheirWay += 2 * job->expected->memorySize();
         onTheirWay.push_back(std::move(job));
@@ -339,8 +372,10 @@ class LinePass {
       Job& job = *onTheirWay.front();
       {
         std::unique_lock lock(queue.mutex);
+        if (!job.valued) batchesOnTheirWay = std::min(batchesOnTheirWay + 1, mostBatchesOnTheirWay);
         queue.jobValued.wait(lock, [&] { return job.valued; });
       }
+      startValuers(batchesOnTheirWay);
       consumeJob(job);
       if (job.isLast()) {
         std::unique_ptr<LineBatch> nextExpected;
@@ -372,6 +407,7 @@ class LinePass {
   const LineSource& expectedSource_;
   const LineSource& outSource_;
   RecordNumber number_;
+  const bool linesAreItems_;
   support::LineStreamPtr expectedLines_;
   support::LineStreamPtr outLines_;
 };

@@ -41,6 +41,33 @@ class LenientUtf8Lines final : public support::BulkLineStream {
     return more;
   }
 
+  // The lines handed out are checked at once; when one has a bad byte, all of them are
+  // joined again in a buffer of this stage with the bad ones repaired.
+  void nextLines(std::vector<std::string_view>& lines, std::size_t maxLines) override {
+    support::nextLines(*lines_, lines, maxLines);
+    if (lines.empty()) return;
+    const std::string_view joined(lines.front().data(),
+                                  static_cast<std::size_t>(lines.back().data() + lines.back().size() - lines.front().data()));
+    if (support::isAscii(joined) || support::isValidUtf8(joined)) return;
+    std::vector<std::size_t> ends;
+    ends.reserve(lines.size());
+    repaired_.clear();
+    for (const std::string_view line : lines) {
+      if (support::isValidUtf8(line)) {
+        repaired_.append(line);
+      } else {
+        repaired_.append(support::sanitizeUtf8(line));
+      }
+      ends.push_back(repaired_.size());
+      repaired_.push_back('\n');
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      lines[i] = std::string_view(repaired_).substr(start, ends[i] - start);
+      start = ends[i] + 1;
+    }
+  }
+
  private:
   static void repairLines(std::string& text, std::vector<std::size_t>& ends, std::size_t firstLine,
                           std::size_t firstByte) {

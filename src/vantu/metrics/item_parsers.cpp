@@ -81,20 +81,7 @@ ReadResult<bool> parseProbabilityItem(std::string_view text) {
   return probabilityToFlag(std::get<double>(number));
 }
 
-namespace {
-
-// Whether the byte is a whole character that is not white space (an ASCII byte is always
-// a character of its own).
-bool isAsciiNonSpace(char byte) {
-  const auto code = static_cast<unsigned char>(byte);
-  return code < 0x80 && !support::isWordSeparatorSpace(code);
-}
-
-}  // namespace
-
-std::string trimWhiteSpace(std::string_view text) {
-  // The common case: nothing to trim at either end.
-  if (!text.empty() && isAsciiNonSpace(text.front()) && isAsciiNonSpace(text.back())) return std::string(text);
+std::string_view trimmedWhiteSpaceAtEnds(std::string_view text) {
   std::size_t first = text.size();
   std::size_t end = 0;
   std::size_t position = 0;
@@ -105,9 +92,11 @@ std::string trimWhiteSpace(std::string_view text) {
       end = position;
     }
   }
-  if (first == text.size()) return std::string();
-  return std::string(text.substr(first, end - first));
+  if (first == text.size()) return {};
+  return text.substr(first, end - first);
 }
+
+std::string trimWhiteSpace(std::string_view text) { return std::string(trimmedWhiteSpace(text)); }
 
 TokenList parseTokens(std::string_view text) {
   TokenList tokens;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/utf8.hpp"
 #include "vantu/metrics/annotations.hpp"
 #include "vantu/metrics/bio.hpp"
 #include "vantu/metrics/clippings.hpp"
@@ -42,7 +43,19 @@ ReadResult<bool> parseProbabilityItem(std::string_view text);
 // [0, 0.5) is false, [0.5, 1] is true; NaN or anything else gives "expected probability".
 ReadResult<bool> probabilityToFlag(double value);
 
-// The text without its leading and trailing white space.
+// The text without its leading and trailing white space, as a view into `text`; inline
+// for the usual case of nothing to trim (a character that is no white space at either end).
+std::string_view trimmedWhiteSpaceAtEnds(std::string_view text);
+inline std::string_view trimmedWhiteSpace(std::string_view text) {
+  // An ASCII byte is always a character of its own.
+  const auto isAsciiNonSpace = [](char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    return code < 0x80 && !support::isWordSeparatorSpace(code);
+  };
+  if (!text.empty() && isAsciiNonSpace(text.front()) && isAsciiNonSpace(text.back())) return text;
+  return trimmedWhiteSpaceAtEnds(text);
+}
+// The same as a string of its own.
 std::string trimWhiteSpace(std::string_view text);
 
 // The maximal runs of non-white-space characters, in order.

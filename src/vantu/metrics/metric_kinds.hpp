@@ -277,6 +277,23 @@ VANTU_KIND_TRAITS(SAFLCFMeasure, Annotations, ObtainedAnnotations, CoverageQuadr
 
 #undef VANTU_KIND_TRAITS
 
+// Kinds whose per-item value can be taken from the texts of the two items as they stand,
+// without building the items: their readers never fail and their step reads views.
+// `LineValuing<Tag>::value(expected text, output text)` equals the step of the two items
+// read from those texts.
+template <typename Tag>
+struct LineValuing;
+template <>
+struct LineValuing<SAAccuracy> {
+  static double value(std::string_view expected, std::string_view output) {
+    return accuracyOfPair(trimmedWhiteSpace(expected), trimmedWhiteSpace(output));
+  }
+};
+template <typename Tag>
+concept HasLineValuing = requires(std::string_view text) {
+  { LineValuing<Tag>::value(text, text) };
+};
+
 // MultiLabel-F's step matches labels under the specification of its tag, demoted once
 // when the traits are built.
 template <>

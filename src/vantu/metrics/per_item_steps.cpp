@@ -1,5 +1,6 @@
 #include "vantu/metrics/per_item_steps.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -63,9 +64,10 @@ double smapeOfPair(std::pair<double, double> pair) {
   return std::fabs(pair.first - pair.second) / denominator;
 }
 
-double accuracyOfPair(const std::string& expected, const std::string& output) {
-  if (auto best = bestWordOfDistribution(output)) {
-    return best->has_value() && **best == expected ? 1.0 : 0.0;
+double accuracyOfPair(std::string_view expected, std::string_view output) {
+  // A word distribution holds a colon; a label without one (the usual case) is no such.
+  if (std::find(output.begin(), output.end(), ':') != output.end()) {
+    if (auto best = bestWordOfDistribution(output)) return best->has_value() && **best == expected ? 1.0 : 0.0;
   }
   if (expected == "1" || expected == "0") {
     if (std::optional<float> x = readSinglePrecisionNumber(output)) {

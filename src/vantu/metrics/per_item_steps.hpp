@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -67,7 +68,7 @@ double smapeOfPair(std::pair<double, double> pair);
 
 // 1.0 or 0.0: an output word distribution scores its best word; an expected "1" or "0"
 // accepts a single-precision number in [0.5, 1] or [0, 0.5); else the texts must be equal.
-double accuracyOfPair(const std::string& expected, const std::string& output);
+double accuracyOfPair(std::string_view expected, std::string_view output);
 
 // (1,1,1), (0,1,0), (0,0,1) or (0,0,0) for (true, true), (true, false), (false, true),
 // (false, false).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -68,16 +69,28 @@ TEST(LineReader, RefusesALineLongerThanItsLimitWhereverItIsCut) {
 }
 
 TEST(LineReader, ReadInBulkRefusesALongLineByItsNumber) {
+  // Read into a batch's text, or as blocks of views (after the lines before it).
+  const auto appendAll = [](LineReader& reader) {
+    std::string text;
+    std::vector<std::size_t> ends;
+    appendLines(reader, text, ends, 100, 1000);
+  };
+  const auto viewAll = [](LineReader& reader) {
+    LineBlocks blocks(reader, 100);
+    EXPECT_EQ(blocks.next(), std::optional<std::string_view>("1"));
+    EXPECT_EQ(blocks.next(), std::optional<std::string_view>("2"));
+    blocks.next();
+  };
   for (const std::string data : {"1\n2\n123456789\nx", "1\n2\n123456789"}) {
     for (std::size_t chunkSize : {std::size_t{1}, std::size_t{4}, kChunkSize}) {
-      LineReader reader(bytesFromString(data, "big.tsv", chunkSize), 8);
-      std::string text;
-      std::vector<std::size_t> ends;
-      try {
-        appendLines(reader, text, ends, 100, 1000);
-        ADD_FAILURE() << "read the long line, chunk size " << chunkSize;
-      } catch (const InputError& error) {
-        EXPECT_STREQ(error.what(), "Line 3 of `big.tsv` is longer than 256 MiB") << "chunk size " << chunkSize;
+      for (const auto& readAll : {std::function<void(LineReader&)>(appendAll), std::function<void(LineReader&)>(viewAll)}) {
+        LineReader reader(bytesFromString(data, "big.tsv", chunkSize), 8);
+        try {
+          readAll(reader);
+          ADD_FAILURE() << "read the long line, chunk size " << chunkSize;
+        } catch (const InputError& error) {
+          EXPECT_STREQ(error.what(), "Line 3 of `big.tsv` is longer than 256 MiB") << "chunk size " << chunkSize;
+        }
       }
     }
   }

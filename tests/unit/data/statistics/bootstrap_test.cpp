@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +63,62 @@ TEST(BootstrapGenerator, IndexesBeyondOneStepUseSeveralSteps) {
   }
 }
 
+// Seeds on both sides of the seeding bounds, some masked by the 31-bit rule.
+constexpr std::int64_t kSeeds[] = {1, 2, 41, 2147483561, 2147483562, 2147483647, -1,
+                                   std::int64_t{1} << 31, (std::int64_t{1} << 32) + 5};
+
+// Block sizes below, at and above the lane count, odd ones and several rounds' worth.
+constexpr std::size_t kBlockSizes[] = {1, 7, 8, 9, 13, 16, 17, 1000};
+
+// The vectorised code of every instruction set that this machine runs.
+std::vector<VectorCode> vectorCodes() {
+  std::vector<VectorCode> codes;
+  for (const VectorCode code : {VectorCode::Baseline, VectorCode::Avx2, VectorCode::Avx512}) {
+    if (runsOnThisMachine(code)) codes.push_back(code);
+  }
+  return codes;
+}
+
+// Blocks of every size, one after another, with a next() between some of them, give
+// the numbers and the states of next() alone.
+TEST(BootstrapGenerator, FillGivesWhatNextGives) {
+  for (const VectorCode code : vectorCodes())
+  for (const std::int64_t seed : kSeeds) {
+    SCOPED_TRACE(testing::Message() << "code " << static_cast<int>(code) << ", seed " << seed);
+    BootstrapGenerator blocks(seed);
+    BootstrapGenerator steps(seed);
+    for (const std::size_t size : kBlockSizes) {
+      std::vector<std::int32_t> numbers(size);
+      blocks.fill(numbers, code);
+      for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(numbers[i], steps.next()) << "block " << size << ", number " << i;
+      ASSERT_EQ(blocks.state1(), steps.state1()) << "after block " << size;
+      ASSERT_EQ(blocks.state2(), steps.state2()) << "after block " << size;
+      if (size % 2 == 1) {
+        ASSERT_EQ(blocks.next(), steps.next()) << "after block " << size;
+      }
+    }
+    blocks.fill({});
+    EXPECT_EQ(blocks.state1(), steps.state1());
+    EXPECT_EQ(blocks.state2(), steps.state2());
+  }
+}
+
+// The rare products whose reduction needs its final subtraction: a long run meets some
+// for both moduli, and seed 9657250 one in its first lane step.
+TEST(BootstrapGenerator, FillMatchesNextOverAMillionNumbers) {
+  for (const VectorCode code : vectorCodes())
+  for (const std::int64_t seed : {1, 2147483647, 9657250}) {
+    SCOPED_TRACE(testing::Message() << "code " << static_cast<int>(code) << ", seed " << seed);
+    BootstrapGenerator blocks(seed);
+    BootstrapGenerator steps(seed);
+    std::vector<std::int32_t> numbers(1 << 20);
+    blocks.fill(numbers, code);
+    for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], steps.next()) << "number " << i;
+    EXPECT_EQ(blocks.state1(), steps.state1());
+    EXPECT_EQ(blocks.state2(), steps.state2());
+  }
+}
+
 std::vector<std::uint64_t> drawAll(std::int64_t sample, std::uint64_t count) {
   std::vector<std::uint64_t> indexes;
   ResampleIndexes resample(sample, count);
@@ -80,6 +139,53 @@ TEST(ResampleIndexes, DrawTheGeneratorsIndexes) {
         ASSERT_EQ(resample.next(), generator.drawIndex(count)) << "draw " << i;
       }
     }
+  }
+}
+
+// Blocks of every size, mixed with next(), draw the indexes of next() alone, for counts
+// on both sides of the one-number-per-draw bound; a block at the end draws what is left.
+TEST(ResampleIndexes, FillDrawsWhatNextDraws) {
+  for (const VectorCode code : vectorCodes())
+  for (const std::uint64_t count : {1ull, 2ull, 10ull, 1000ull, 65537ull, 2147483ull, 2147484ull, 5000000ull}) {
+    SCOPED_TRACE(testing::Message() << "code " << static_cast<int>(code) << ", count " << count);
+    for (const std::int64_t sample : {1, 2000}) {
+      const std::uint64_t draws = std::min<std::uint64_t>(count, 4000);
+      ResampleIndexes blocks(sample, count);
+      ResampleIndexes steps(sample, count);
+      std::uint64_t drawn = 0;
+      for (std::size_t block = 0; drawn < draws; ++block) {
+        const std::size_t size = kBlockSizes[block % std::size(kBlockSizes)];
+        std::vector<std::uint64_t> indexes(size, UINT64_MAX);
+        const std::size_t got = blocks.fill(indexes, code);
+        ASSERT_EQ(got, std::min<std::uint64_t>(size, count - drawn));
+        for (std::size_t i = 0; i < got; ++i) ASSERT_EQ(indexes[i], steps.next()) << "draw " << drawn + i;
+        for (std::size_t i = got; i < size; ++i) ASSERT_EQ(indexes[i], UINT64_MAX);
+        drawn += got;
+        if (block % 3 == 0 && drawn < count) {
+          ASSERT_EQ(blocks.next(), steps.next()) << "draw " << drawn;
+          ++drawn;
+        }
+      }
+      if (drawn == count) {
+        std::vector<std::uint64_t> more(5);
+        EXPECT_EQ(blocks.fill(more), 0u);
+        EXPECT_FALSE(blocks.next());
+      }
+    }
+  }
+}
+
+// Over a million draws the remainders of the block form meet every case of its
+// correction: counts with many remainders of 0 and of count - 1, and the largest count.
+TEST(ResampleIndexes, FillMatchesNextOverAMillionDraws) {
+  for (const VectorCode code : vectorCodes())
+  for (const std::uint64_t count : {1ull, 3ull, 1000003ull, 2147483ull}) {
+    SCOPED_TRACE(testing::Message() << "code " << static_cast<int>(code) << ", count " << count);
+    ResampleIndexes blocks(7, count);
+    ResampleIndexes steps(7, count);
+    std::vector<std::uint64_t> indexes(std::min<std::uint64_t>(count, 1 << 20));
+    ASSERT_EQ(blocks.fill(indexes, code), indexes.size());
+    for (std::size_t i = 0; i < indexes.size(); ++i) ASSERT_EQ(indexes[i], steps.next()) << "draw " << i;
   }
 }
 
@@ -155,6 +261,48 @@ TEST(BootstrapResample, AnEvaluationMayStopEarlyOrFail) {
                                       }),
                std::runtime_error);
   EXPECT_EQ(evaluations, 2);
+}
+
+// A resample hands out the items of its indexes' draws, across its block refills (of
+// 512 indexes, each when 64 are left), then nullptr ever after.
+TEST(Resample, HandsOutTheItemsOfTheDraws) {
+  for (const std::size_t count : {0u, 1u, 63u, 64u, 65u, 447u, 448u, 449u, 512u, 513u, 959u, 960u, 961u, 5000u}) {
+    SCOPED_TRACE(count);
+    std::vector<int> items(count);
+    for (std::size_t i = 0; i < count; ++i) items[i] = static_cast<int>(i);
+    for (const std::int64_t sample : {1, 31}) {
+      Resample<int> resample(items, sample);
+      ResampleIndexes indexes(sample, count);
+      for (std::size_t i = 0; i < count; ++i) {
+        const int* item = resample.next();
+        ASSERT_NE(item, nullptr) << "draw " << i;
+        ASSERT_EQ(item - items.data(), static_cast<std::ptrdiff_t>(*indexes.next())) << "draw " << i;
+      }
+      EXPECT_EQ(resample.next(), nullptr);
+      EXPECT_EQ(resample.next(), nullptr);
+    }
+  }
+}
+
+// forEachItem hands out what next() would, from wherever the resample stands, and leaves
+// it at its end.
+TEST(Resample, ForEachItemHandsOutWhatNextWould) {
+  for (const std::size_t count : {0u, 1u, 447u, 448u, 449u, 960u, 961u, 5000u}) {
+    for (const std::size_t before : {0u, 1u, 300u}) {
+      SCOPED_TRACE(testing::Message() << count << " items, " << before << " taken before");
+      std::vector<int> items(count);
+      for (std::size_t i = 0; i < count; ++i) items[i] = static_cast<int>(i);
+      Resample<int> resample(items, 5);
+      Resample<int> steps(items, 5);
+      for (std::size_t i = 0; i < std::min(before, count); ++i) ASSERT_EQ(resample.next(), steps.next());
+      std::vector<const int*> handedOut;
+      resample.forEachItem([&handedOut](const int& item) { handedOut.push_back(&item); });
+      std::vector<const int*> expected;
+      while (const int* item = steps.next()) expected.push_back(item);
+      EXPECT_EQ(handedOut, expected);
+      EXPECT_EQ(resample.next(), nullptr);
+    }
+  }
 }
 
 // A large resampling runs on every thread with the values, and the failure, of one

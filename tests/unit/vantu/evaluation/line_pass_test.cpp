@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -257,6 +258,22 @@ std::string sentences(int count, int seed) {
   return text;
 }
 
+// Class labels as Accuracy reads them: plain and padded labels (white space of ASCII and
+// beyond), word distributions, probabilities against "1" and "0", empty lines.
+std::string labels(int count, int seed) {
+  const char* const texts[] = {"cat", "dog", " cat", "cat\t", "\xc2\xa0" "dog", "dog\xe2\x80\x83", "",
+                               "cat:0.6 dog:0.4", "dog:0.2 cat:0.8", "1", "0", "0.7", "0.2", "1.0",
+                               "żółw", " żółw ", "a b", "cat:"};
+  std::uint64_t state = static_cast<std::uint64_t>(seed);
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    text += texts[(state >> 33) % std::size(texts)];
+    text += '\n';
+  }
+  return text;
+}
+
 std::string joinedLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -267,6 +284,7 @@ TEST(LinePass, TheGenericRoadGivesWhatTheRecordZipGives) {
   const TempDirectory dir;
   const TestSet numbers{joinedLines(numberLines(150000, 6)), joinedLines(numberLines(150000, 7))};
   const TestSet texts{sentences(30000, 8), sentences(30000, 9)};
+  const TestSet labelSet{labels(100000, 10), labels(100000, 11)};
   const TextPreprocessing sameText = [](const std::string& text) { return text; };
   const TextPreprocessing withWord = [](const std::string& text) { return text + " end"; };
   struct Case {
@@ -282,6 +300,7 @@ TEST(LinePass, TheGenericRoadGivesWhatTheRecordZipGives) {
       {"WER", &texts, recordZipRoad<SAWER>, &withWord},
       {"CER", &texts, recordZipRoad<SACER>, &withWord},
       {"Accuracy", &texts, recordZipRoad<SAAccuracy>, &withWord},
+      {"Accuracy", &labelSet, recordZipRoad<SAAccuracy>, &withWord},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.metric);
