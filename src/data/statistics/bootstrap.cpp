@@ -124,20 +124,22 @@ class StateBlock {
   }
 }
 
-// indexes[i] = (numbers[i] - 1) modulo count, for numbers of the generator and a count
-// up to 2147483, in double arithmetic that vectorises. The product of the dividend d
+// (number - 1) modulo count, for a number of the generator and a count up to 2147483,
+// in double arithmetic that vectorises. The product of the dividend d
 // (below 2^31) by the rounded inverse is within d / count · 2^-52 < 2^-21 / count of the
 // true quotient: nearer than 1 / count to it, so its integer part is the true one when
 // the remainder is not 0; and when it is 0 the product rounds to the integer quotient
 // itself, whose half unit in the last place exceeds that error.
+[[gnu::always_inline]] inline std::uint32_t indexOfNumber(std::int32_t number, std::uint32_t count, double inverse) {
+  const auto dividend = static_cast<std::uint32_t>(number - 1);
+  const double exactDividend = static_cast<std::int32_t>(dividend);
+  const auto quotient = static_cast<std::uint32_t>(static_cast<std::int32_t>(exactDividend * inverse));
+  return dividend - quotient * count;
+}
+
 [[gnu::always_inline]] inline void mapNumbers(std::span<const std::int32_t> numbers, std::uint64_t* indexes,
                                               std::uint32_t count, double inverse) {
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const auto dividend = static_cast<std::uint32_t>(numbers[i] - 1);
-    const double exactDividend = static_cast<std::int32_t>(dividend);
-    const auto quotient = static_cast<std::uint32_t>(static_cast<std::int32_t>(exactDividend * inverse));
-    indexes[i] = dividend - quotient * count;
-  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) indexes[i] = indexOfNumber(numbers[i], count, inverse);
 }
 
 // The vectorised steps compiled for each instruction set, picked at run time rather than
@@ -354,21 +356,14 @@ ResampleIndexes::ResampleIndexes(std::int64_t sampleNumber, std::uint64_t itemCo
       // One generator number covers count * 1000 values: then drawIndex's value is that
       // number less one (below 2^31), and its remainder has a 32-bit dividend and divisor.
       oneNumberPerDraw_(itemCount > 0 && itemCount <= static_cast<std::uint64_t>(kRange) / 1000),
-      moduloMultiplier_(oneNumberPerDraw_ ? ~std::uint64_t{0} / itemCount + 1 : 0),
       inverseCount_(oneNumberPerDraw_ ? 1.0 / static_cast<double>(itemCount) : 0.0) {}
-
-std::uint64_t ResampleIndexes::indexOfNumber(std::int32_t number) const {
-  // The remainder by multiplication (Lemire, Kaser and Kurz, 2019): the fraction
-  // dividend / itemCount_ in 64 bits, times itemCount_, keeps its integer part.
-  const auto dividend = static_cast<std::uint64_t>(number - 1);
-  const std::uint64_t fraction = moduloMultiplier_ * dividend;
-  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(fraction) * itemCount_) >> 64);
-}
 
 std::optional<std::uint64_t> ResampleIndexes::next() {
   if (drawn_ == itemCount_) return std::nullopt;
   ++drawn_;
-  if (oneNumberPerDraw_) return indexOfNumber(generator_.next());
+  if (oneNumberPerDraw_) {
+    return indexOfNumber(generator_.next(), static_cast<std::uint32_t>(itemCount_), inverseCount_);
+  }
   return generator_.drawIndex(itemCount_);
 }
 

@@ -70,18 +70,13 @@ class ResampleIndexes {
   std::size_t fill(std::span<std::uint64_t> indexes, VectorCode code = machineVectorCode());
 
  private:
-  // The index of generator number `number` when one number makes one draw.
-  std::uint64_t indexOfNumber(std::int32_t number) const;
-
   BootstrapGenerator generator_;
   std::uint64_t itemCount_;
   std::uint64_t drawn_ = 0;
   // With one generator number per draw (itemCount_ * 1000 within its range), the index is
-  // that number less one modulo itemCount_, taken with this multiplier: 2^64 / itemCount_
-  // rounded up, exact for every 32-bit dividend and divisor.
+  // that number less one modulo itemCount_, taken exactly with the inverse of itemCount_.
   bool oneNumberPerDraw_;
-  std::uint64_t moduloMultiplier_;
-  double inverseCount_;  // 1 / itemCount_, for the block form
+  double inverseCount_;
 };
 
 // One resample as a pull stream over the shared item array: each call hands out a

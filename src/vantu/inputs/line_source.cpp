@@ -19,7 +19,7 @@ class LenientUtf8Lines final : public support::BulkLineStream {
   // into a buffer of this stage.
   std::optional<std::string_view> next() override {
     std::optional<std::string_view> line = lines_->next();
-    if (!line || support::isAscii(*line) || support::isValidUtf8(*line)) return line;
+    if (!line || needsNoRepair(*line)) return line;
     repaired_ = support::sanitizeUtf8(*line);
     return std::string_view(repaired_);
   }
@@ -48,19 +48,11 @@ class LenientUtf8Lines final : public support::BulkLineStream {
     if (lines.empty()) return;
     const std::string_view joined(lines.front().data(),
                                   static_cast<std::size_t>(lines.back().data() + lines.back().size() - lines.front().data()));
-    if (support::isAscii(joined) || support::isValidUtf8(joined)) return;
+    if (needsNoRepair(joined)) return;
     std::vector<std::size_t> ends;
     ends.reserve(lines.size());
     repaired_.clear();
-    for (const std::string_view line : lines) {
-      if (support::isValidUtf8(line)) {
-        repaired_.append(line);
-      } else {
-        repaired_.append(support::sanitizeUtf8(line));
-      }
-      ends.push_back(repaired_.size());
-      repaired_.push_back('\n');
-    }
+    for (const std::string_view line : lines) ends.push_back(appendRepaired(repaired_, line));
     std::size_t start = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       lines[i] = std::string_view(repaired_).substr(start, ends[i] - start);
@@ -69,24 +61,31 @@ class LenientUtf8Lines final : public support::BulkLineStream {
   }
 
  private:
+  // Whether the text is valid as it stands. A LINE FEED never occurs inside a valid
+  // sequence: lines that are valid together are each valid, and nothing is copied.
+  static bool needsNoRepair(std::string_view text) { return support::isAscii(text) || support::isValidUtf8(text); }
+
+  // Appends the line, a bad byte repaired, and a LINE FEED; returns where the line ends.
+  static std::size_t appendRepaired(std::string& out, std::string_view line) {
+    if (support::isValidUtf8(line)) {
+      out.append(line);
+    } else {
+      out.append(support::sanitizeUtf8(line));
+    }
+    const std::size_t end = out.size();
+    out.push_back('\n');
+    return end;
+  }
+
   static void repairLines(std::string& text, std::vector<std::size_t>& ends, std::size_t firstLine,
                           std::size_t firstByte) {
-    // A LINE FEED never occurs inside a valid sequence: lines that are valid together are
-    // each valid, and nothing is copied.
-    const std::string_view appended = std::string_view(text).substr(firstByte);
-    if (support::isAscii(appended) || support::isValidUtf8(appended)) return;
+    if (needsNoRepair(std::string_view(text).substr(firstByte))) return;
     std::string repaired;
     std::size_t start = firstByte;
     for (std::size_t i = firstLine; i < ends.size(); ++i) {
       const std::string_view line = std::string_view(text).substr(start, ends[i] - start);
       start = ends[i] + 1;
-      if (support::isValidUtf8(line)) {
-        repaired.append(line);
-      } else {
-        repaired.append(support::sanitizeUtf8(line));
-      }
-      ends[i] = firstByte + repaired.size();
-      repaired.push_back('\n');
+      ends[i] = firstByte + appendRepaired(repaired, line);
     }
     text.resize(firstByte);
     text.append(repaired);
