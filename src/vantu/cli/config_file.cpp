@@ -1,9 +1,7 @@
 #include "vantu/cli/config_file.hpp"
 
-#include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -35,17 +33,6 @@ std::string readConfigText(const std::string& path) {
   return text;
 }
 
-// A challenge's config.txt comes with the challenge, from whoever published it, so it may
-// set evaluation options only: no command, none of the settings of a submission to the
-// platform, and no file to be written.
-bool mayStandInConfig(const TakenOption& option) {
-  static constexpr std::string_view commandLineOnly[] = {"brinoc-host", "token",
-                                                         "brinoc-git-annex-remote", "plot-graph"};
-  return !option.selectsCommand &&
-         std::find(std::begin(commandLineOnly), std::end(commandLineOnly), option.longName) ==
-             std::end(commandLineOnly);
-}
-
 std::string configRefusal(const TakenOption& option, const std::string& path) {
   std::string named = option.written;
   if (named != "--" + option.longName) named += " (--" + option.longName + ")";
@@ -59,7 +46,7 @@ void refuseCommandLineOnlyOptions(const std::vector<std::string>& words, std::si
                                   const std::string& path) {
   for (const TakenOption& option : takenOptions(words)) {
     if (option.word >= configWordCount) break;
-    if (!mayStandInConfig(option)) {
+    if (!option.mayStandInConfig) {
       throw VantuException(failure::OtherException{configRefusal(option, path)});
     }
   }

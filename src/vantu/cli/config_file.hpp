@@ -16,9 +16,9 @@ namespace vantu {
 // (configFilePath) and, when it is a file, parses its words followed by the arguments
 // again, without reading config.txt a second time. A config.txt that cannot be read or is
 // not UTF-8 raises std::runtime_error naming its path. A config.txt may set evaluation
-// options only: one that gives a command option, --brinoc-host, --token,
-// --brinoc-git-annex-remote or --plot-graph raises VantuException naming the option and
-// its path, before the combined words are parsed.
+// options only (those whose row in the option table allows it): one that gives a command
+// option, --brinoc-host, --token, --brinoc-git-annex-remote or --plot-graph raises
+// VantuException naming the option and its path, before the combined words are parsed.
 OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std::string>& arguments);
 
 // Where config.txt is sought: in the expected directory when one is given, else in the
