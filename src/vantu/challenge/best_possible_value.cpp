@@ -7,9 +7,9 @@
 
 #include <sys/stat.h>
 
-#include "data/sources/smart_source.hpp"
 #include "support/fatal.hpp"
 #include "support/file_sink.hpp"
+#include "support/paths.hpp"
 #include "support/temporary_directory.hpp"
 #include "vantu/challenge/challenge_search.hpp"
 #include "vantu/challenge/validation_exception.hpp"
@@ -44,8 +44,8 @@ VantuSpecification specificationForScheme(const VantuSpecification& specificatio
 void checkBestValueForScheme(const VantuSpecification& specification, const std::string& expectedFile,
                              const CheckedDirectory& checked, const EvaluationScheme& scheme) {
   support::TemporaryDirectory root(kTemporaryRootPrefix);
-  const std::string testDirectory = joinPath(root.path(), checked.testName);
-  const std::string copy = joinPath(testDirectory, std::string(defaultOutFile));
+  const std::string testDirectory = support::joinPath(root.path(), checked.testName);
+  const std::string copy = support::joinPath(testDirectory, std::string(defaultOutFile));
   root.willHold(checked.testName);
   root.willHold(checked.testName + "/" + std::string(defaultOutFile));
   makeDirectory(testDirectory);

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "data/sources/smart_source.hpp"
 #include "support/file_output.hpp"
+#include "support/paths.hpp"
 #include "support/utf8.hpp"
 #include "vantu/challenge/sample_challenge_readme.hpp"
 #include "vantu/inputs/options.hpp"
@@ -47,7 +47,7 @@ struct ChallengePlan {
 };
 
 std::string joined(const std::string& directory, std::string_view name) {
-  return joinPath(directory, std::string(name));
+  return support::joinPath(directory, std::string(name));
 }
 
 // A word of config.txt that reads back as `text`: every white-space character is preceded
@@ -109,7 +109,7 @@ ChallengePlan planChallenge(bool withDataFiles, const std::string& directory,
   if (testName.empty()) throw ChallengeCreationError("The test name must not be empty");
   const std::string trainDirectory = joined(directory, kTrainDirectory);
   const std::string devDirectory = joined(directory, kDevDirectory);
-  const std::string testDirectory = joinPath(directory, testName);
+  const std::string testDirectory = support::joinPath(directory, testName);
   const std::string& expectedFile = specification.expectedFile;
 
   ChallengePlan plan;
@@ -124,9 +124,9 @@ ChallengePlan planChallenge(bool withDataFiles, const std::string& directory,
   if (!withDataFiles) return plan;
   addTrainingFiles(plan, trainDirectory, expectedFile, metric, *sample);
   plan.files.push_back({joined(devDirectory, defaultInputFile), std::string(sample->devIn)});
-  plan.files.push_back({joinPath(devDirectory, expectedFile), std::string(sample->devExpected)});
+  plan.files.push_back({support::joinPath(devDirectory, expectedFile), std::string(sample->devExpected)});
   plan.files.push_back({joined(testDirectory, defaultInputFile), std::string(sample->testIn)});
-  plan.files.push_back({joinPath(testDirectory, expectedFile), std::string(sample->testExpected)});
+  plan.files.push_back({support::joinPath(testDirectory, expectedFile), std::string(sample->testExpected)});
   return plan;
 }
 

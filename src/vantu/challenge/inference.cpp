@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/sources/header.hpp"
+#include "support/paths.hpp"
 #include "support/results_output.hpp"
 #include "data/sources/smart_source.hpp"
 #include "vantu/inputs/output_order.hpp"
@@ -40,7 +41,7 @@ std::vector<OutputFile> outputFiles(const VantuSpecification& specification, con
     const auto* source = std::get_if<SmartSourceSpec>(&resolution);
     const auto* file = source != nullptr ? std::get_if<FilePathSpec>(source) : nullptr;
     if (file == nullptr) continue;
-    files.push_back(OutputFile{file->path, std::string(lastPathComponent(file->path)), nullptr});
+    files.push_back(OutputFile{file->path, std::string(support::lastPathComponent(file->path)), nullptr});
   }
   if (files.empty()) {
     throw std::runtime_error("--infer needs output files out-*.tsv or out-*.jsonl (optionally compressed) in " +
@@ -137,7 +138,7 @@ void ModelMixer::appendMixedLine(const std::vector<std::string>& lines, std::str
 
 void inferWithModel(const std::string& modelPath, const VantuSpecification& specification, std::ostream& out) {
   SimpleMixEnsembleModel model = readModelFile(modelPath);
-  const std::string testDirectory = joinPath(specification.outDirectory, specification.testName);
+  const std::string testDirectory = support::joinPath(specification.outDirectory, specification.testName);
   std::vector<OutputFile> files = outputFiles(specification, testDirectory);
   std::vector<std::string> names;
   for (const OutputFile& file : files) names.push_back(file.name);

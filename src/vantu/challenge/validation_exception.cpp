@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "data/sources/smart_source.hpp"
 #include "support/always_false.hpp"
 #include "support/number_text.hpp"
+#include "support/paths.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/vantu_exception.hpp"
 
@@ -78,11 +78,11 @@ ValidationException::ValidationException(ValidationExceptionCase exceptionCase)
     : case_(std::move(exceptionCase)), text_(showValidationException(case_)) {}
 
 void throwValidationNoInputFile(const std::string& testDirectory) {
-  throw VantuException(failure::NoInputFile{joinPath(testDirectory, std::string(defaultInputFile))});
+  throw VantuException(failure::NoInputFile{support::joinPath(testDirectory, std::string(defaultInputFile))});
 }
 
 void throwValidationNoExpectedFile(const std::string& testDirectory) {
-  throw VantuException(failure::NoExpectedFile{joinPath(testDirectory, std::string(defaultExpectedFile))});
+  throw VantuException(failure::NoExpectedFile{support::joinPath(testDirectory, std::string(defaultExpectedFile))});
 }
 
 }  // namespace vantu

@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "data/sources/smart_source.hpp"
 #include "support/line_stream.hpp"
+#include "support/paths.hpp"
 #include "support/utf8.hpp"
 #include "vantu/vantu_exception.hpp"
 
@@ -58,7 +58,7 @@ OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std
   OptionsParseResult first = parseOptions(arguments);
   if (!readConfig || std::holds_alternative<support::ParseFailure>(first)) return first;
   const std::string path = configFilePath(std::get<VantuOptions>(first));
-  if (!fileExists(path)) return first;
+  if (!support::fileExists(path)) return first;
   std::vector<std::string> combined = configWords(readConfigText(path));
   const std::size_t configWordCount = combined.size();
   combined.insert(combined.end(), arguments.begin(), arguments.end());
@@ -68,7 +68,7 @@ OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std
 
 std::string configFilePath(const VantuOptions& options) {
   const VantuSpecification& specification = options.specification;
-  return joinPath(specification.expectedDirectory.value_or(specification.outDirectory),
+  return support::joinPath(specification.expectedDirectory.value_or(specification.outDirectory),
                   std::string(configFileName));
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "support/paths.hpp"
 #include "vantu/evaluation/preprocessing.hpp"
 #include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/metrics/value_choice.hpp"
@@ -58,7 +59,7 @@ std::vector<SmartSourceSpec> usableAltOutputs(const VantuSpecification& specific
                                               const std::vector<std::string>& names) {
   std::vector<SmartSourceSpec> usable;
   for (SmartSourceResolution& resolution :
-       resolveAltOutputs(joinPath(specification.outDirectory, specification.testName), names)) {
+       resolveAltOutputs(support::joinPath(specification.outDirectory, specification.testName), names)) {
     if (auto* source = std::get_if<SmartSourceSpec>(&resolution)) usable.push_back(std::move(*source));
   }
   return usable;
