@@ -1,6 +1,10 @@
 #include "vantu/analysis/featuroid_keys.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "support/fatal.hpp"
 #include "support/overloaded.hpp"
@@ -38,100 +42,115 @@ void appendAtomKey(std::string& key, const AtomicFactor& atom) {
              atom);
 }
 
-constexpr char unaryTag = 1;
-constexpr char cartesianTag = 2;
-constexpr char numericalTag = 3;
+// The case byte of an alternative: its place in the variant, from 1.
+template <typename Alternative, typename Variant, std::size_t I = 0>
+constexpr char caseByteOf() {
+  static_assert(I < std::variant_size_v<Variant>, "not an alternative of the variant");
+  if constexpr (std::is_same_v<Alternative, std::variant_alternative_t<I, Variant>>) {
+    return static_cast<char>(I + 1);
+  } else {
+    return caseByteOf<Alternative, Variant, I + 1>();
+  }
+}
 
-// Reads a key from its front; every malformed key is a program fault.
+constexpr char unaryTag = caseByteOf<UnaryFeaturoid, Featuroid>();
+constexpr char cartesianTag = caseByteOf<CartesianFeaturoid, Featuroid>();
+constexpr char numericalTag = caseByteOf<NumericalFeaturoid, Featuroid>();
+
+[[noreturn]] void malformedKey() { support::fatal("malformed featuroid key"); }
+
+// Calls `f` with the std::type_identity of the alternative of Variant that the case byte
+// numbers; a byte that numbers none is a malformed key.
+template <typename Variant, std::size_t I = 0, typename F>
+auto onAlternative(char caseByte, F&& f) {
+  using Alternative = std::variant_alternative_t<I, Variant>;
+  if constexpr (I + 1 == std::variant_size_v<Variant>) {
+    if (caseByte != static_cast<char>(I + 1)) malformedKey();
+    return f(std::type_identity<Alternative>{});
+  } else {
+    if (caseByte == static_cast<char>(I + 1)) return f(std::type_identity<Alternative>{});
+    return onAlternative<Variant, I + 1>(caseByte, std::forward<F>(f));
+  }
+}
+
+FeaturoidKind kindOf(std::type_identity<UnaryFeaturoid>) { return FeaturoidKind::Unary; }
+FeaturoidKind kindOf(std::type_identity<CartesianFeaturoid>) { return FeaturoidKind::Cartesian; }
+FeaturoidKind kindOf(std::type_identity<NumericalFeaturoid>) { return FeaturoidKind::Numerical; }
+
+// Reads a key from its front; every malformed key is a program fault. Each part is read
+// as the alternative of its variant that its case byte numbers, by the overload of read()
+// for that alternative, so an alternative without one does not compile.
 class KeyReader {
  public:
   explicit KeyReader(std::string_view key) : key_(key) {}
 
-  char caseByte() {
-    if (position_ == key_.size()) malformed();
+  template <typename Variant>
+  Variant next() {
+    return onAlternative<Variant>(byte(), [this](auto alternative) -> Variant { return read(alternative); });
+  }
+
+  void end() const {
+    if (position_ != key_.size()) malformedKey();
+  }
+
+ private:
+  char byte() {
+    if (position_ == key_.size()) malformedKey();
     return key_[position_++];
   }
 
   std::string text() {
     std::string text;
     while (true) {
-      const char c = caseByte();
+      const char c = byte();
       if (c != '\0') {
         text += c;
         continue;
       }
-      const char escape = caseByte();
+      const char escape = byte();
       if (escape == '\0') return text;
-      if (escape != '\x01') malformed();
+      if (escape != '\x01') malformedKey();
       text += '\0';
     }
   }
 
   std::int64_t number() {
     std::uint64_t ordered = 0;
-    for (int i = 0; i < 8; ++i) ordered = (ordered << 8) | static_cast<unsigned char>(caseByte());
+    for (int i = 0; i < 8; ++i) ordered = (ordered << 8) | static_cast<unsigned char>(byte());
     return static_cast<std::int64_t>(ordered ^ (std::uint64_t{1} << 63));
   }
 
-  FactorNamespace ns() {
-    switch (caseByte()) {
-      case 1:
-        return FeatureNamespace{text()};
-      case 2: {
-        std::string name = text();
-        return FeatureTabbedNamespace{std::move(name), column()};
-      }
-      default:
-        malformed();
-    }
-  }
-
-  SimpleFactor simpleFactor() {
-    switch (caseByte()) {
-      case 1:
-        return SimpleAtomicFactor{atom()};
-      case 2: {
-        AtomicFactor first = atom();
-        return BigramFactor{std::move(first), atom()};
-      }
-      default:
-        malformed();
-    }
-  }
-
   PeggedExistentialFactor existential() {
-    FactorNamespace factorNamespace = ns();
-    return PeggedExistentialFactor{std::move(factorNamespace), simpleFactor()};
+    FactorNamespace factorNamespace = next<FactorNamespace>();
+    return PeggedExistentialFactor{std::move(factorNamespace), next<SimpleFactor>()};
   }
 
-  void end() const {
-    if (position_ != key_.size()) malformed();
+  UnaryFeaturoid read(std::type_identity<UnaryFeaturoid>) { return UnaryFeaturoid{existential()}; }
+  CartesianFeaturoid read(std::type_identity<CartesianFeaturoid>) {
+    PeggedExistentialFactor first = existential();
+    return CartesianFeaturoid{std::move(first), existential()};
+  }
+  NumericalFeaturoid read(std::type_identity<NumericalFeaturoid>) {
+    return NumericalFeaturoid{next<FactorNamespace>()};
   }
 
-  [[noreturn]] void malformed() const { support::fatal("malformed featuroid key"); }
-
- private:
-  ColumnRef column() {
-    switch (caseByte()) {
-      case 1:
-        return ColumnByNumber{number()};
-      case 2:
-        return ColumnByName{text()};
-      default:
-        malformed();
-    }
+  FeatureNamespace read(std::type_identity<FeatureNamespace>) { return FeatureNamespace{text()}; }
+  FeatureTabbedNamespace read(std::type_identity<FeatureTabbedNamespace>) {
+    std::string name = text();
+    return FeatureTabbedNamespace{std::move(name), next<ColumnRef>()};
   }
+  ColumnByNumber read(std::type_identity<ColumnByNumber>) { return ColumnByNumber{number()}; }
+  ColumnByName read(std::type_identity<ColumnByName>) { return ColumnByName{text()}; }
 
-  AtomicFactor atom() {
-    switch (caseByte()) {
-      case 1:
-        return TextFactor{text()};
-      case 2:
-        return ShapeFactor{text()};
-      default:
-        malformed();
-    }
+  SimpleAtomicFactor read(std::type_identity<SimpleAtomicFactor>) {
+    return SimpleAtomicFactor{next<AtomicFactor>()};
   }
+  BigramFactor read(std::type_identity<BigramFactor>) {
+    AtomicFactor first = next<AtomicFactor>();
+    return BigramFactor{std::move(first), next<AtomicFactor>()};
+  }
+  TextFactor read(std::type_identity<TextFactor>) { return TextFactor{text()}; }
+  ShapeFactor read(std::type_identity<ShapeFactor>) { return ShapeFactor{text()}; }
 
   std::string_view key_;
   std::size_t position_ = 0;
@@ -210,36 +229,15 @@ std::string featuroidKey(const Featuroid& featuroid) {
 }
 
 FeaturoidKind kindOfKey(std::string_view key) {
-  switch (key.empty() ? 0 : key.front()) {
-    case unaryTag:
-      return FeaturoidKind::Unary;
-    case cartesianTag:
-      return FeaturoidKind::Cartesian;
-    case numericalTag:
-      return FeaturoidKind::Numerical;
-    default:
-      support::fatal("malformed featuroid key");
-  }
+  return onAlternative<Featuroid>(key.empty() ? '\0' : key.front(),
+                                  [](auto alternative) { return kindOf(alternative); });
 }
 
 std::string_view existentialPartOfUnaryKey(std::string_view key) { return key.substr(1); }
 
 Featuroid featuroidOfKey(std::string_view key) {
   KeyReader reader(key);
-  Featuroid featuroid = [&]() -> Featuroid {
-    switch (reader.caseByte()) {
-      case unaryTag:
-        return UnaryFeaturoid{reader.existential()};
-      case cartesianTag: {
-        PeggedExistentialFactor first = reader.existential();
-        return CartesianFeaturoid{std::move(first), reader.existential()};
-      }
-      case numericalTag:
-        return NumericalFeaturoid{reader.ns()};
-      default:
-        reader.malformed();
-    }
-  }();
+  Featuroid featuroid = reader.next<Featuroid>();
   reader.end();
   return featuroid;
 }
