@@ -10,16 +10,20 @@ from tree_check import run_vantu
 LOWER_IS_BETTER = {"RMSE", "MSE", "WER", "CER", "LogLossHashed", "LogLoss", "MAE", "SMAPE",
                    "MultiLabel-LogLoss"}
 
-METRICS = [
-    "RMSE", "MSE", "Pearson", "Spearman", "BLEU", "BLEU:lm<\\s+|[a-z0-9]+>", "GLEU", "WER",
-    "CER", "Accuracy", "ClippEU", "F1.0", "F2.0", "Macro-F1.0", "NMI", "LogLossHashed",
-    "LogLossHashed20", "CharMatch", "MAP", "LogLoss", "Likelihood", "BIO-F1", "BIO-F1-Labels",
-    "TokenAccuracy", "SegmentAccuracy", "LikelihoodHashed", "MAE", "SMAPE", "MultiLabel-F1.0",
-    "Fuzzy/MultiLabel-F1.0", "CutLabel/MultiLabel-F1.0", "Smart/MultiLabel-F1.0",
-    "Harden/MultiLabel-F1.0", "MultiLabel-LogLoss", "MultiLabel-Likelihood", "Soft-F1.0",
-    "Probabilistic-MultiLabel-F1.0", "Probabilistic-Soft-F1.0", "Soft2D-F1.0", "Mean/WER",
-    "Mean/CER", "Mean/MultiLabel-F1.0",
+# The schemes the listing does not show: other parameters, matching prefixes, metrics
+# under Mean/, and the metric it leaves out.
+BEYOND_THE_LISTING = [
+    "LogLossHashed20", "Fuzzy/MultiLabel-F1.0", "CutLabel/MultiLabel-F1.0", "Smart/MultiLabel-F1.0",
+    "Harden/MultiLabel-F1.0", "MultiLabel-LogLoss", "Mean/WER", "Mean/CER",
 ]
+
+
+def listed_schemes():
+    """The scheme of every entry of --list-metrics: the first line of each."""
+    listing = run_vantu(["--list-metrics"])
+    if listing.returncode != 0:
+        sys.exit("--list-metrics failed: " + listing.stderr)
+    return [entry.split("\n")[0] for entry in listing.stdout.split("\n\n\n")]
 
 
 def metric_name(scheme):
@@ -59,7 +63,7 @@ def check(index, scheme):
     return None
 
 
-failures = [(scheme, problem) for index, scheme in enumerate(METRICS)
+failures = [(scheme, problem) for index, scheme in enumerate(listed_schemes() + BEYOND_THE_LISTING)
             if (problem := check(index, scheme)) is not None]
 for scheme, problem in failures:
     print(scheme + ": " + problem, file=sys.stderr)
