@@ -8,6 +8,7 @@
 #include "vantu/evaluation/metric_dispatch.hpp"
 #include "vantu/evaluation/runners.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
+#include "vantu/metrics/per_item_steps.hpp"
 
 namespace vantu {
 

@@ -16,7 +16,6 @@
 
 #include "support/fatal.hpp"
 #include "vantu/evaluation/bootstrap_roads.hpp"
-#include "vantu/evaluation/metric_dispatch.hpp"
 #include "vantu/evaluation/runners.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
 

@@ -19,29 +19,6 @@
 
 namespace vantu {
 
-ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers() {
-  return {itemTargetAsWords, itemTargetAsLikelyWords};
-}
-
-ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings() {
-  return {{textAsWords, itemTargetAsWords}, {textAsLikelyWords, itemTargetAsLikelyWords}};
-}
-
-double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
-                              const std::vector<std::string>& expected,
-                              const std::vector<std::string>& output) {
-  // The matching is needed only when both sides have labels; otherwise w is 0.
-  const double matched =
-      expected.empty() || output.empty() ? 0.0 : std::get<0>(multiLabelItemCounts(specification, expected, output));
-  return fBetaFromCounts(beta, matched, static_cast<std::int64_t>(expected.size()),
-                         static_cast<std::int64_t>(output.size()));
-}
-
-double lineErrorRate(std::int64_t distance, std::int64_t expectedLength) {
-  if (expectedLength == 0) return 1.0;
-  return static_cast<double>(distance) / static_cast<double>(expectedLength);
-}
-
 namespace {
 
 // The character pair: the code points of the item's text (selected texts joined with

@@ -135,6 +135,13 @@ ItemReadings<typename KindTraits<Tag>::Expected, typename KindTraits<Tag>::Outpu
   return {{&KindTraits<Tag>::parseExpected, targets.expectedParser}, {&KindTraits<Tag>::parseOutput, targets.outParser}};
 }
 
+// The word-list pair: expected items as their white-space separated words, output items
+// as the words whose probability is at least 0.5 ("word:prob"; a bare word counts as
+// certain). The elements of a selected JSON array are taken as they are on both sides.
+ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers();
+// The same pair as item readings.
+ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings();
+
 // The per-item values of the sources folded by the final step: by the line pass without
 // a filter, by the record zip with one.
 template <typename E, typename O, typename Step, typename FinalStep>
