@@ -92,9 +92,9 @@ class MergedRanking final : public support::Stream<FeatureWithPValue> {
   std::size_t served_ = 0;
 };
 
-class CartesianFeatureFilter final : public support::Stream<FeatureWithPValue> {
+class CartesianRowFilter final : public support::Stream<FeatureWithPValue> {
  public:
-  explicit CartesianFeatureFilter(support::StreamPtr<FeatureWithPValue> ranked) : ranked_(std::move(ranked)) {}
+  explicit CartesianRowFilter(support::StreamPtr<FeatureWithPValue> ranked) : ranked_(std::move(ranked)) {}
 
   std::optional<FeatureWithPValue> next() override {
     while (std::optional<FeatureWithPValue> row = ranked_->next()) {
@@ -144,7 +144,7 @@ support::StreamPtr<FeatureWithPValue> rankedFeatureStream(FeaturoidAggregation a
 }
 
 support::StreamPtr<FeatureWithPValue> cartesianFeatureFilter(support::StreamPtr<FeatureWithPValue> ranked) {
-  return std::make_unique<CartesianFeatureFilter>(std::move(ranked));
+  return std::make_unique<CartesianRowFilter>(std::move(ranked));
 }
 
 }  // namespace vantu
