@@ -78,7 +78,7 @@ class MergedRanking final : public support::Stream<FeatureWithPValue> {
     if (place.numerical) return std::move(sorted_.numericalRows[place.position].row);
     const PValueRow& row = sorted_.rows[place.position];
     const ExistentialFactorAggregate& aggregate = row.featuroid->value;
-    return FeatureWithPValue{featoroidToFeature(featuroidOfKey(row.key())), row.pValue,
+    return FeatureWithPValue{featuroidToFeature(featuroidOfKey(row.key())), row.pValue,
                              existentialMeanScore(aggregate), mpz_class(aggregate.count)};
   }
 
