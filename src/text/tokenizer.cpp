@@ -1,11 +1,10 @@
 #include "text/tokenizer.hpp"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <span>
 
+#include "support/fatal.hpp"
 #include "support/utf8.hpp"
 #include "text/regex_rewrite.hpp"
 #include "text/token_scanners.hpp"
@@ -25,11 +24,6 @@ constexpr std::array<TokenizerName, 4> kTokenizerNames{{
     {"v14", Tokenizer::V14International},
     {"character-by-character", Tokenizer::CharacterByCharacter},
 }};
-
-[[noreturn]] void fatal(const char* message) {
-  std::fprintf(stderr, "internal error: %s\n", message);
-  std::abort();
-}
 
 // ---- replacements built from the two groups of a two-character match ----
 
@@ -180,7 +174,7 @@ std::string tokenize(std::optional<Tokenizer> tokenizer, std::string_view text) 
     case Tokenizer::CharacterByCharacter:
       return tokenizeCharacterByCharacter(text);
   }
-  fatal("unknown tokenizer");
+  support::fatal("unknown tokenizer");
 }
 
 std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::string_view text) {
@@ -265,7 +259,7 @@ std::string tokenizeByRules(Tokenizer tokenizer, std::string_view text) {
     case Tokenizer::CharacterByCharacter:
       return tokenizeCharacterByCharacter(text);
   }
-  fatal("unknown tokenizer");
+  support::fatal("unknown tokenizer");
 }
 
 std::string tokenizeCharacterByCharacter(std::string_view text) {
