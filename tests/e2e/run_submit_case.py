@@ -9,6 +9,9 @@ expected_stderr, expected_exit) and:
                          origin            a bare repository as "origin", the branch pushed to it
                                            with its upstream set
                          origin-unpushed   a bare "origin" with nothing pushed to it
+                         upstream-remote NAME  one more bare repository, as the remote NAME
+                                           (which may look like an option), the branch
+                                           pushed to it and its upstream moved there
                          commit            a local commit, not pushed
                          remote-commit     a commit pushed to origin from another clone, fetched
                          stage / modify    a change to a tracked file, staged / not staged
@@ -66,6 +69,10 @@ class Scratch:
         self.git("add", name, cwd=cwd)
         self.git("commit", "-q", "-m", "change " + name, cwd=cwd)
 
+    def branch_refspec(self):
+        ref = "refs/heads/" + self.branch
+        return ref + ":" + ref
+
     def step(self, words, rest):
         verb = words[0]
         origin = os.path.join(self.root, "origin.git")
@@ -73,7 +80,9 @@ class Scratch:
             self.repo = self.run_dir = os.path.join(self.root, words[1])
             self.branch = words[2]
             os.makedirs(self.repo)
-            self.git("init", "-q", "-b", self.branch)
+            # The branch named through its ref, so that any name works, even one like an option.
+            self.git("init", "-q")
+            self.git("symbolic-ref", "HEAD", "refs/heads/" + self.branch)
             self.git("config", "user.name", "Test User")
             self.git("config", "user.email", "test@example.org")
             self.commit_file("README.md", "A challenge\n")
@@ -84,7 +93,12 @@ class Scratch:
             self.git("init", "-q", "--bare", origin, cwd=self.root)
             self.git("remote", "add", "origin", origin)
             if verb == "origin":
-                self.git("push", "-q", "-u", "origin", self.branch)
+                self.git("push", "-q", "-u", "origin", self.branch_refspec())
+        elif verb == "upstream-remote":
+            remote = os.path.join(self.root, words[1] + ".git")
+            self.git("init", "-q", "--bare", remote, cwd=self.root)
+            self.git("remote", "add", "--", words[1], remote)
+            self.git("push", "-q", "-u", "--", words[1], self.branch_refspec())
         elif verb == "commit":
             self.commit_file("local.txt", "not pushed\n")
         elif verb == "remote-commit":
