@@ -19,6 +19,7 @@ expected_stderr, expected_exit) and:
                          subdir DIR        a committed subdirectory; vantu runs in it
                          token MODE TEXT   the token file (TEXT with Python escapes, like \\n)
                          token-link        the token file as a symbolic link to another file
+                         token-hardlink    the token file as a hard link to another file
                          no-git            vantu runs with a PATH that holds no git
   answer               optional: the server's answer: the status, header lines, an empty
                        line and the body (default: 200 and "Submission accepted")
@@ -127,11 +128,12 @@ class Scratch:
             with open(token_path, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
             os.chmod(token_path, int(words[1], 8))
-        elif verb == "token-link":
+        elif verb in ("token-link", "token-hardlink"):
             target = os.path.join(self.root, "elsewhere")
             with open(target, "w", encoding="utf-8") as f:
                 f.write("a token kept elsewhere")
-            os.symlink(target, os.path.join(self.repo, ".token"))
+            os.chmod(target, 0o600)
+            (os.symlink if verb == "token-link" else os.link)(target, os.path.join(self.repo, ".token"))
         elif verb == "no-git":
             self.path = os.path.join(self.root, "empty-bin")
             os.makedirs(self.path)
