@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,67 @@ TEST(ChallengeCreationTest, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(message, expected);
     EXPECT_EQ(treeOf(dir.path()), before);
   }
+}
+
+// Nothing is made through a symbolic link inside the challenge or outside it: each refusal
+// comes before anything is made, and the directory a link leads to stays empty.
+TEST(ChallengeCreationTest, NothingIsMadeThroughALinkOrOutsideTheChallenge) {
+  const struct {
+    std::string testName;
+    std::string expectedFile;
+    std::string link;  // relative to the challenge directory, to an empty directory elsewhere
+    std::string message;
+  } cases[] = {
+      {"test-A", "expected.tsv", "train", "Cannot create directory `CH/train`: it is a symbolic link, which is never followed"},
+      {"test-A", "expected.tsv", "test-A", "Cannot create directory `CH/test-A`: it is a symbolic link, which is never followed"},
+      {"a/b", "expected.tsv", "a", "Cannot create directory `CH/a/b`: `CH/a` is a symbolic link, which is never followed"},
+      {"../outside", "expected.tsv", "", "The test name must be a path inside the challenge directory: `../outside`"},
+      {"TMP/outside", "expected.tsv", "", "The test name must be a path inside the challenge directory: `TMP/outside`"},
+      {"test-A", "../ref.tsv", "", "The expected file name must be a path inside the challenge directory: `../ref.tsv`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TempDirectory dir;
+    const std::filesystem::path challenge = dir.path() / "ch";
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(challenge);
+    if (!c.link.empty()) std::filesystem::create_directory_symlink(elsewhere, challenge / c.link);
+    const std::vector<std::string> before = treeOf(dir.path());
+    // CH stands for the challenge directory, TMP for the one that holds it.
+    auto filledIn = [&](std::string text) {
+      for (const auto& [mark, path] : {std::pair{"CH", challenge}, std::pair{"TMP", dir.path()}}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, std::strlen(mark), path);
+      }
+      return text;
+    };
+    VantuSpecification specification = specificationFor(BLEU{});
+    specification.testName = filledIn(c.testName);
+    specification.expectedFile = c.expectedFile;
+    std::string message;
+    try {
+      createChallenge(true, challenge.string(), specification);
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, filledIn(c.message));
+    EXPECT_EQ(treeOf(dir.path()), before);
+  }
+}
+
+// A link deeper than the checks made beforehand look is met while creating: what is
+// behind it stays untouched.
+TEST(ChallengeCreationTest, ALinkMetWhileCreatingEndsIt) {
+  const TempDirectory dir;
+  const std::filesystem::path challenge = dir.path() / "ch";
+  const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere / "b");
+  std::filesystem::create_directories(challenge);
+  std::filesystem::create_directory_symlink(elsewhere, challenge / "a");
+  VantuSpecification specification = specificationFor(BLEU{});
+  specification.testName = "a/b";
+  EXPECT_THROW(createChallenge(true, challenge.string(), specification), ChallengeCreationError);
+  EXPECT_EQ(treeOf(elsewhere), std::vector<std::string>{"b"});
 }
 
 TEST(ChallengeCreationTest, NeverWritesThroughALink) {
