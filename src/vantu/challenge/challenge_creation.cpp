@@ -67,14 +67,29 @@ std::string joined(const std::string& directory, std::string_view name) {
 }
 
 // A word of config.txt that reads back as `text`: every white-space character is preceded
-// by a backslash.
-std::string configWord(std::string_view text) {
+// by a backslash. A backslash escapes the character after it, so a value whose run of
+// backslashes stands before white space or at its end can be written only when the run
+// is even (each pair reads back as the two); `what` names the value when it cannot be
+// written, or is no UTF-8 text (config.txt must be).
+std::string configWord(std::string_view what, std::string_view text) {
+  auto refuse = [&](std::string_view reason) {
+    throw ChallengeCreationError("Cannot write the " + std::string(what) + " `" + std::string(text) +
+                                 "` into config.txt: " + std::string(reason));
+  };
+  if (!support::isValidUtf8(text)) refuse("it is not UTF-8 text");
   std::string word;
+  std::size_t backslashes = 0;
   for (std::size_t position = 0; position < text.size();) {
     const std::size_t start = position;
-    if (support::isWordSeparatorSpace(support::decodeUtf8At(text, position))) word += '\\';
+    const char32_t c = support::decodeUtf8At(text, position);
+    if (support::isWordSeparatorSpace(c)) {
+      if (backslashes % 2 == 1) refuse("a backslash before white space would not read back");
+      word += '\\';
+    }
+    backslashes = c == U'\\' ? backslashes + 1 : 0;
     word.append(text.substr(start, position - start));
   }
+  if (backslashes % 2 == 1) refuse("a backslash at its end would not read back");
   return word;
 }
 
@@ -384,9 +399,9 @@ std::string configContents(std::string_view testName, const std::vector<Evaluati
                            const FormattingOptions& formatting, const SampleChallengeData& sample) {
   std::vector<std::string> optionTexts;
   for (const EvaluationScheme& scheme : schemes) {
-    optionTexts.push_back("--metric " + configWord(showEvaluationScheme(scheme)));
+    optionTexts.push_back("--metric " + configWord("metric", showEvaluationScheme(scheme)));
   }
-  if (testName != defaultTestName) optionTexts.push_back(" --test-name " + configWord(testName));
+  if (testName != defaultTestName) optionTexts.push_back(" --test-name " + configWord("test name", testName));
   if (formatting.decimalPlaces) optionTexts.push_back("--precision " + std::to_string(*formatting.decimalPlaces));
   if (formatting.asPercentage) optionTexts.push_back("--show-as-percentage");
   if (sample.inHeader) optionTexts.push_back(" --in-header " + std::string(kInHeaderFile));

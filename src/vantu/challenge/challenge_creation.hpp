@@ -38,7 +38,9 @@ void createChallenge(bool withDataFiles, const std::string& directory,
 // is not "test-A", the precision, the percentage flag and the header files that the
 // sample has, joined by blanks (two before --test-name, --in-header and --out-header); no
 // final line break. White space inside a value is escaped with a backslash so that the
-// words read back as written.
+// words read back as written; a value that cannot be written so (one that is not UTF-8,
+// or has an odd run of backslashes before white space or at its end) raises
+// ChallengeCreationError naming it.
 std::string configContents(std::string_view testName, const std::vector<EvaluationScheme>& schemes,
                            const FormattingOptions& formatting, const SampleChallengeData& sample);
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fixtures/evaluation_fixtures.hpp"
+#include "vantu/cli/config_file.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
@@ -36,6 +38,51 @@ TEST(ChallengeCreationTest, ConfigContents) {
   EXPECT_EQ(configOf("test-A", {EvaluationScheme(BLEU{}, {LowerCasing{}, SetName{"a b"}})}),
             "--metric BLEU:lN<a\\ b>");
   EXPECT_EQ(configOf("my\ttest", {scheme(WER{})}), "--metric WER  --test-name my\\\ttest");
+}
+
+// The word after `option` among the words config.txt's splitting makes of `text`.
+std::string wordAfter(const std::string& text, std::string_view option) {
+  const std::vector<std::string> words = configWords(text);
+  const auto found = std::find(words.begin(), words.end(), option);
+  return found != words.end() && found + 1 != words.end() ? *(found + 1) : "<none>";
+}
+
+// Test names and scheme texts read back exactly from the config.txt written for them
+// (with header options after the test name); those that cannot are refused.
+TEST(ChallengeCreationTest, ConfigValuesReadBackOrAreRefused) {
+  const std::string readBack[] = {"x\\\\", "a b", "tab\there", "quote\" and 'apostrophe'", "żółw\u3000ąę",
+                                  "two\\\\ words", "x\\y", "\\\\\\\\"};
+  for (const std::string& value : readBack) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(wordAfter(configOf(value, {scheme(RMSE{})}), "--test-name"), value);
+    const EvaluationScheme named(BLEU{}, {SetName{value}});
+    EXPECT_EQ(wordAfter(configOf("test-A", {named, scheme(WER{})}), "--metric"), showEvaluationScheme(named));
+  }
+  // In a scheme text a name is followed by ">", so only white space makes a backslash fail.
+  const struct {
+    std::string value, reason;
+    bool inSchemeToo;
+  } refused[] = {
+      {"x\\", "a backslash at its end would not read back", false},
+      {"a\\ b", "a backslash before white space would not read back", true},
+      {"a\\\\\\\tb", "a backslash before white space would not read back", true},
+      {"\xFF", "it is not UTF-8 text", true},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.value);
+    try {
+      configOf(c.value, {scheme(RMSE{})});
+      ADD_FAILURE() << "not refused";
+    } catch (const ChallengeCreationError& e) {
+      EXPECT_EQ(e.what(), "Cannot write the test name `" + c.value + "` into config.txt: " + c.reason);
+    }
+    const EvaluationScheme named(BLEU{}, {SetName{c.value}});
+    if (c.inSchemeToo) {
+      EXPECT_THROW(configOf("test-A", {named}), ChallengeCreationError);
+    } else {
+      EXPECT_EQ(wordAfter(configOf("test-A", {named}), "--metric"), showEvaluationScheme(named));
+    }
+  }
 }
 
 VantuSpecification specificationFor(Metric metric) {
