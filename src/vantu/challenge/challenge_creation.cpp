@@ -141,9 +141,23 @@ void requireWithinChallenge(std::string_view what, const std::string& name) {
   }
 }
 
+// A challenge evaluates with every scheme of its config.txt: a Mean/ that evaluation
+// refuses is refused here.
+void requireEvaluableSchemes(const EvaluationSchemes& schemes) {
+  for (std::size_t i = 0; i < schemes.size(); ++i) {
+    const EvaluationScheme& scheme = schemes.at(i);
+    const auto* mean = std::get_if<Mean>(&scheme.metric());
+    if (mean != nullptr && !meanIsDefinedFor(*mean->innerMetric)) {
+      throw ChallengeCreationError("Cannot create a challenge for metric " + showMetric(scheme.metric()) + ": " +
+                                   std::string(kMeanMetricNotDefined));
+    }
+  }
+}
+
 ChallengePlan planChallenge(bool withDataFiles, const std::string& directory,
                             const VantuSpecification& specification) {
   const Metric metric = mainMetric(specification);
+  requireEvaluableSchemes(specification.metrics);
   const std::optional<SampleChallengeData> sample = sampleChallengeData(metric);
   if (!sample) {
     throw ChallengeCreationError("No sample challenge data for metric " + showMetric(metric));
