@@ -38,6 +38,19 @@ std::string_view trimBlanks(std::string_view text) {
   throw InputError("Cannot post to `" + shownUrl + "`: " + reason);
 }
 
+// Whether a host stands after "scheme://", before the first "/", "?" or "#" and without
+// user information and port. libcurl reads "http:///h/x" as the host h and
+// "http:///x" as the host x; neither names one.
+bool namesAHost(std::string_view url) {
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return false;
+  std::string_view authority = url.substr(schemeEnd + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) return authority.find(']') > 1;  // an IPv6 address
+  return authority.find(':') != 0 && !authority.empty();
+}
+
 // Rejects texts that are no absolute http or https URL before any connection is made.
 void checkUrl(const std::string& url, const std::string& shownUrl,
               void (*fail)(const std::string&, const std::string&) = failDownload) {
@@ -49,6 +62,7 @@ void checkUrl(const std::string& url, const std::string& shownUrl,
   std::string schemeText = valid ? lowerAscii(scheme) : "";
   curl.free(scheme);
   if (schemeText != "http" && schemeText != "https") fail(shownUrl, "Invalid URL");
+  if (!namesAHost(url)) fail(shownUrl, "Invalid URL (no host)");
 }
 
 struct EasyDeleter {
