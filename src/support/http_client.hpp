@@ -42,8 +42,9 @@ std::string percentEncodeUrl(std::string_view url);
 // The body of a GET of `url`, streamed in chunks as it arrives. Nothing happens before
 // the first readChunk. Failures raise InputError naming the address (credentials masked):
 // an address that is not a valid absolute http/https URL ("Invalid URL", no connection is
-// made; "Invalid URL (no host)" when nothing stands between "://" and the path), a failed lookup, connection, TLS handshake or transfer, and a final status other
-// than 2xx (the body of such an answer is never handed out as data). A body sent with the
+// made; "Invalid URL (no host)" when nothing stands between "://" and the path), a
+// failed lookup, connection, TLS handshake or transfer, and a final status other than 2xx
+// (the body of such an answer is never handed out as data). A body sent with the
 // gzip content encoding is inflated, unless its content type is application/x-tar.
 ByteSourcePtr httpGet(std::string url, HttpClientSettings settings = {});
 

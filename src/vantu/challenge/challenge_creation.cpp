@@ -217,7 +217,8 @@ Entry entryAt(const std::string& path, Links links = Links::Followed) {
 // Nothing of the challenge is made through a symbolic link inside it, which could lead
 // anywhere.
 [[noreturn]] void failOnLink(std::string_view action, const std::string& path, const std::string& link) {
-  failOnPath(action, path, (link == path ? "it" : "`" + link + "`") + std::string(" is a symbolic link, which is never followed"));
+  const std::string what = link == path ? "it" : "`" + link + "`";
+  failOnPath(action, path, what + " is a symbolic link, which is never followed");
 }
 
 constexpr std::string_view kCannotCreateDirectory = "Cannot create directory";

@@ -255,7 +255,8 @@ TEST_F(HttpClientTest, FailuresNameTheAddressWithoutCredentials) {
        "Cannot download `http://***@127.0.0.1:" + port + "/missing`: Invalid URL"},
       {"http://", "Cannot download `http://`: Invalid URL"},
       // Read leniently, these would reach the host 127.0.0.1 and a host named "plain".
-      {"http:///127.0.0.1:" + port + "/plain", "Cannot download `http:///127.0.0.1:" + port + "/plain`: Invalid URL (no host)"},
+      {"http:///127.0.0.1:" + port + "/plain",
+       "Cannot download `http:///127.0.0.1:" + port + "/plain`: Invalid URL (no host)"},
       {"http:///plain", "Cannot download `http:///plain`: Invalid URL (no host)"},
       {"https://", "Cannot download `https://`: Invalid URL"},
       {base + "/loop", "Cannot download `" + base + "/loop`: Maximum (10) redirects followed"},

@@ -150,12 +150,16 @@ TEST(ChallengeCreationTest, NothingIsMadeThroughALinkOrOutsideTheChallenge) {
     std::string link;  // relative to the challenge directory, to an empty directory elsewhere
     std::string message;
   } cases[] = {
-      {"test-A", "expected.tsv", "train", "Cannot create directory `CH/train`: it is a symbolic link, which is never followed"},
-      {"test-A", "expected.tsv", "test-A", "Cannot create directory `CH/test-A`: it is a symbolic link, which is never followed"},
-      {"a/b", "expected.tsv", "a", "Cannot create directory `CH/a/b`: `CH/a` is a symbolic link, which is never followed"},
+      {"test-A", "expected.tsv", "train",
+       "Cannot create directory `CH/train`: it is a symbolic link, which is never followed"},
+      {"test-A", "expected.tsv", "test-A",
+       "Cannot create directory `CH/test-A`: it is a symbolic link, which is never followed"},
+      {"a/b", "expected.tsv", "a",
+       "Cannot create directory `CH/a/b`: `CH/a` is a symbolic link, which is never followed"},
       {"../outside", "expected.tsv", "", "The test name must be a path inside the challenge directory: `../outside`"},
       {"TMP/outside", "expected.tsv", "", "The test name must be a path inside the challenge directory: `TMP/outside`"},
-      {"test-A", "../ref.tsv", "", "The expected file name must be a path inside the challenge directory: `../ref.tsv`"},
+      {"test-A", "../ref.tsv", "",
+       "The expected file name must be a path inside the challenge directory: `../ref.tsv`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
