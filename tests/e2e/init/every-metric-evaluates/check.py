@@ -1,6 +1,7 @@
 """The challenge that --init creates for a metric evaluates with that metric: its dev-0 and
 test-A expected data, turned into the best possible output, give the best possible value
 (1 where higher is better, 0 where lower is better)."""
+import concurrent.futures
 import os
 import re
 import sys
@@ -92,8 +93,10 @@ def check_any(index, scheme):
     return check(index, scheme)
 
 
-failures = [(scheme, problem) for index, scheme in enumerate(METRICS + MEAN_FORMS)
-            if (problem := check_any(index, scheme)) is not None]
+# Four at a time: each check is a few runs of the binary in a directory of its own.
+with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+    problems = list(pool.map(check_any, *zip(*enumerate(METRICS + MEAN_FORMS))))
+failures = [(scheme, problem) for scheme, problem in zip(METRICS + MEAN_FORMS, problems) if problem is not None]
 for scheme, problem in failures:
     print(scheme + ": " + problem, file=sys.stderr)
 sys.exit(1 if failures else 0)
