@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "data/sources/smart_source.hpp"
 #include "support/fatal.hpp"
 #include "support/file_sink.hpp"
 #include "support/paths.hpp"
@@ -63,6 +64,26 @@ void checkBestValueForScheme(const VantuSpecification& specification, const std:
   }
 }
 
+// The files that the evaluation opens by the names the specification gives (expected and
+// input file, header files) may not lead out of the challenge either.
+void refuseNamedFilesOutOfChallenge(const VantuSpecification& specification, const CheckedDirectory& checked) {
+  if (!specification.expectedDirectory) return;
+  const std::string& challengeDirectory = *specification.expectedDirectory;
+  const std::string testDirectory = support::joinPath(checked.challengePart, checked.testName);
+  auto refuseDataFile = [&](std::string_view defaultName, const std::string& name) {
+    const SmartSourceResolution resolution = getSmartSourceSpec(testDirectory, std::string(defaultName), name);
+    const auto* source = std::get_if<SmartSourceSpec>(&resolution);
+    if (const auto* file = source != nullptr ? std::get_if<FilePathSpec>(source) : nullptr) {
+      refuseLinkOutOfChallenge(challengeDirectory, file->path);
+    }
+  };
+  refuseDataFile(defaultExpectedFile, specification.expectedFile);
+  refuseDataFile(defaultInputFile, specification.inputFile);
+  for (const std::optional<std::string>& header : {specification.inHeader, specification.outHeader}) {
+    if (header) refuseLinkOutOfChallenge(challengeDirectory, support::joinPath(checked.challengePart, *header));
+  }
+}
+
 }  // namespace
 
 bool reachesBestValue(double best, double obtained) { return std::fabs(best - obtained) < kBestValueTolerance; }
@@ -102,6 +123,7 @@ void checkBestPossibleValue(const VantuSpecification& specification, const std::
                             std::ostream& errors) {
   const std::string expectedFile = theOneExpectedFile(directory, errors);
   const CheckedDirectory checked = splitCheckedDirectory(directory);
+  refuseNamedFilesOutOfChallenge(specification, checked);
   for (const EvaluationScheme& scheme : specification.metrics.all()) {
     checkBestValueForScheme(specification, expectedFile, checked, scheme);
   }

@@ -83,9 +83,10 @@ void validateChallenge(const std::string& challengeDirectory, const VantuSpecifi
   }
   const RequiredFiles files = requireTopLevelFiles(challengeDirectory);
   requireSchemeOfPriorityOne(specification.metrics);
-  checkFileText(files.config);
-  checkFileText(files.gitignore);
-  checkFileText(files.readme);
+  for (const std::string* file : {&files.config, &files.gitignore, &files.readme}) {
+    refuseLinkOutOfChallenge(challengeDirectory, *file);
+    checkFileText(*file);
+  }
 
   const std::vector<std::string> testDirectories = findTopLevel(challengeDirectory, testDirectoryFilter(), errors);
   if (testDirectories.empty()) throw ValidationException(validation::NoTestDirectories{});

@@ -37,6 +37,8 @@ constexpr std::string_view sentenceOf() {
   else if constexpr (std::is_same_v<Case, NoMetricOfPriorityOne>) return "No metric has priority 1";
   else if constexpr (std::is_same_v<Case, NotARegularFile>)
     return "Not a regular file (a pipe, device or socket cannot be validated)";
+  else if constexpr (std::is_same_v<Case, LeadsOutOfTheChallenge>)
+    return "Leads out of the challenge directory (a link to a file outside it is not published)";
   else static_assert(support::kAlwaysFalse<Case>, "every case has its sentence");
 }
 

@@ -107,6 +107,7 @@ MetricOutput averageOfLineScores(const ItemReadings<E, O>& readings, const LineS
 
 MetricOutput roadOf(const Mean& mean, const LineSourcesSpecification& sources) {
   const Metric& inner = *mean.innerMetric;
+  if (!meanIsDefinedFor(inner)) refuseMeanMetric();
   if (std::holds_alternative<WER>(inner)) {
     return averageOfLineScores(
         wordListReadings(),
