@@ -21,6 +21,7 @@
 #include "vantu/cli/oracle_command.hpp"
 #include "vantu/cli/plain_evaluation_command.hpp"
 #include "vantu/cli/submit_command.hpp"
+#include "vantu/cli/thread_count.hpp"
 #include "vantu/cli/train_command.hpp"
 #include "vantu/cli/validate_command.hpp"
 #include "vantu/cli/version_command.hpp"
@@ -103,7 +104,9 @@ RunOutcome parseOptionsAndRun(const std::vector<std::string>& arguments) {
   OptionsParseResult parsed =
       support::duringStep("reading the options", [&] { return parseOptionsWithConfig(true, arguments); });
   if (auto* failure = std::get_if<support::ParseFailure>(&parsed)) return std::move(*failure);
-  return runCommand(std::get<VantuOptions>(parsed));
+  VantuOptions& options = std::get<VantuOptions>(parsed);
+  options.specification.threads = runThreadCount();
+  return runCommand(options);
 }
 
 }  // namespace vantu
