@@ -1,6 +1,6 @@
 #pragma once
 
-// Sorting a large list on every thread of a pool, for an order under which no two
+// Sorting a large list on every thread of a run, for an order under which no two
 // elements are equal: the sorted list is then the only one, whatever the threads.
 
 #include <algorithm>
