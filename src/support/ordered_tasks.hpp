@@ -113,7 +113,9 @@ FirstFailure OrderedTasks::runKeeping(std::size_t count, Guarded&& guarded) {
   FirstFailure first;
   if (threads_ == 1 || count <= 1) {
     // The tasks after a failure would not change the outcome.
-    const auto keep = [&first](std::size_t index, std::exception_ptr failure) { first.keep(index, std::move(failure)); };
+    const auto keep = [&first](std::size_t index, std::exception_ptr failure) {
+      first.keep(index, std::move(failure));
+    };
     for (std::size_t i = 0; i < count && !first; ++i) guarded(i, keep);
     return first;
   }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -45,7 +47,8 @@ unsigned cpusOfThisProcess() {
 std::optional<unsigned> threadCountOfVariable(const char* value) {
   if (value == nullptr) return std::nullopt;
   const std::string_view text(value);
-  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits =
+      !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   const std::optional<std::uint64_t> count = digits ? support::digitsValue(text, mostThreads) : std::nullopt;
   if (!count || *count == 0) {
     throw std::runtime_error(std::string(threadCountVariable) + " must be a whole number from 1 to " +
