@@ -7,6 +7,7 @@ code (0) whatever the number of threads.
 Usage: run_thread_counts.py VANTU-BINARY
 The number of threads is set by VANTU_THREADS.
 """
+import concurrent.futures
 import os
 import random
 import subprocess
@@ -17,6 +18,8 @@ import tempfile
 # takes 256), so that each stage works on several; on one thread and on several.
 ITEMS = 5000
 THREADS = "5"
+# The commands run at once (each alone on one thread, then on THREADS).
+PARALLEL_COMMANDS = 4
 
 # A few words in most items, the rest rare: with --cartesian only the common ones make
 # pairs.
@@ -77,23 +80,27 @@ def run(binary, directory, arguments, threads):
                           stdin=subprocess.DEVNULL, capture_output=True)
 
 
+def differences(binary, directory, name, arguments):
+    """What differs between the command's runs on one thread and on several."""
+    alone = run(binary, directory, arguments, "1")
+    if alone.returncode != 0 or not alone.stdout:
+        return [f"{name}: exit code {alone.returncode} on one thread, {len(alone.stdout)} bytes out\n"
+                f"{alone.stderr.decode(errors='replace')}"]
+    together = run(binary, directory, arguments, THREADS)
+    return [f"{name}: {what} on {THREADS} threads differs from one thread's"
+            for what in ("returncode", "stdout", "stderr") if getattr(alone, what) != getattr(together, what)]
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
-    failures = 0
     with tempfile.TemporaryDirectory() as directory:
         make_challenge(directory)
-        for name, arguments in COMMANDS.items():
-            alone = run(binary, directory, arguments, "1")
-            if alone.returncode != 0 or not alone.stdout:
-                sys.stderr.write(f"{name}: exit code {alone.returncode} on one thread, "
-                                 f"{len(alone.stdout)} bytes out\n{alone.stderr.decode(errors='replace')}\n")
-                failures += 1
-                continue
-            together = run(binary, directory, arguments, THREADS)
-            for what in ("returncode", "stdout", "stderr"):
-                if getattr(alone, what) != getattr(together, what):
-                    sys.stderr.write(f"{name}: {what} on {THREADS} threads differs from one thread's\n")
-                    failures += 1
+        # The commands only read the challenge: a few run side by side.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=PARALLEL_COMMANDS) as pool:
+            found = pool.map(lambda command: differences(binary, directory, *command), COMMANDS.items())
+            failures = [difference for command in found for difference in command]
+    for failure in failures:
+        sys.stderr.write(failure + "\n")
     return 1 if failures else 0
 
 
