@@ -1,9 +1,7 @@
 #include "vantu/line_by_line/marked_rows.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <vector>
 
