@@ -4,8 +4,6 @@
 
 namespace vantu::support {
 
-unsigned defaultThreadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 WorkerPool::WorkerPool(unsigned threads) {
   for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -16,6 +14,9 @@ WorkerPool::~WorkerPool() {
     stopping_ = true;
   }
   wake_.notify_all();
+  // Joined here, before the mutex and the condition variables that they use go (a worker
+  // may still be signalling the end of the last batch).
+  workers_.clear();
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task) {

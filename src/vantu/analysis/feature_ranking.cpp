@@ -8,7 +8,6 @@
 
 #include "support/parallel_sort.hpp"
 #include "vantu/analysis/feature_p_value.hpp"
-#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/features/featuroid_map.hpp"
 
@@ -23,10 +22,6 @@ bool rankedBefore(double p, std::string_view key, double q, std::string_view oth
   return key < otherKey;
 }
 
-// Rows built together, at most this many at a time, in tasks of this many.
-constexpr std::size_t kBatchSize = 4096;
-constexpr std::size_t kTaskSize = 64;
-
 bool rowBefore(const PValueRow& a, const PValueRow& b) { return rankedBefore(a.pValue, a.key(), b.pValue, b.key()); }
 
 bool numericalRowBefore(const NumericalRow& a, const NumericalRow& b) {
@@ -35,8 +30,8 @@ bool numericalRowBefore(const NumericalRow& a, const NumericalRow& b) {
 
 class MergedRanking final : public support::Stream<FeatureWithPValue> {
  public:
-  MergedRanking(FeaturoidAggregation aggregation, TestedFeaturoids sorted, std::shared_ptr<support::WorkerPool> pool)
-      : aggregation_(std::move(aggregation)), sorted_(std::move(sorted)), pool_(std::move(pool)) {}
+  MergedRanking(FeaturoidAggregation aggregation, TestedFeaturoids sorted, std::shared_ptr<support::OrderedTasks> tasks)
+      : aggregation_(std::move(aggregation)), sorted_(std::move(sorted)), tasks_(std::move(tasks)) {}
 
   std::optional<FeatureWithPValue> next() override {
     if (served_ == built_.size() && !buildBatch()) return std::nullopt;
@@ -55,7 +50,7 @@ class MergedRanking final : public support::Stream<FeatureWithPValue> {
     taken_.clear();
     const std::vector<PValueRow>& rows = sorted_.rows;
     const std::vector<NumericalRow>& numerical = sorted_.numericalRows;
-    while (taken_.size() < kBatchSize && (row_ < rows.size() || numerical_ < numerical.size())) {
+    while (taken_.size() < support::kItemBatch && (row_ < rows.size() || numerical_ < numerical.size())) {
       const bool takeNumerical =
           row_ == rows.size() ||
           (numerical_ < numerical.size() && rankedBefore(numerical[numerical_].row.pValue, numerical[numerical_].key,
@@ -64,12 +59,8 @@ class MergedRanking final : public support::Stream<FeatureWithPValue> {
     }
     built_.resize(taken_.size());
     served_ = 0;
-    const std::size_t tasks = (taken_.size() + kTaskSize - 1) / kTaskSize;
-    const auto build = [this](std::size_t t) {
-      const std::size_t end = std::min(taken_.size(), (t + 1) * kTaskSize);
-      for (std::size_t i = t * kTaskSize; i < end; ++i) built_[i] = rowAt(taken_[i]);
-    };
-    runTasks(tasks, pool_.get(), build);
+    tasks_->forEachItem(taken_.size(), support::kItemsPerTask,
+                        [this](std::size_t i, std::size_t) { built_[i] = rowAt(taken_[i]); });
     return !built_.empty();
   }
 
@@ -84,7 +75,7 @@ class MergedRanking final : public support::Stream<FeatureWithPValue> {
 
   FeaturoidAggregation aggregation_;
   TestedFeaturoids sorted_;
-  std::shared_ptr<support::WorkerPool> pool_;
+  std::shared_ptr<support::OrderedTasks> tasks_;
   std::size_t row_ = 0;        // the next word-like row
   std::size_t numerical_ = 0;  // the next numerical row
   std::vector<Place> taken_;   // the rows of the batch
@@ -126,21 +117,21 @@ TestedFeaturoids pValueStage(const FeaturoidShard& shard, std::uint64_t total, c
   return tested;
 }
 
-TestedFeaturoids sortByPValue(std::vector<TestedFeaturoids> shards, support::WorkerPool* pool) {
+TestedFeaturoids sortByPValue(std::vector<TestedFeaturoids> shards, support::OrderedTasks& tasks) {
   TestedFeaturoids sorted;
   for (TestedFeaturoids& shard : shards) {
     sorted.rows.insert(sorted.rows.end(), shard.rows.begin(), shard.rows.end());
     shard.rows = {};
     std::move(shard.numericalRows.begin(), shard.numericalRows.end(), std::back_inserter(sorted.numericalRows));
   }
-  support::parallelSort(sorted.rows, rowBefore, pool);
+  support::parallelSort(sorted.rows, rowBefore, tasks);
   std::sort(sorted.numericalRows.begin(), sorted.numericalRows.end(), numericalRowBefore);
   return sorted;
 }
 
 support::StreamPtr<FeatureWithPValue> rankedFeatureStream(FeaturoidAggregation aggregation, TestedFeaturoids sorted,
-                                                          std::shared_ptr<support::WorkerPool> pool) {
-  return std::make_unique<MergedRanking>(std::move(aggregation), std::move(sorted), std::move(pool));
+                                                          std::shared_ptr<support::OrderedTasks> tasks) {
+  return std::make_unique<MergedRanking>(std::move(aggregation), std::move(sorted), std::move(tasks));
 }
 
 support::StreamPtr<FeatureWithPValue> cartesianFeatureFilter(support::StreamPtr<FeatureWithPValue> ranked) {

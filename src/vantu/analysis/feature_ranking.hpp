@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/stream.hpp"
-#include "support/worker_pool.hpp"
+#include "support/ordered_tasks.hpp"
 #include "vantu/analysis/featuroid_aggregation.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
 #include "vantu/features/factors.hpp"
@@ -45,14 +45,14 @@ TestedFeaturoids pValueStage(const FeaturoidShard& shard, std::uint64_t total, c
 
 // The rows of every shard in one, both lists sorted by ascending p-value (0.0 and -0.0
 // equal), equal p-values in featuroid order: what a stable sort by p-value of the rows
-// in featuroid order gives. On the pool's threads when there is a pool.
-TestedFeaturoids sortByPValue(std::vector<TestedFeaturoids> shards, support::WorkerPool* pool);
+// in featuroid order gives. On the threads of `tasks`.
+TestedFeaturoids sortByPValue(std::vector<TestedFeaturoids> shards, support::OrderedTasks& tasks);
 
 // The sorted rows as report rows, the two lists merged in the same order. The rows are
-// built a batch at a time, on the pool's threads when there is a pool; the stream keeps
-// the aggregation (which the rows point into) and the pool.
+// built a batch at a time on the threads of `tasks`; the stream keeps the aggregation
+// (which the rows point into) and the tasks.
 support::StreamPtr<FeatureWithPValue> rankedFeatureStream(FeaturoidAggregation aggregation, TestedFeaturoids sorted,
-                                                          std::shared_ptr<support::WorkerPool> pool);
+                                                          std::shared_ptr<support::OrderedTasks> tasks);
 
 // The Cartesian-row filter (splitFeatureWithPValue) over a ranked stream: unary and
 // numerical rows pass, a unary row's factor is remembered, a Cartesian row passes only

@@ -15,7 +15,8 @@ namespace vantu {
 void appendFeatureRow(std::string& row, const FeatureWithPValue& feature);
 
 // Writes the row of every feature of the stream, each followed by a line feed, and
-// nothing else: an empty ranking writes nothing.
-void printFeatureRows(support::Stream<FeatureWithPValue>& features, std::ostream& out);
+// nothing else: an empty ranking writes nothing. The rows are made a batch at a time on
+// `threads` threads.
+void printFeatureRows(support::Stream<FeatureWithPValue>& features, std::ostream& out, unsigned threads);
 
 }  // namespace vantu

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "vantu/analysis/parallel_tasks.hpp"
+#include "support/ordered_tasks.hpp"
 
 namespace vantu {
 
@@ -54,12 +54,12 @@ FeaturoidAggregation::FeaturoidAggregation(unsigned shards) : shards_(std::max(s
 // occurrences of every shard in item order; each shard then takes its occurrences run
 // after run, so every shard sees its featuroids in item order, and every occurrence is
 // routed once.
-void FeaturoidAggregation::add(std::span<const ItemFeaturoids> items, support::WorkerPool* pool) {
+void FeaturoidAggregation::add(std::span<const ItemFeaturoids> items, support::OrderedTasks& tasks) {
   const std::size_t shards = shards_.size();
   const std::size_t runs = shards;
   routes_.resize(runs * shards);
   const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
-  runTasks(runs, pool, [&](std::size_t r) {
+  tasks.run(runs, [&](std::size_t r) {
     for (std::size_t s = 0; s < shards; ++s) routes_[r * shards + s].clear();
     for (std::size_t i = runBegin(r); i < runBegin(r + 1); ++i) {
       for (std::size_t k = 0; k < items[i].size(); ++k) {
@@ -68,7 +68,7 @@ void FeaturoidAggregation::add(std::span<const ItemFeaturoids> items, support::W
       }
     }
   });
-  runTasks(shards, pool, [&](std::size_t s) {
+  tasks.run(shards, [&](std::size_t s) {
     FeaturoidShard& shard = shards_[s];
     for (std::size_t r = 0; r < runs; ++r) {
       for (const Occurrence& occurrence : routes_[r * shards + s]) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "support/byte_key_map.hpp"
-#include "support/worker_pool.hpp"
+#include "support/ordered_tasks.hpp"
 #include "vantu/analysis/featuroid_keys.hpp"
 #include "vantu/analysis/line_factors.hpp"
 #include "vantu/features/featuroid_map.hpp"
@@ -72,9 +72,8 @@ class FeaturoidAggregation {
   explicit FeaturoidAggregation(unsigned shards);
 
   // Adds the line factors of the items, item after item, each factor with its item's
-  // rank and score; on the pool's threads (on this thread without a pool). At most 2^32
-  // items at a time.
-  void add(std::span<const ItemFeaturoids> items, support::WorkerPool* pool);
+  // rank and score; on the threads of `tasks`. At most 2^32 items at a time.
+  void add(std::span<const ItemFeaturoids> items, support::OrderedTasks& tasks);
 
   std::size_t shardCount() const { return shards_.size(); }
   const FeaturoidShard& shard(std::size_t i) const { return shards_[i]; }

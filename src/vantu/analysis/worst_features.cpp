@@ -47,8 +47,9 @@ void runWorstFeatures(ResultOrdering ordering, const VantuSpecification& specifi
                       [&](const std::optional<References>& references, support::StreamPtr<LineRecordView> records) {
                         const auto features = runWorstFeaturesPipeline(
                             ranked == ResultOrdering::FirstTheBest, specification, options,
-                            references ? &*references : nullptr, std::move(inputHeader), std::move(records));
-                        printFeatureRows(*features, std::cout);
+                            references ? &*references : nullptr, std::move(inputHeader), std::move(records),
+                            specification.threads);
+                        printFeatureRows(*features, std::cout, specification.threads);
                       });
 }
 
@@ -60,8 +61,9 @@ void runMostWorseningFeatures(ResultOrdering ordering, const std::string& otherO
                    [&](const std::optional<References>&, support::StreamPtr<RecordPairView> pairs) {
                      const auto features = runWorstFeaturesPipeline(
                          ranked == ResultOrdering::FirstTheBest, specification, options, nullptr,
-                         std::move(inputHeader), std::make_unique<ScoreChangeRecords>(std::move(pairs)));
-                     printFeatureRows(*features, std::cout);
+                         std::move(inputHeader), std::make_unique<ScoreChangeRecords>(std::move(pairs)),
+                         specification.threads);
+                     printFeatureRows(*features, std::cout, specification.threads);
                    });
 }
 

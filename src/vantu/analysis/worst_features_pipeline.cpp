@@ -9,13 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "support/worker_pool.hpp"
+#include "support/ordered_tasks.hpp"
 #include "vantu/analysis/feature_ranking.hpp"
 #include "vantu/analysis/featuroid_aggregation.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
 #include "vantu/analysis/item_ranking.hpp"
 #include "vantu/analysis/line_factors.hpp"
-#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/scoring/stream_stages.hpp"
 
@@ -25,38 +24,12 @@ namespace {
 
 using RankedItem = Ranked<LineRecordView>;
 
-// Items read and cut together, at most this many at a time, in tasks of this many; the
-// Cartesian pass, whose items have many more line factors, in smaller batches.
-constexpr std::size_t kBatchSize = 16384;
-constexpr std::size_t kTaskSize = 64;
+// Items read and cut together, at most this many at a time, in tasks of
+// support::kItemsPerTask; the Cartesian pass, whose items have many more line factors,
+// in smaller batches and tasks.
+constexpr std::size_t kBatchSize = 4 * support::kItemBatch;
 constexpr std::size_t kCartesianBatchSize = 256;
 constexpr std::size_t kCartesianTaskSize = 4;
-
-// The threads of a run: tasks of one batch spread over them, or run on this thread.
-class Workers {
- public:
-  explicit Workers(unsigned threads)
-      : threads_(threads), pool_(threads > 1 ? std::make_shared<support::WorkerPool>(threads) : nullptr) {}
-
-  unsigned threadCount() const { return threads_; }
-  support::WorkerPool* pool() { return pool_.get(); }
-  const std::shared_ptr<support::WorkerPool>& sharedPool() const { return pool_; }
-
-  // Runs work(i) for every i in [0, count), in tasks of `taskSize` items; on this thread
-  // alone unless `parallel`. The first failure in item order is raised afterwards.
-  template <typename Work>
-  void forEachItem(std::size_t count, std::size_t taskSize, bool parallel, Work work) {
-    const std::size_t tasks = (count + taskSize - 1) / taskSize;
-    runTasks(tasks, parallel ? pool_.get() : nullptr, [&](std::size_t t) {
-      const std::size_t end = std::min(count, (t + 1) * taskSize);
-      for (std::size_t i = t * taskSize; i < end; ++i) work(i);
-    });
-  }
-
- private:
-  unsigned threads_;
-  std::shared_ptr<support::WorkerPool> pool_;
-};
 
 class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
  public:
@@ -68,7 +41,8 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
         specification_(specification),
         extraction_{specification.tokenizer, options, references, std::move(inputHeader)},
         records_(std::move(records)),
-        threads_(threads == 0 ? support::defaultThreadCount() : threads) {}
+        tasks_(std::make_shared<support::OrderedTasks>(threads)),
+        cuttingTasks_(extraction_.tokenizer ? std::make_shared<support::OrderedTasks>(1) : tasks_) {}
 
   std::optional<FeatureWithPValue> next() override {
     if (!ranking_) ranking_ = rank();
@@ -77,29 +51,26 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
 
  private:
   support::StreamPtr<FeatureWithPValue> rank() {
-    Workers workers(threads_);
-    FeaturoidAggregation aggregation(workers.threadCount());
+    FeaturoidAggregation aggregation(tasks_->threadCount());
     std::uint64_t total = 0;
     CountingStream<RankedItem> items(rankStage(reversed_, specification_, std::move(records_)), total);
     std::vector<RankedItem> kept;  // with --cartesian, for the second pass
     std::vector<RankedItem> batch;
     while (readBatch(items, batch)) {
-      cutIntoUnaryFactors(batch, workers);
-      aggregation.add(std::span(featuroids_.data(), batch.size()), workers.pool());
+      cutIntoUnaryFactors(batch);
+      aggregation.add(std::span(featuroids_.data(), batch.size()), *tasks_);
       if (extraction_.options.cartesian) kept.insert(kept.end(), batch.begin(), batch.end());
     }
-    if (extraction_.options.cartesian) addCartesianFactors(kept, aggregation, workers);
+    if (extraction_.options.cartesian) addCartesianFactors(kept, aggregation);
     featuroids_.clear();
     pairs_.clear();
 
-    std::vector<TestedFeaturoids> tested(aggregation.shardCount());
     const FrequencyThreshold threshold(extraction_.options.minFrequency);
-    workers.forEachItem(tested.size(), 1, true, [&](std::size_t s) {
-      tested[s] = pValueStage(aggregation.shard(s), total, threshold);
-    });
-    TestedFeaturoids sorted = sortByPValue(std::move(tested), workers.pool());
+    std::vector<TestedFeaturoids> tested = tasks_->collect(
+        aggregation.shardCount(), [&](std::size_t s) { return pValueStage(aggregation.shard(s), total, threshold); });
+    TestedFeaturoids sorted = sortByPValue(std::move(tested), *tasks_);
     support::StreamPtr<FeatureWithPValue> ranked =
-        rankedFeatureStream(std::move(aggregation), std::move(sorted), workers.sharedPool());
+        rankedFeatureStream(std::move(aggregation), std::move(sorted), tasks_);
     return extraction_.options.cartesian ? cartesianFeatureFilter(std::move(ranked)) : std::move(ranked);
   }
 
@@ -113,10 +84,6 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
     return !batch.empty();
   }
 
-  // Without a tokenizer the items are cut on every thread; a tokenizer's patterns are
-  // not to be shared between threads.
-  bool cutsInParallel() const { return !extraction_.tokenizer; }
-
   // The header's names are read at their first use: before the threads share them.
   void readHeaderNames() const {
     if (extraction_.inputHeader) extraction_.inputHeader->columnNames();
@@ -126,35 +93,34 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
     if (lists.size() < count) lists.resize(count);
   }
 
-  void cutIntoUnaryFactors(const std::vector<RankedItem>& batch, Workers& workers) {
+  void cutIntoUnaryFactors(const std::vector<RankedItem>& batch) {
     readHeaderNames();
     prepare(featuroids_, batch.size());
-    scratch_.resize(kBatchSize / kTaskSize + 1);
-    workers.forEachItem(batch.size(), kTaskSize, cutsInParallel(), [&](std::size_t i) {
+    scratch_.resize(support::OrderedTasks::taskCount(kBatchSize, support::kItemsPerTask));
+    cuttingTasks_->forEachItem(batch.size(), support::kItemsPerTask, [&](std::size_t i, std::size_t task) {
       ItemFeaturoids& item = featuroids_[i];
       item.clear();
       item.rank = batch[i].rank;
       item.score = batch[i].element.score;
-      appendUnaryLineFactors(extraction_, batch[i].element, scratch_[i / kTaskSize].factors, item);
+      appendUnaryLineFactors(extraction_, batch[i].element, scratch_[task].factors, item);
     });
   }
 
   // The second pass of --cartesian: every item cut again, the pairs of its frequent
   // existential factors (counted over the whole run) added.
-  void addCartesianFactors(const std::vector<RankedItem>& items, FeaturoidAggregation& aggregation,
-                           Workers& workers) {
+  void addCartesianFactors(const std::vector<RankedItem>& items, FeaturoidAggregation& aggregation) {
     const FrequencyThreshold frequent(cartesianFrequencyThreshold(extraction_.options));
     const auto isFrequent = [&](std::string_view key, std::uint64_t hash) {
       return frequent.reachedBy(aggregation.countOf(key, hash));
     };
     prepare(featuroids_, kCartesianBatchSize);
     prepare(pairs_, kCartesianBatchSize);
-    scratch_.resize(kCartesianBatchSize / kCartesianTaskSize + 1);
+    scratch_.resize(support::OrderedTasks::taskCount(kCartesianBatchSize, kCartesianTaskSize));
     for (std::size_t first = 0; first < items.size(); first += kCartesianBatchSize) {
       const std::size_t count = std::min(kCartesianBatchSize, items.size() - first);
-      workers.forEachItem(count, kCartesianTaskSize, cutsInParallel(), [&](std::size_t i) {
+      cuttingTasks_->forEachItem(count, kCartesianTaskSize, [&](std::size_t i, std::size_t task) {
         const RankedItem& ranked = items[first + i];
-        Scratch& scratch = scratch_[i / kCartesianTaskSize];
+        Scratch& scratch = scratch_[task];
         ItemFeaturoids& unary = featuroids_[i];
         unary.clear();
         appendUnaryLineFactors(extraction_, ranked.element, scratch.factors, unary);
@@ -164,7 +130,7 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
         pairs.score = ranked.element.score;
         appendCartesianLineFactors(unary, isFrequent, pairs, scratch.distinct);
       });
-      aggregation.add(std::span(pairs_.data(), count), workers.pool());
+      aggregation.add(std::span(pairs_.data(), count), *tasks_);
     }
   }
 
@@ -178,7 +144,8 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
   const VantuSpecification& specification_;
   FactorExtraction extraction_;
   support::StreamPtr<LineRecordView> records_;
-  unsigned threads_;
+  std::shared_ptr<support::OrderedTasks> tasks_;          // kept by the ranked stream
+  std::shared_ptr<support::OrderedTasks> cuttingTasks_;   // one thread with a tokenizer, whose patterns are not shared
   std::vector<ItemFeaturoids> featuroids_;  // of the batch in hand
   std::vector<ItemFeaturoids> pairs_;       // the Cartesian factors of the batch in hand
   std::vector<Scratch> scratch_;            // one per task

@@ -37,12 +37,12 @@ namespace vantu {
 // metric gives the ranking's ties and its tokenizer the words; `references` (kept by the
 // caller while the stream is pulled) resolve pointers in the texts, `inputHeader` names
 // the input columns. The records must stay valid while later ones are pulled (the
-// sorted streams of the line-by-line driver keep them). `threads` 0: the machine's.
+// sorted streams of the line-by-line driver keep them). On `threads` threads.
 support::StreamPtr<FeatureWithPValue> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
                                                               const BlackBoxDebuggingOptions& options,
                                                               const References* references,
                                                               std::optional<TabularHeader> inputHeader,
                                                               support::StreamPtr<LineRecordView> records,
-                                                              unsigned threads = 0);
+                                                              unsigned threads);
 
 }  // namespace vantu

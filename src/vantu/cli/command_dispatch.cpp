@@ -12,6 +12,7 @@
 #include "support/out_of_memory.hpp"
 #include "vantu/cli/commands.hpp"
 #include "vantu/cli/config_file.hpp"
+#include "vantu/cli/thread_count.hpp"
 
 namespace vantu {
 
@@ -90,7 +91,9 @@ RunOutcome parseOptionsAndRun(const std::vector<std::string>& arguments) {
   OptionsParseResult parsed =
       support::duringStep("reading the options", [&] { return parseOptionsWithConfig(true, arguments); });
   if (auto* failure = std::get_if<support::ParseFailure>(&parsed)) return std::move(*failure);
-  return runCommand(std::get<VantuOptions>(parsed));
+  VantuOptions& options = std::get<VantuOptions>(parsed);
+  options.specification.threads = runThreadCount();
+  return runCommand(options);
 }
 
 }  // namespace vantu

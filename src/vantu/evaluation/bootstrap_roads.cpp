@@ -39,7 +39,8 @@ MetricOutput evaluateMeanMultiLabelWithBootstrap(double beta, const MatchingSpec
   };
   // Every resample is valued by the plain mean of its per-line F-scores.
   auto plainMean = [] { return continueVantuCalculations(SAMSE{}, MSE{}); };
-  return foldItemValues(wordListReadings(), lineFMeasure, bootstrapFinalStep<double>(samples, plainMean), sources);
+  return foldItemValues(wordListReadings(), lineFMeasure,
+                        bootstrapFinalStep<double>(samples, sources.threads, plainMean), sources);
 }
 
 }  // namespace vantu

@@ -74,7 +74,8 @@ MetricOutput runKindRoad(const Traits& traits, const MetricOfTag<typename Traits
   const auto readings = genericRoadReadings<typename Traits::Tag>();
   if (bootstrapSamples) {
     auto freshStep = [&metric] { return Traits::finalStep(metric); };
-    return foldItemValues(readings, step, bootstrapFinalStep<typename Traits::Value>(*bootstrapSamples, freshStep),
+    return foldItemValues(readings, step,
+                          bootstrapFinalStep<typename Traits::Value>(*bootstrapSamples, sources.threads, freshStep),
                           sources);
   }
   const MetricValue value = foldItemValues(readings, step, Traits::finalStep(metric), sources);

@@ -148,7 +148,7 @@ template <typename E, typename O, typename Step, typename FinalStep>
 auto foldItemValues(const ItemReadings<E, O>& readings, const Step& step, FinalStep finalStep,
                     const LineSourcesSpecification& sources) {
   if (std::holds_alternative<NoFilter>(sources.filter)) {
-    runLinePass(readings, step, finalStep, sources.expectedSource, sources.outSource);
+    runLinePass(readings, step, finalStep, sources.expectedSource, sources.outSource, sources.threads);
     return finalStep.finish();
   }
   const ParserSpecWithoutInput parsers{readings.expected.fromTarget, readings.output.fromTarget};

@@ -100,13 +100,14 @@ support::StreamPtr<CandidateList> zipCandidates(std::vector<support::StreamPtr<L
 }
 
 support::StreamPtr<CandidateList> oracleCandidateSource(const Metric& metric, const DataSource& oracleData,
-                                                        const std::vector<SmartSourceSpec>& alternatives) {
+                                                        const std::vector<SmartSourceSpec>& alternatives,
+                                                        unsigned threads) {
   std::vector<support::StreamPtr<LineRecordView>> streams;
-  streams.push_back(scoredLineSource(metric, oracleData));
+  streams.push_back(scoredLineSource(metric, oracleData, threads));
   for (const SmartSourceSpec& alternative : alternatives) {
     DataSource withAlternative = oracleData;
     withAlternative.dataSourceOut = alternative;
-    streams.push_back(scoredLineSource(metric, withAlternative));
+    streams.push_back(scoredLineSource(metric, withAlternative, threads));
   }
   return zipCandidates(std::move(streams));
 }
@@ -134,7 +135,7 @@ void runOracleItemBased(const VantuSpecification& specification, std::ostream& o
   refuseStandardInputReadTwice(main, alternatives);
   const Metric& metric = scheme.metric();
   const support::StreamPtr<CandidateList> candidates =
-      oracleCandidateSource(metric, applySchemeToDataSource(scheme, main), alternatives);
+      oracleCandidateSource(metric, applySchemeToDataSource(scheme, main), alternatives, specification.threads);
   writeOutputTexts(getMetricOrdering(metric), *candidates, out);
 }
 

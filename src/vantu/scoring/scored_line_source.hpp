@@ -28,13 +28,16 @@ namespace vantu {
 // empty stream. Building the stream opens nothing; each file is opened at the first pull
 // and released when the stream ends or is dropped.
 //
-// The items are read a few thousand ahead and scored together: with `threads` 0 on the
-// threads of the machine when scoring is the larger part of the work (for BLEU, not for
-// a number per line), otherwise on exactly `threads` threads. The records, their order
-// and the place of every failure are the same whatever the number of threads (a failure
-// comes after the records of every earlier item).
+// The items are read a few thousand ahead and scored together on `threads` threads: by
+// default only when the first full batch shows that scoring is the larger part of the
+// work (for BLEU, not for a number per line), else on this thread; OnEveryThread from
+// the first batch. The records, their order and the place of every failure are the same
+// whatever the number of threads (a failure comes after the records of every earlier
+// item).
+enum class ScoringSpread { WhenWorthIt, OnEveryThread };
 support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const DataSource& dataSource,
-                                                    unsigned threads = 0);
+                                                    unsigned threads,
+                                                    ScoringSpread spread = ScoringSpread::WhenWorthIt);
 
 // How the one-line test set of an item of the data source reads its three texts, for the
 // metric: the item selectors of the data source's line sources; as preprocessing, for the

@@ -72,7 +72,8 @@ support::StreamPtr<RecordPairView> openSecondOutputPairs(ResultOrdering ordering
   const DataSource main = applySchemeToDataSource(scheme, dataSource);
   DataSource second = main;
   second.dataSourceOut = secondOutput;
-  auto pairs = std::make_unique<PairedRecords>(scoredLineSource(metric, second), scoredLineSource(metric, main));
+  auto pairs = std::make_unique<PairedRecords>(scoredLineSource(metric, second, specification.threads),
+                                               scoredLineSource(metric, main, specification.threads));
   return orderByScoreChange(ordering, getMetricOrdering(metric), std::move(pairs));
 }
 

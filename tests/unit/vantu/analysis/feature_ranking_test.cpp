@@ -27,7 +27,8 @@ FeaturoidAggregation aggregationOf(const std::vector<Item>& items, unsigned shar
     for (const PeggedFactor& factor : items[i].factors) lists[i].addUnary(factor);
   }
   FeaturoidAggregation aggregation(shards);
-  aggregation.add(lists, nullptr);
+  support::OrderedTasks oneThread(1);
+  aggregation.add(lists, oneThread);
   return aggregation;
 }
 
@@ -40,8 +41,10 @@ std::vector<std::string> rankingOf(const std::vector<Item>& items, unsigned shar
   for (std::size_t s = 0; s < aggregation.shardCount(); ++s) {
     tested.push_back(pValueStage(aggregation.shard(s), items.size(), FrequencyThreshold(mpz_class(minimum))));
   }
-  TestedFeaturoids sorted = sortByPValue(std::move(tested), nullptr);
-  const auto ranking = rankedFeatureStream(std::move(aggregation), std::move(sorted), nullptr);
+  support::OrderedTasks oneThread(1);
+  TestedFeaturoids sorted = sortByPValue(std::move(tested), oneThread);
+  const auto ranking = rankedFeatureStream(std::move(aggregation), std::move(sorted),
+                                           std::make_shared<support::OrderedTasks>(1));
   std::vector<std::string> texts;
   while (auto row = ranking->next()) texts.push_back(renderFeature(row->feature));
   return texts;

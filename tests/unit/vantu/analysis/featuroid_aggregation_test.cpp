@@ -33,8 +33,8 @@ std::vector<ItemFeaturoids> featuroidsOf(const std::vector<Item>& items) {
 FeaturoidAggregates aggregated(const std::vector<Item>& items, unsigned shards) {
   FeaturoidAggregation aggregation(shards);
   const std::vector<ItemFeaturoids> lists = featuroidsOf(items);
-  support::WorkerPool pool(3);
-  aggregation.add(lists, shards > 1 ? &pool : nullptr);
+  support::OrderedTasks tasks(shards > 1 ? 3 : 1);
+  aggregation.add(lists, tasks);
   return aggregation.entries();
 }
 
@@ -126,7 +126,8 @@ TEST(FeaturoidAggregation, CountsTheOccurrencesOfAWordLikeFeaturoid) {
   FeaturoidAggregation aggregation(3);
   const std::vector<ItemFeaturoids> lists = featuroidsOf(
       {{1.0, 0.0, {wordIn(expNamespace(), "a"), wordIn(expNamespace(), "b")}}, {2.0, 0.0, {wordIn(expNamespace(), "a")}}});
-  aggregation.add(lists, nullptr);
+  support::OrderedTasks oneThread(1);
+  aggregation.add(lists, oneThread);
   const auto countOf = [&](const std::string& w) {
     std::string key;
     appendUnaryFeaturoidKey(key, wordIn(expNamespace(), w));

@@ -132,7 +132,8 @@ TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
     const DataSource dataSource = testing::scoringDataSource(dir, c.files, c.scheme);
     const Metric metric = readMetricOptionScheme(c.scheme).metric();
     const ReadOutcome alone = testing::readAll(*scoredLineSource(metric, dataSource, 1));
-    const ReadOutcome together = testing::readAll(*scoredLineSource(metric, dataSource, 4));
+    const ReadOutcome together =
+        testing::readAll(*scoredLineSource(metric, dataSource, 4, ScoringSpread::OnEveryThread));
     ASSERT_EQ(alone.records.size(), together.records.size()) << c.scheme;
     EXPECT_EQ(alone.failure, together.failure) << c.scheme;
     for (std::size_t i = 0; i < alone.records.size(); ++i) {
@@ -147,11 +148,13 @@ TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
   // The failures come where they are met.
   testing::TempDirectory dir;
   const ReadOutcome bad =
-      testing::readAll(*scoredLineSource(MSE{}, testing::scoringDataSource(dir, badNumber, "MSE"), 4));
+      testing::readAll(*scoredLineSource(MSE{}, testing::scoringDataSource(dir, badNumber, "MSE"), 4,
+                                         ScoringSpread::OnEveryThread));
   EXPECT_EQ(bad.records.size(), 6999u);
   EXPECT_EQ(bad.failure, "Line 7000: Unexpected data [input does not start with a digit]");
   const ReadOutcome shortOutput =
-      testing::readAll(*scoredLineSource(CER{}, testing::scoringDataSource(dir, tooShort, "CER"), 4));
+      testing::readAll(*scoredLineSource(CER{}, testing::scoringDataSource(dir, tooShort, "CER"), 4,
+                                         ScoringSpread::OnEveryThread));
   EXPECT_EQ(shortOutput.records.size(), 8999u);
   EXPECT_EQ(shortOutput.failure, "Too few lines in the output file");
 }
@@ -160,7 +163,7 @@ TEST(ScoredLineSource, OpensNothingUntilPulled) {
   testing::TempDirectory dir;
   DataSource dataSource = testing::scoringDataSource(dir, {{"a"}, {"1"}, {"1"}}, "MSE");
   dataSource.dataSourceOut = FilePathSpec{(dir.path() / "gone.tsv").string()};
-  const auto stream = scoredLineSource(MSE{}, dataSource);
+  const auto stream = scoredLineSource(MSE{}, dataSource, 1);
   EXPECT_THROW(stream->next(), support::InputError);
 }
 
