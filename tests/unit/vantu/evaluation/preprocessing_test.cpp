@@ -154,11 +154,7 @@ std::string substitutedInPlace(const support::Regex& regex, std::string_view rep
   std::size_t position = 0;
   std::uint32_t options = 0;
   while (position < bytes.size()) {
-    std::optional<support::RegexMatch> match;
-    try {
-      match = regex.search(bytes, position, options);
-    } catch (const support::RegexMatchError&) {
-    }
+    const std::optional<support::RegexMatch> match = regex.search(bytes, position, options);
     if (!match) {
       if (options == 0) break;
       options = 0;

@@ -16,7 +16,7 @@ std::map<std::string, std::string> readAsTexts(const std::string& contents) {
   TempDirectory dir;
   const References references = readReferencesFile(dir.write("refs.tsv", contents));
   std::map<std::string, std::string> texts;
-  for (const auto& [id, text] : references.texts) texts[id.get_str()] = text;
+  for (const auto& [id, text] : references.texts) texts[id.get_str()] = text.text();
   return texts;
 }
 
@@ -42,7 +42,7 @@ TEST(ReferencesFile, ReadsIdsByValueTheLastTextWinning) {
   TempDirectory dir;
   const References references = readReferencesFile(dir.write("refs.tsv", "0x2A\tanswer\n"));
   ASSERT_NE(findReference(references, 42), nullptr);
-  EXPECT_EQ(*findReference(references, 42), "answer");
+  EXPECT_EQ(findReference(references, 42)->text(), "answer");
   EXPECT_EQ(findReference(references, 41), nullptr);
 }
 
