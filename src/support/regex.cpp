@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <new>
 #include <vector>
 
@@ -198,14 +199,18 @@ constexpr std::uint32_t kFirstStepsPerStart = 1'000;
 constexpr std::uint32_t kLimitGrowth = 4;
 constexpr std::uint32_t kMostStepsPerStart = 10'000'000;
 
-// The JIT stack a search starts with (PCRE2's own, on the machine stack, without one), the
-// first one of this thread, the most it grows to, and the most kept between searches.
+// The JIT stack a search starts with is PCRE2's own, on the machine stack. One that needs
+// more is given a stack of kJitStackBytesPerByte for each byte of its subject, at least
+// kFirstJitStack, growing four times while that is not enough, up to kLargestJitStack.
+// A stack is reserved address space whose pages are taken as they are used; one larger
+// than kKeptJitStack is given back after its search.
+constexpr std::size_t kJitStackBytesPerByte = 64;
 constexpr std::size_t kFirstJitStack = std::size_t{1} << 20;
 constexpr std::size_t kLargestJitStack = std::size_t{512} << 20;
 constexpr std::size_t kKeptJitStack = std::size_t{16} << 20;
 
-// The match context of the searches on this thread: the step limit of each run and a JIT
-// stack that grows, up to kLargestJitStack, when a run needs more.
+// The match context of the searches on this thread: the step limit of each run and the
+// JIT stack.
 class ThreadMatchContext {
  public:
   ThreadMatchContext() : context_(pcre2_match_context_create(nullptr)) {
@@ -229,13 +234,17 @@ class ThreadMatchContext {
                                  options, matchData, context_);
       if (rc != PCRE2_ERROR_JIT_STACKLIMIT) return rc;
       if (stackSize_ == kLargestJitStack) throw RegexLimitExceeded(pattern);
-      useStack(stackSize_ == 0 ? kFirstJitStack : std::min(stackSize_ * 4, kLargestJitStack));
+      const std::size_t forSubject = std::bit_ceil(std::max(subject.size(), std::size_t{1}) * kJitStackBytesPerByte);
+      useStack(std::clamp(std::max(stackSize_ * 4, forSubject), kFirstJitStack, kLargestJitStack));
     }
   }
 
-  // A stack grown past kKeptJitStack for one search is not kept for the next ones.
-  void shrinkLargeStack() {
-    if (stackSize_ > kKeptJitStack) useStack(kKeptJitStack);
+  void releaseLargeStack() {
+    if (stackSize_ <= kKeptJitStack) return;
+    pcre2_jit_stack_assign(context_, nullptr, nullptr);
+    pcre2_jit_stack_free(stack_);
+    stack_ = nullptr;
+    stackSize_ = 0;
   }
 
  private:
@@ -250,7 +259,7 @@ class ThreadMatchContext {
 
   pcre2_match_context* context_;
   pcre2_jit_stack* stack_ = nullptr;
-  std::size_t stackSize_ = 0;
+  std::size_t stackSize_ = 0;  // 0: PCRE2's own
 };
 
 ThreadMatchContext& matchContextOnThisThread() {
@@ -258,9 +267,9 @@ ThreadMatchContext& matchContextOnThisThread() {
   return context;
 }
 
-struct ShrinkStackAfterwards {
+struct ReleaseLargeStackAfterwards {
   ThreadMatchContext& context;
-  ~ShrinkStackAfterwards() { context.shrinkLargeStack(); }
+  ~ReleaseLargeStackAfterwards() { context.releaseLargeStack(); }
 };
 
 }  // namespace
@@ -357,7 +366,7 @@ bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::u
   const char* data = subject.data() != nullptr ? subject.data() : kEmptySubject;
   pcre2_match_data* const matchData = matchDataOnThisThread(impl_->id, impl_->code);
   ThreadMatchContext& context = matchContextOnThisThread();
-  const ShrinkStackAfterwards shrink{context};
+  const ReleaseLargeStackAfterwards release{context};
   const auto run = [&](std::uint32_t limit) {
     return context.match(impl_->code, std::string_view(data, subject.size()), startOffset, options, matchData,
                          limit, impl_->pattern);

@@ -234,6 +234,19 @@ TEST(ApplyOperations, AnExceededMatchLimitIsAnErrorNeverANonMatch) {
   }
 }
 
+TEST(ApplyOperations, ALongLineGetsItsTrueMatchesOrALimitError) {
+  // A match of 100,000 repetitions of a group, past the stack the matcher starts with.
+  std::string words;
+  while (words.size() < 100'000) words += "abcde ";
+  EXPECT_EQ(applyOperations(codes("m<(\\w| )+>"), words), words);
+  EXPECT_EQ(applyOperations(codes("s<(\\w| )+><x>"), words), "x");
+  // Thousands of steps at each of 100,000 start positions: over the line's budget.
+  for (const char* operations : {"m<(?:a?){15}a{15}[bc]>", "s<(?:a?){15}a{15}[bc]><x>"}) {
+    EXPECT_THROW(applyOperations(codes(operations), std::string(100'000, 'a')), support::RegexLimitExceeded)
+        << operations;
+  }
+}
+
 TEST(ApplySubstitution, ReferencesAreExpandedOnce) {
   const CompiledRegex pair = CompiledRegex::compile("([a-z]+)=([a-z]+)");
   EXPECT_EQ(applySubstitution(pair, "<\\0>", "x=y"), "<x=y>");

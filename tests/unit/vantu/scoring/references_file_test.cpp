@@ -2,10 +2,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fixtures/evaluation_fixtures.hpp"
+#include "support/utf8.hpp"
 
 namespace vantu {
 namespace {
@@ -86,6 +88,28 @@ TEST(ReferencesFile, AFileThatCannotBeOpenedNamesThePathAndTheReason) {
     ADD_FAILURE() << "read a missing file";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot open file `" + path + "`: No such file or directory");
+  }
+}
+
+// The byte of every character of the text, decoded from its start, and its size.
+std::vector<std::size_t> bytesOfCharacters(const std::string& text) {
+  std::vector<std::size_t> bytes;
+  for (std::size_t position = 0; position < text.size(); support::decodeUtf8At(text, position)) bytes.push_back(position);
+  bytes.push_back(text.size());
+  return bytes;
+}
+
+TEST(ReferenceText, FindsTheByteOfEveryCharacter) {
+  // Characters of one to four bytes and a bad byte (one character), over several marks.
+  std::string mixed;
+  for (int i = 0; i < 70; ++i) mixed += std::string("a\xC5\x82\xE2\x82\xAC\xF0\x9F\x98\x80") + (i == 40 ? "\xFF" : "");
+  for (const std::string& text : {mixed, std::string("plain ascii"), std::string()}) {
+    const std::vector<std::size_t> bytes = bytesOfCharacters(text);
+    const ReferenceText reference(text);
+    ASSERT_EQ(reference.length(), bytes.size() - 1);
+    for (std::size_t position = 0; position < bytes.size(); ++position) {
+      EXPECT_EQ(reference.byteOf(position), bytes[position]) << position;
+    }
   }
 }
 
