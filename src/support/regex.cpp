@@ -188,10 +188,6 @@ class ThreadMatchData {
   std::vector<Entry> entries_;
 };
 
-pcre2_match_data* matchDataOnThisThread(std::uint64_t id, const pcre2_code* code) {
-  thread_local ThreadMatchData matchData;
-  return matchData.of(id, code);
-}
 
 // The step limits of a search: the first try's at every start position, how a search that
 // reaches it grows it for the next run, and the most any start position may have.
@@ -203,7 +199,7 @@ constexpr std::uint32_t kMostStepsPerStart = 10'000'000;
 // more is given a stack of kJitStackBytesPerByte for each byte of its subject, at least
 // kFirstJitStack, growing four times while that is not enough, up to kLargestJitStack.
 // A stack is reserved address space whose pages are taken as they are used; one larger
-// than kKeptJitStack is given back after its search.
+// than kKeptJitStack is given back after its run.
 constexpr std::size_t kJitStackBytesPerByte = 64;
 constexpr std::size_t kFirstJitStack = std::size_t{1} << 20;
 constexpr std::size_t kLargestJitStack = std::size_t{512} << 20;
@@ -225,29 +221,39 @@ class ThreadMatchContext {
 
   // One run of pcre2_match with at most `limit` steps at each start position, again on a
   // larger JIT stack while the stack is what it lacks. Throws RegexLimitExceeded naming
-  // `pattern` when the largest stack is not enough.
+  // `pattern` when the largest stack is not enough. A stack larger than kKeptJitStack is
+  // given back afterwards.
   int match(const pcre2_code* code, std::string_view subject, std::size_t start, std::uint32_t options,
             pcre2_match_data* matchData, std::uint32_t limit, const std::string& pattern) {
-    pcre2_set_match_limit(context_, limit);
+    if (limit != limit_) {
+      pcre2_set_match_limit(context_, limit);
+      limit_ = limit;
+    }
     while (true) {
       const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
                                  options, matchData, context_);
-      if (rc != PCRE2_ERROR_JIT_STACKLIMIT) return rc;
-      if (stackSize_ == kLargestJitStack) throw RegexLimitExceeded(pattern);
-      const std::size_t forSubject = std::bit_ceil(std::max(subject.size(), std::size_t{1}) * kJitStackBytesPerByte);
-      useStack(std::clamp(std::max(stackSize_ * 4, forSubject), kFirstJitStack, kLargestJitStack));
+      if (rc != PCRE2_ERROR_JIT_STACKLIMIT) {
+        if (stackSize_ > kKeptJitStack) releaseStack();
+        return rc;
+      }
+      growStack(subject.size(), pattern);
     }
   }
 
-  void releaseLargeStack() {
-    if (stackSize_ <= kKeptJitStack) return;
+ private:
+  [[gnu::cold]] void releaseStack() {
     pcre2_jit_stack_assign(context_, nullptr, nullptr);
     pcre2_jit_stack_free(stack_);
     stack_ = nullptr;
     stackSize_ = 0;
   }
 
- private:
+  [[gnu::cold]] void growStack(std::size_t subjectSize, const std::string& pattern) {
+    if (stackSize_ == kLargestJitStack) throw RegexLimitExceeded(pattern);
+    const std::size_t forSubject = std::bit_ceil(std::max(subjectSize, std::size_t{1}) * kJitStackBytesPerByte);
+    useStack(std::clamp(std::max(stackSize_ * 4, forSubject), kFirstJitStack, kLargestJitStack));
+  }
+
   void useStack(std::size_t size) {
     pcre2_jit_stack* const stack = pcre2_jit_stack_create(32 * 1024, size, nullptr);
     if (stack == nullptr) throw std::bad_alloc();
@@ -258,19 +264,21 @@ class ThreadMatchContext {
   }
 
   pcre2_match_context* context_;
+  std::uint32_t limit_ = 0;  // the step limit set in the context
   pcre2_jit_stack* stack_ = nullptr;
   std::size_t stackSize_ = 0;  // 0: PCRE2's own
 };
 
-ThreadMatchContext& matchContextOnThisThread() {
-  thread_local ThreadMatchContext context;
-  return context;
-}
-
-struct ReleaseLargeStackAfterwards {
-  ThreadMatchContext& context;
-  ~ReleaseLargeStackAfterwards() { context.releaseLargeStack(); }
+// What the searches on one thread use.
+struct ThreadSearchState {
+  ThreadMatchData matchData;
+  ThreadMatchContext context;
 };
+
+ThreadSearchState& searchStateOfThisThread() {
+  thread_local ThreadSearchState state;
+  return state;
+}
 
 }  // namespace
 
@@ -364,9 +372,9 @@ bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::u
   // A start past the end finds nothing (PCRE2 would report a bad offset).
   if (startOffset > subject.size()) return false;
   const char* data = subject.data() != nullptr ? subject.data() : kEmptySubject;
-  pcre2_match_data* const matchData = matchDataOnThisThread(impl_->id, impl_->code);
-  ThreadMatchContext& context = matchContextOnThisThread();
-  const ReleaseLargeStackAfterwards release{context};
+  ThreadSearchState& state = searchStateOfThisThread();
+  pcre2_match_data* const matchData = state.matchData.of(impl_->id, impl_->code);
+  ThreadMatchContext& context = state.context;
   const auto run = [&](std::uint32_t limit) {
     return context.match(impl_->code, std::string_view(data, subject.size()), startOffset, options, matchData,
                          limit, impl_->pattern);
