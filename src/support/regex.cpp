@@ -188,7 +188,6 @@ class ThreadMatchData {
   std::vector<Entry> entries_;
 };
 
-
 // The step limits of a search: the first try's at every start position, how a search that
 // reaches it grows it for the next run, and the most any start position may have.
 constexpr std::uint32_t kFirstStepsPerStart = 1'000;
@@ -197,7 +196,7 @@ constexpr std::uint32_t kMostStepsPerStart = 10'000'000;
 
 // The JIT stack a search starts with is PCRE2's own, on the machine stack. One that needs
 // more is given a stack of kJitStackBytesPerByte for each byte of its subject, at least
-// kFirstJitStack, growing four times while that is not enough, up to kLargestJitStack.
+// kFirstJitStack, four times larger while that is not enough, up to kLargestJitStack.
 // A stack is reserved address space whose pages are taken as they are used; one larger
 // than kKeptJitStack is given back after its run.
 constexpr std::size_t kJitStackBytesPerByte = 64;
@@ -249,7 +248,10 @@ class ThreadMatchContext {
   }
 
   [[gnu::cold]] void growStack(std::size_t subjectSize, const std::string& pattern) {
-    if (stackSize_ == kLargestJitStack) throw RegexLimitExceeded(pattern);
+    if (stackSize_ == kLargestJitStack) {
+      releaseStack();
+      throw RegexLimitExceeded(pattern);
+    }
     const std::size_t forSubject = std::bit_ceil(std::max(subjectSize, std::size_t{1}) * kJitStackBytesPerByte);
     useStack(std::clamp(std::max(stackSize_ * 4, forSubject), kFirstJitStack, kLargestJitStack));
   }
@@ -278,6 +280,31 @@ struct ThreadSearchState {
 ThreadSearchState& searchStateOfThisThread() {
   thread_local ThreadSearchState state;
   return state;
+}
+
+// The runs of a search after a first one that reached its step limit, each with four
+// times the last limit and paid for from the budget by its limit times the `starts` it
+// may try, until one ends otherwise, the budget cannot pay for the next one, or a run
+// with the most steps per start position has reached them too.
+template <typename Run>
+int runWithHigherLimits(const Run& run, std::uint64_t starts, RegexBudget& budget) {
+  int rc = PCRE2_ERROR_MATCHLIMIT;
+  for (std::uint32_t limit = kFirstStepsPerStart; rc == PCRE2_ERROR_MATCHLIMIT && limit < kMostStepsPerStart;) {
+    limit = std::min(limit * kLimitGrowth, kMostStepsPerStart);
+    if (!budget.draw(std::uint64_t{limit} * starts)) break;
+    rc = run(limit);
+  }
+  return rc;
+}
+
+// Throws for a result of pcre2_match that is neither a match nor "no match".
+void throwIfFailed(int rc, const std::string& pattern) {
+  if (rc >= 0) return;
+  if (rc == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
+    throw RegexLimitExceeded(pattern);
+  }
+  throw RegexLimitExceeded::matcherFailure(pattern, pcre2ErrorMessage(rc));
 }
 
 }  // namespace
@@ -382,19 +409,10 @@ bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::u
   int rc = run(kFirstStepsPerStart);
   if (rc == PCRE2_ERROR_MATCHLIMIT) {
     const bool oneStart = impl_->anchored || (options & PCRE2_ANCHORED) != 0;
-    const std::uint64_t starts = oneStart ? 1 : subject.size() - startOffset + 1;
-    for (std::uint32_t limit = kFirstStepsPerStart; rc == PCRE2_ERROR_MATCHLIMIT && limit < kMostStepsPerStart;) {
-      limit = std::min(limit * kLimitGrowth, kMostStepsPerStart);
-      if (!budget.draw(std::uint64_t{limit} * starts)) break;
-      rc = run(limit);
-    }
+    rc = runWithHigherLimits(run, oneStart ? 1 : subject.size() - startOffset + 1, budget);
   }
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
-  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
-    throw RegexLimitExceeded(impl_->pattern);
-  }
-  if (rc < 0) throw RegexLimitExceeded::matcherFailure(impl_->pattern, pcre2ErrorMessage(rc));
+  throwIfFailed(rc, impl_->pattern);
   // rc is one more than the highest group that was set; the match data is sized for
   // every group of the pattern, so rc is never 0.
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
