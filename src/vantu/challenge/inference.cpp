@@ -1,5 +1,6 @@
 #include "vantu/challenge/inference.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -132,7 +133,11 @@ ModelMixer::ModelMixer(SimpleMixEnsembleModel model, const std::vector<std::stri
 void ModelMixer::appendMixedLine(const std::vector<std::string>& lines, std::string& out) const {
   for (std::size_t r = 0; r < positions_.size(); ++r) {
     if (r > 0) out += ' ';
-    appendAllMatches(model_.simpleMixEnsembleRules[r].ruleRegex, lines.at(positions_[r]), out);
+    try {
+      appendAllMatches(model_.simpleMixEnsembleRules[r].ruleRegex, lines.at(positions_[r]), out);
+    } catch (const support::RegexLimitExceeded& limit) {
+      throw RuleLimitExceeded(limit, positions_[r]);
+    }
   }
 }
 
@@ -148,8 +153,13 @@ void inferWithModel(const std::string& modelPath, const VantuSpecification& spec
 
   BufferedWriter writer(out);
   std::vector<std::string> lines(files.size());
-  while (nextLines(files, lines)) {
-    mixer.appendMixedLine(lines, writer.buffer());
+  for (std::uint64_t lineNumber = 1; nextLines(files, lines); ++lineNumber) {
+    try {
+      mixer.appendMixedLine(lines, writer.buffer());
+    } catch (const RuleLimitExceeded& limit) {
+      throw std::runtime_error(std::string(limit.what()) + " on line " + std::to_string(lineNumber) + " of " +
+                               quoted(files[limit.output()].path));
+    }
     writer.finishLine();
   }
 }

@@ -111,7 +111,7 @@ TEST(WorstFeaturesPipeline, CartesianPairsAreWithheldAfterOneOfTheirFactors) {
 // on any number of threads.
 TEST(WorstFeaturesPipeline, AFailingItemStopsTheRankingWithTheFirstError) {
   References references;
-  references.texts[mpz_class(1)] = "short";
+  references.texts.emplace(1, "short");
   std::vector<LineRecord> records;
   for (int i = 1; i <= 200; ++i) {
     const bool bad = i == 70 || i == 150;
