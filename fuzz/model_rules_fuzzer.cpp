@@ -106,9 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < names.size(); ++i) lines.push_back(lineOf(pieces[i % pieces.size()], length));
 
   const std::optional<std::string> byModel = mixedByModel(*model, names, lines);
+  if (!byModel) return 0;
   const std::optional<std::string> byInterpreter = mixedByInterpreter(*model, names, lines);
-  if (byModel && byInterpreter) {
-    fuzz::require(*byModel == *byInterpreter, "the rules find what the interpreter finds");
-  }
+  if (byInterpreter) fuzz::require(*byModel == *byInterpreter, "the rules find what the interpreter finds");
   return 0;
 }
