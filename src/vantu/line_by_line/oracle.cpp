@@ -19,41 +19,6 @@ namespace vantu {
 
 namespace {
 
-// The records of the streams zipped by position; see zipCandidates.
-class ZippedCandidates final : public support::Stream<CandidateList> {
- public:
-  explicit ZippedCandidates(std::vector<support::StreamPtr<LineRecordView>> streams)
-      : streams_(std::move(streams)), records_(streams_.size()) {}
-
-  std::optional<CandidateList> next() override {
-    if (streams_.empty()) return std::nullopt;
-    for (std::size_t i = 0; i < streams_.size(); ++i) {
-      std::optional<LineRecordView> record = streams_[i]->next();
-      if (!record) {
-        drainAllBut(i);
-        streams_.clear();
-        return std::nullopt;
-      }
-      records_[i] = *record;
-    }
-    return CandidateList(records_);
-  }
-
- private:
-  // Every stream but the one that has ended read to its end, in order, so that its
-  // errors show.
-  void drainAllBut(std::size_t ended) {
-    for (std::size_t i = 0; i < streams_.size(); ++i) {
-      if (i == ended) continue;
-      while (streams_[i]->next()) {
-      }
-    }
-  }
-
-  std::vector<support::StreamPtr<LineRecordView>> streams_;
-  std::vector<LineRecordView> records_;
-};
-
 // The alternative outputs that resolve, in order; the others are dropped.
 std::vector<SmartSourceSpec> usableAltOutputs(const VantuSpecification& specification,
                                               const std::vector<std::string>& names) {
@@ -95,21 +60,12 @@ std::vector<SmartSourceResolution> resolveAltOutputs(const std::string& baseDire
   return resolutions;
 }
 
-support::StreamPtr<CandidateList> zipCandidates(std::vector<support::StreamPtr<LineRecordView>> streams) {
-  return std::make_unique<ZippedCandidates>(std::move(streams));
-}
-
 support::StreamPtr<CandidateList> oracleCandidateSource(const Metric& metric, const DataSource& oracleData,
                                                         const std::vector<SmartSourceSpec>& alternatives,
                                                         unsigned threads) {
-  std::vector<support::StreamPtr<LineRecordView>> streams;
-  streams.push_back(scoredLineSource(metric, oracleData, threads));
-  for (const SmartSourceSpec& alternative : alternatives) {
-    DataSource withAlternative = oracleData;
-    withAlternative.dataSourceOut = alternative;
-    streams.push_back(scoredLineSource(metric, withAlternative, threads));
-  }
-  return zipCandidates(std::move(streams));
+  std::vector<SmartSourceSpec> outputs{oracleData.dataSourceOut};
+  outputs.insert(outputs.end(), alternatives.begin(), alternatives.end());
+  return scoredCandidateSource(metric, oracleData, outputs, threads);
 }
 
 const LineRecordView& selectBestRecord(MetricOrdering direction, CandidateList candidates) {

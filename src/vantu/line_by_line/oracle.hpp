@@ -15,15 +15,12 @@
 #include "vantu/inputs/options.hpp"
 #include "vantu/metrics/metric.hpp"
 #include "vantu/scoring/line_records.hpp"
+#include "vantu/scoring/scored_line_source.hpp"
 
 namespace vantu {
 
 // Written when --oracle-item-based is given without any --alt-out-file.
 inline constexpr std::string_view noAltOutputsMessage = "no alternative outputs given, use --alt-out-file option";
-
-// The records of one item, one per output: the main output's first, then those of the
-// alternative outputs in the order of --alt-out-file. Valid until the next pull.
-using CandidateList = std::span<const LineRecordView>;
 
 // --oracle-item-based, in this order: the main scheme ("no metric given"), the single
 // data source with its input file (the errors of the data-source collection, then
@@ -41,16 +38,13 @@ void runOracleItemBased(const VantuSpecification& specification, std::ostream& o
 std::vector<SmartSourceResolution> resolveAltOutputs(const std::string& baseDirectory,
                                                      const std::vector<std::string>& names);
 
-// The candidate lists of the items: the k-th holds the k-th record of each stream, in
-// the order of the streams, which are pulled in that order. When a stream ends, every
-// other one is still read to its end (its records dropped) before the list stream ends,
-// so that a surplus or missing line of any output is reported wherever it lies.
-support::StreamPtr<CandidateList> zipCandidates(std::vector<support::StreamPtr<LineRecordView>> streams);
-
-// zipCandidates of the scored items of the data source (already prepared for the main
-// scheme) and of the same data source with each alternative output in place of its own.
-// Each stream reads the input and expected files for itself and scores on `threads`
-// threads.
+// The candidate lists of the data source (already prepared for the main scheme): the
+// records of an item of its output, then of each alternative output in the order of
+// --alt-out-file; what zipCandidates gives over the scored items of the data source and
+// of the same data source with each alternative output in place of its own. Read in one
+// pass over the files (scoredCandidateSource) and scored on `threads` threads; with a
+// feature filter, which may keep other items of each output, each stream reads the
+// input and expected files for itself.
 support::StreamPtr<CandidateList> oracleCandidateSource(const Metric& metric, const DataSource& oracleData,
                                                         const std::vector<SmartSourceSpec>& alternatives,
                                                         unsigned threads);

@@ -47,18 +47,26 @@ LineSource oneLineSource(std::string_view text, const OneLineColumn& column, Rec
 }
 
 // Evaluates the whole item while reading it (the dispatch reads with the selectors and
-// preprocessing, so all of it runs in file order).
+// preprocessing). The input and expected lines are kept in the first two targets, for
+// another output of the item.
 class OneLineEvaluationScorer final : public ItemScorer {
  public:
   OneLineEvaluationScorer(const Metric& metric, const OneLineReading& reading) : metric_(metric), reading_(reading) {}
 
   void read(RecordNumber number, std::string_view input, std::string_view expected, std::string_view output,
-            ReadItem& item) override {
+            ReadItem& item) const override {
+    item.targets[0] = RawItemTarget{std::string(input)};
+    item.targets[1] = RawItemTarget{std::string(expected)};
+    readOtherOutput(number, output, item);
+  }
+
+  void readOtherOutput(RecordNumber number, std::string_view output, ReadItem& item) const override {
     item.columnsRead = 0;
     item.failure = nullptr;
     item.score.reset();
     try {
-      item.score = scoreByOneLineEvaluation(metric_, reading_, number, input, expected, output);
+      item.score = scoreByOneLineEvaluation(metric_, reading_, number, std::get<RawItemTarget>(item.targets[0]).text,
+                                            std::get<RawItemTarget>(item.targets[1]).text, output);
     } catch (...) {
       item.failure = std::current_exception();
     }
@@ -92,21 +100,36 @@ void readColumn(const OneLineColumn& column, std::string_view text, std::string&
   target = preprocessItemTarget(column.preprocess, column.itemSelector ? column.itemSelector(line) : wholeLine(line));
 }
 
+// Reads the column into the item's next target; false, the failure kept, when it fails.
+bool readNextColumn(const OneLineColumn& column, std::string_view text, ReadItem& item) {
+  try {
+    readColumn(column, text, item.line, item.targets[item.columnsRead]);
+  } catch (...) {
+    item.failure = std::current_exception();
+    return false;
+  }
+  ++item.columnsRead;
+  return true;
+}
+
 // Reads the columns in order into the item until one fails.
-void readColumns(std::initializer_list<std::pair<const OneLineColumn*, std::string_view>> columns, std::string& line,
-                 ReadItem& item) {
+void readColumns(std::initializer_list<std::pair<const OneLineColumn*, std::string_view>> columns, ReadItem& item) {
   item.columnsRead = 0;
   item.failure = nullptr;
   item.score.reset();
   for (const auto& [column, text] : columns) {
-    try {
-      readColumn(*column, text, line, item.targets[item.columnsRead]);
-    } catch (...) {
-      item.failure = std::current_exception();
-      return;
-    }
-    ++item.columnsRead;
+    if (!readNextColumn(*column, text, item)) return;
   }
+}
+
+// Reads the output, the last column, in place of the one read after the `before` columns
+// that come first; an item that failed before its output keeps that failure.
+void rereadLastColumn(const OneLineColumn& column, std::size_t before, std::string_view output, ReadItem& item) {
+  if (item.columnsRead < before) return;
+  item.columnsRead = before;
+  item.failure = nullptr;
+  item.score.reset();
+  readNextColumn(column, output, item);
 }
 
 // The item of a column read with the parser; the reading's failure when the column was
@@ -136,8 +159,12 @@ class PairScorer final : public ItemScorer {
       : parsers_(std::move(parsers)), reading_(reading), value_(std::move(value)) {}
 
   void read(RecordNumber, std::string_view, std::string_view expected, std::string_view output,
-            ReadItem& item) override {
-    readColumns({{&reading_.expected, expected}, {&reading_.output, output}}, line_, item);
+            ReadItem& item) const override {
+    readColumns({{&reading_.expected, expected}, {&reading_.output, output}}, item);
+  }
+
+  void readOtherOutput(RecordNumber, std::string_view output, ReadItem& item) const override {
+    rereadLastColumn(reading_.output, 1, output, item);
   }
 
   double scoreRead(RecordNumber number, const ReadItem& item) const override {
@@ -152,7 +179,6 @@ class PairScorer final : public ItemScorer {
   ParserSpecWithoutInput<E, O> parsers_;
   OneLineReading reading_;
   Value value_;
-  std::string line_;
 };
 
 template <typename E, typename O, typename Value>
@@ -256,8 +282,12 @@ class CharMatchScorer final : public ItemScorer {
   explicit CharMatchScorer(const OneLineReading& reading) : reading_(reading) {}
 
   void read(RecordNumber, std::string_view input, std::string_view expected, std::string_view output,
-            ReadItem& item) override {
-    readColumns({{&reading_.input, input}, {&reading_.expected, expected}, {&reading_.output, output}}, line_, item);
+            ReadItem& item) const override {
+    readColumns({{&reading_.input, input}, {&reading_.expected, expected}, {&reading_.output, output}}, item);
+  }
+
+  void readOtherOutput(RecordNumber, std::string_view output, ReadItem& item) const override {
+    rereadLastColumn(reading_.output, 2, output, item);
   }
 
   double scoreRead(RecordNumber number, const ReadItem& item) const override {
@@ -275,7 +305,6 @@ class CharMatchScorer final : public ItemScorer {
  private:
   OneLineReading reading_;
   ItemParser<std::string> textParser_ = itemTargetAsText;
-  std::string line_;
 };
 
 }  // namespace

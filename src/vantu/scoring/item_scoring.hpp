@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "data/sources/smart_source.hpp"
@@ -51,25 +52,33 @@ struct ReadItem {
   std::exception_ptr failure;  // of the column after the last one read
   // A scorer that evaluates the whole item while reading it keeps the score here.
   std::optional<double> score;
+  // The scorer's copy of a line while it selects from it, kept from item to item.
+  std::string line;
 };
 
 // Scoring in two halves, so that many items can be scored at once: read() runs the item
-// selectors and the preprocessing (regular expressions, not to be shared between
-// threads) one item after another in file order; scoreRead() parses, steps and folds and
-// may run for several items on several threads at once. score() does both.
+// selectors and the preprocessing, scoreRead() parses, steps and folds. Both may run for
+// several items on several threads at once (all they change is the item's); score()
+// does both.
 class ItemScorer {
  public:
   virtual ~ItemScorer() = default;
   // Reads the texts of the item numbered `number` into `item`; raises nothing (a failure
   // is kept in the item).
   virtual void read(RecordNumber number, std::string_view input, std::string_view expected,
-                    std::string_view output, ReadItem& item) = 0;
+                    std::string_view output, ReadItem& item) const = 0;
+  // For an item that read() has read with another output (by a scorer of the same metric
+  // and of the same reading of the input and expected texts): reads `output` in place of
+  // that output, the input and expected texts kept as they were read, so that they are
+  // selected and preprocessed once for several outputs. What read() would give.
+  virtual void readOtherOutput(RecordNumber number, std::string_view output, ReadItem& item) const = 0;
   // The score of the item read; raises what the evaluation of its one-line test set
   // raises, in that evaluation's order (UnexpectedData with the number for an item the
   // metric cannot read).
   virtual double scoreRead(RecordNumber number, const ReadItem& item) const = 0;
 
-  double score(RecordNumber number, std::string_view input, std::string_view expected, std::string_view output) {
+  double score(RecordNumber number, std::string_view input, std::string_view expected,
+               std::string_view output) const {
     ReadItem item;
     read(number, input, expected, output, item);
     return scoreRead(number, item);

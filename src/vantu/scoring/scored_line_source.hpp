@@ -3,6 +3,9 @@
 // The scored items of one data source: the stream at the head of every line-by-line
 // command.
 
+#include <span>
+#include <vector>
+
 #include "support/stream.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/metrics/metric.hpp"
@@ -28,12 +31,12 @@ namespace vantu {
 // empty stream. Building the stream opens nothing; each file is opened at the first pull
 // and released when the stream ends or is dropped.
 //
-// The items are read a few thousand ahead and scored together on `threads` threads: by
-// default only when the first full batch shows that scoring is the larger part of the
-// work (for BLEU, not for a number per line), else on this thread; OnEveryThread from
-// the first batch. The records, their order and the place of every failure are the same
-// whatever the number of threads (a failure comes after the records of every earlier
-// item).
+// The items are read a few thousand ahead and shown (preprocessed) and scored together on
+// `threads` threads: by default only when the first full batch shows that this is the
+// larger part of the work (for BLEU, not for a number per line), else on this thread;
+// OnEveryThread from the first batch. The records, their order and the place of every
+// failure are the same whatever the number of threads (a failure comes after the records
+// of every earlier item).
 enum class ScoringSpread { WhenWorthIt, OnEveryThread };
 support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const DataSource& dataSource,
                                                     unsigned threads,
@@ -44,6 +47,26 @@ support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const 
 // input none when the shown text is already preprocessed and the data source's
 // otherwise, for the expected and output texts the data source's only when the metric
 // preprocesses them and the shown texts are raw.
+// The records of one item, one per output. Valid until the next pull.
+using CandidateList = std::span<const LineRecordView>;
+
+// The candidate lists of the items: the k-th holds the k-th record of each stream, in
+// the order of the streams, which are pulled in that order. When a stream ends, every
+// other one is still read to its end (its records dropped) before the list stream ends,
+// so that a surplus or missing line of any output is reported wherever it lies.
+support::StreamPtr<CandidateList> zipCandidates(std::vector<support::StreamPtr<LineRecordView>> streams);
+
+// The scored items of several outputs of one test set (`outputs` in place of the data
+// source's own): zipCandidates of the scoredLineSource streams of the data source with
+// each output, in order. Without a feature filter (which may keep other items of each
+// output) in one pass: the input and expected files read once, the input and expected
+// texts of an item selected and preprocessed once for all its outputs, and an item's
+// outputs scored together, on `threads` threads as scoredLineSource decides; the same
+// lists and the same failure in the same place.
+support::StreamPtr<CandidateList> scoredCandidateSource(const Metric& metric, const DataSource& dataSource,
+                                                        const std::vector<SmartSourceSpec>& outputs, unsigned threads,
+                                                        ScoringSpread spread = ScoringSpread::WhenWorthIt);
+
 OneLineReading oneLineReading(const Metric& metric, const DataSource& dataSource);
 
 }  // namespace vantu

@@ -17,33 +17,19 @@ namespace vantu {
 
 namespace {
 
-// The records of the two streams paired by position; see openSecondOutputPairs.
+// The two records of each candidate list: the second output's, then the main one's.
 class PairedRecords final : public support::Stream<RecordPairView> {
  public:
-  PairedRecords(support::StreamPtr<LineRecordView> second, support::StreamPtr<LineRecordView> main)
-      : second_(std::move(second)), main_(std::move(main)) {}
+  explicit PairedRecords(support::StreamPtr<CandidateList> candidates) : candidates_(std::move(candidates)) {}
 
   std::optional<RecordPairView> next() override {
-    if (!second_) return std::nullopt;
-    std::optional<LineRecordView> second = second_->next();
-    std::optional<LineRecordView> main = main_->next();
-    if (second && main) return RecordPairView{*second, *main};
-    // One stream has ended: the other is read to its end, so that its errors show.
-    if (second) drain(*second_);
-    if (main) drain(*main_);
-    second_.reset();
-    main_.reset();
-    return std::nullopt;
+    const std::optional<CandidateList> candidates = candidates_->next();
+    if (!candidates) return std::nullopt;
+    return RecordPairView{(*candidates)[0], (*candidates)[1]};
   }
 
  private:
-  static void drain(support::Stream<LineRecordView>& stream) {
-    while (stream.next()) {
-    }
-  }
-
-  support::StreamPtr<LineRecordView> second_;
-  support::StreamPtr<LineRecordView> main_;
+  support::StreamPtr<CandidateList> candidates_;
 };
 
 }  // namespace
@@ -70,10 +56,8 @@ support::StreamPtr<RecordPairView> openSecondOutputPairs(ResultOrdering ordering
   const EvaluationScheme scheme = mainEvaluationScheme(specification);
   const Metric& metric = scheme.metric();
   const DataSource main = applySchemeToDataSource(scheme, dataSource);
-  DataSource second = main;
-  second.dataSourceOut = secondOutput;
-  auto pairs = std::make_unique<PairedRecords>(scoredLineSource(metric, second, specification.threads),
-                                               scoredLineSource(metric, main, specification.threads));
+  auto pairs = std::make_unique<PairedRecords>(
+      scoredCandidateSource(metric, main, {secondOutput, main.dataSourceOut}, specification.threads));
   return orderByScoreChange(ordering, getMetricOrdering(metric), std::move(pairs));
 }
 

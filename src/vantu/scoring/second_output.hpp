@@ -24,11 +24,11 @@ SmartSourceSpec secondOutputSource(const VantuSpecification& specification, cons
 // In this order: the single data source (input file forced), OTHER-OUT resolved,
 // standard input refused when OTHER-OUT and another source both name it, the main scheme
 // ("no metric given"); then the pairs (second output's record, main output's record) of
-// the two scored streams, which share everything but their output, through the ordering
-// by change of score. Each pull reads the second stream, then the main one. Both streams
-// are read to their ends: when one ends first, the rest of the other is still read and
-// scored (giving no pairs), so a surplus or missing line of either output is always
-// reported ("Too many lines in the output file", "Too few lines in the output file").
+// the items of the two outputs, scored together (scoredCandidateSource, the second output
+// first), through the ordering by change of score. Both outputs are read to their ends:
+// when one ends first, the rest of the other is still read (giving no pairs), so a
+// surplus or missing line of either output is always reported ("Too many lines in the
+// output file", "Too few lines in the output file").
 support::StreamPtr<RecordPairView> openSecondOutputPairs(ResultOrdering ordering, const std::string& otherOut,
                                                          const VantuSpecification& specification);
 
