@@ -49,6 +49,48 @@ with open(f"{out}/expected.tsv", "w") as e, open(f"{out}/out.tsv", "w") as o:
 PY
 }
 
+# A translation challenge of N sentence pairs in the directory, words drawn from a Zipf
+# law over a vocabulary of V words: sources and references of MIN to MAX words (default 8
+# to 25), outputs keeping about 70% of the reference words; with `glued`, a comma after
+# about one word in ten and a full stop after the last one, glued to the word (as the 13a
+# tokenizer splits them off). ALTS more outputs alt1.tsv ... (default none), each its own
+# draw of the kept words.
+make_zipf_translation_challenge() {  # pairs vocabulary directory [min max [glued|plain [alts]]]
+  mkdir -p "$3/test-A"
+  python3 - "$1" "$2" "$3/test-A" "${4:-8}" "${5:-25}" "${6:-plain}" "${7:-0}" <<'PY'
+import itertools, random, sys
+n, v, out, low, high, style, alts = sys.argv[1:]
+n, v, low, high, alts = int(n), int(v), int(low), int(high), int(alts)
+glued = style == "glued"
+rng = random.Random(17)
+words = [f"w{i}" for i in range(v)]
+cumulative = list(itertools.accumulate(1.0 / (rank + 1) for rank in range(v)))
+draws = random.Random(18)
+pool = itertools.chain.from_iterable(
+    draws.choices(words, cum_weights=cumulative, k=1 << 16) for _ in itertools.count())
+
+def sentence(ws):
+    if not glued:
+        return " ".join(ws)
+    text = [w + "," if rng.random() < 0.1 else w for w in ws[:-1]]
+    return " ".join(text + [ws[-1] + "."])
+
+def output(reference):
+    return sentence([w if rng.random() < 0.7 else next(pool) for w in reference])
+
+names = ["in", "expected", "out"] + [f"alt{k}" for k in range(1, alts + 1)]
+files = [open(f"{out}/{name}.tsv", "w") for name in names]
+for _ in range(n):
+    source = [next(pool) for _ in range(rng.randint(low, high))]
+    reference = [next(pool) for _ in range(rng.randint(low, high))]
+    lines = [sentence(source), sentence(reference)] + [output(reference) for _ in range(1 + alts)]
+    for f, line in zip(files, lines):
+        f.write(line + "\n")
+for f in files:
+    f.close()
+PY
+}
+
 # The input file of a challenge made by make_*_challenge: one line per expected line,
 # "item N" for the N-th.
 make_input_file() {  # directory

@@ -14,29 +14,6 @@ vantu=$(release_vantu "${1:-}")
 
 make_work_directory
 
-# A translation challenge of N sentence pairs in the directory, words drawn from a Zipf
-# law over a vocabulary of V words: sources and references of 8 to 25 words, outputs
-# keeping about 70% of the reference words.
-make_zipf_translation_challenge() {  # pairs vocabulary directory
-  mkdir -p "$3/test-A"
-  python3 - "$1" "$2" "$3/test-A" <<'PY'
-import itertools, random, sys
-n, v, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-rng = random.Random(17)
-words = [f"w{i}" for i in range(v)]
-cumulative = list(itertools.accumulate(1.0 / (rank + 1) for rank in range(v)))
-pool = iter(rng.choices(words, cum_weights=cumulative, k=n * 60))
-with open(f"{out}/in.tsv", "w") as i, open(f"{out}/expected.tsv", "w") as e, open(f"{out}/out.tsv", "w") as o:
-    for _ in range(n):
-        source = [next(pool) for _ in range(rng.randint(8, 25))]
-        reference = [next(pool) for _ in range(rng.randint(8, 25))]
-        output = [w if rng.random() < 0.7 else next(pool) for w in reference]
-        i.write(" ".join(source) + "\n")
-        e.write(" ".join(reference) + "\n")
-        o.write(" ".join(output) + "\n")
-PY
-}
-
 for lines in 100000 1000000; do
   make_zipf_translation_challenge "$lines" 50000 "$work/bleu$lines"
   bleu=(--out-directory "$work/bleu$lines" -m BLEU)
