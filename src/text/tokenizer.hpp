@@ -6,6 +6,10 @@
 // Texts are UTF-8. Every tokenizer first turns each byte that is not part of valid UTF-8
 // into U+FFFD, so its result is always valid UTF-8. Without a tokenizer texts pass
 // through byte for byte.
+//
+// The tokenizers may run on several threads at once: the scanners keep nothing from call
+// to call but per-thread caches, and the rules' patterns are searched with per-thread
+// match data.
 
 #include <optional>
 #include <string>

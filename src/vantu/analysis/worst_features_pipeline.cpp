@@ -41,8 +41,7 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
         specification_(specification),
         extraction_{specification.tokenizer, options, references, std::move(inputHeader)},
         records_(std::move(records)),
-        tasks_(std::make_shared<support::OrderedTasks>(threads)),
-        cuttingTasks_(extraction_.tokenizer ? std::make_shared<support::OrderedTasks>(1) : tasks_) {}
+        tasks_(std::make_shared<support::OrderedTasks>(threads)) {}
 
   std::optional<FeatureWithPValue> next() override {
     if (!ranking_) ranking_ = rank();
@@ -97,7 +96,7 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
     readHeaderNames();
     prepare(featuroids_, batch.size());
     scratch_.resize(support::OrderedTasks::taskCount(kBatchSize, support::kItemsPerTask));
-    cuttingTasks_->forEachItem(batch.size(), support::kItemsPerTask, [&](std::size_t i, std::size_t task) {
+    tasks_->forEachItem(batch.size(), support::kItemsPerTask, [&](std::size_t i, std::size_t task) {
       ItemFeaturoids& item = featuroids_[i];
       item.clear();
       item.rank = batch[i].rank;
@@ -118,7 +117,7 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
     scratch_.resize(support::OrderedTasks::taskCount(kCartesianBatchSize, kCartesianTaskSize));
     for (std::size_t first = 0; first < items.size(); first += kCartesianBatchSize) {
       const std::size_t count = std::min(kCartesianBatchSize, items.size() - first);
-      cuttingTasks_->forEachItem(count, kCartesianTaskSize, [&](std::size_t i, std::size_t task) {
+      tasks_->forEachItem(count, kCartesianTaskSize, [&](std::size_t i, std::size_t task) {
         const RankedItem& ranked = items[first + i];
         Scratch& scratch = scratch_[task];
         ItemFeaturoids& unary = featuroids_[i];
@@ -145,7 +144,6 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
   FactorExtraction extraction_;
   support::StreamPtr<LineRecordView> records_;
   std::shared_ptr<support::OrderedTasks> tasks_;          // kept by the ranked stream
-  std::shared_ptr<support::OrderedTasks> cuttingTasks_;   // one thread with a tokenizer, whose patterns are not shared
   std::vector<ItemFeaturoids> featuroids_;  // of the batch in hand
   std::vector<ItemFeaturoids> pairs_;       // the Cartesian factors of the batch in hand
   std::vector<Scratch> scratch_;            // one per task

@@ -13,9 +13,8 @@
 // ascending p-value (equal ones in featuroid order) and, with --cartesian, a Cartesian
 // feature is withheld once a unary feature of one of its factors came before it.
 //
-// Items are read and cut a batch at a time, the cutting (without a tokenizer, whose
-// patterns are not shared between threads) and the aggregation and tests on every
-// thread; the ranking is the same whatever the number of threads. Memory holds the
+// Items are read and cut a batch at a time, the cutting and the aggregation and tests on
+// every thread; the ranking is the same whatever the number of threads. Memory holds the
 // aggregates of the distinct featuroids (one entry per item only for the numerical
 // ones) and the rows of the ranking, never an item's factors past its batch; with
 // --cartesian the ranked items themselves are kept for a second pass over their

@@ -106,13 +106,12 @@ struct PairItems {
 };
 
 // Runs work(i, scratch) for every item of a batch, in tasks of support::kItemsPerTask
-// items with a scratch each: on every thread of the run, or on this thread alone with a
-// tokenizer, whose patterns are not to be shared. The work of an item depends on that
-// item alone, so the results are the same either way; the failure of the lowest failing
-// item is returned.
+// items with a scratch each, on every thread of the run. The work of an item depends on
+// that item alone, so the results are those of one thread; the failure of the lowest
+// failing item is returned.
 class BatchWorkers {
  public:
-  BatchWorkers(const FactorExtraction& extraction, unsigned threads) : tasks_(extraction.tokenizer ? 1 : threads) {}
+  explicit BatchWorkers(unsigned threads) : tasks_(threads) {}
 
   template <typename Work>
   [[nodiscard]] support::FirstFailure run(std::size_t count, Work work) {
@@ -132,8 +131,7 @@ void readHeaderNames(const FactorExtraction& extraction) {
 }
 
 // Without --cartesian: items by their unary factors, read a batch at a time and tested
-// on every thread (one thread with a tokenizer, whose patterns are not to be shared);
-// they pass in their order, and a failure comes after the items before it, as testing
+// on every thread; they pass in their order, and a failure comes after the items before it, as testing
 // one after another would give.
 template <typename Items>
 class UnaryFeatureFilter final : public support::Stream<typename Items::Element> {
@@ -145,7 +143,7 @@ class UnaryFeatureFilter final : public support::Stream<typename Items::Element>
       : matcher_(std::move(featureText)),
         extraction_(std::move(extraction)),
         upstream_(std::move(upstream)),
-        workers_(extraction_, threads) {}
+        workers_(threads) {}
 
   std::optional<Element> next() override {
     while (true) {
@@ -229,7 +227,7 @@ class CartesianFeatureFilter final : public support::Stream<typename Items::Elem
       : matcher_(std::move(featureText)),
         extraction_(std::move(extraction)),
         upstream_(std::move(upstream)),
-        workers_(extraction_, threads) {}
+        workers_(threads) {}
 
   std::optional<Element> next() override {
     if (upstream_) collect();

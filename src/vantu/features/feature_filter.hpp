@@ -22,8 +22,7 @@ namespace vantu {
 // The scored items whose factors (appendRecordFactors, cut as `extraction` says, with
 // its options' --cartesian setting and thresholds) have the feature. Without a feature
 // text the stream itself, untouched: nothing is extracted. The items are tested a batch
-// at a time on `threads` threads (one with a tokenizer, whose patterns are not to be
-// shared), with what one thread would give.
+// at a time on `threads` threads, with what one thread would give.
 support::StreamPtr<LineRecordView> filterItemsByFeature(const std::optional<std::string>& featureText,
                                                         FactorExtraction extraction,
                                                         support::StreamPtr<LineRecordView> records,

@@ -99,7 +99,6 @@ void appendMarkedRow(std::string& row, ChunkRenderer renderer, const SpanLineRec
 
 void writeMarkedRows(support::Stream<LineRecordView>& records, const SpanCutting& cutting, ChunkRenderer renderer,
                      std::ostream& out, unsigned threads) {
-  if (cutting.hasTokenizer()) threads = 1;
   MarkedRowWriter(cutting, renderer, threads).writeAll(records, out);
 }
 

@@ -36,9 +36,6 @@ class SpanCutting {
   // The map must outlive the cutting.
   SpanCutting(const FeaturePValueMap& map, const FactorExtraction& runExtraction);
 
-  // Whether words are cut by a tokenizer, whose patterns threads do not share.
-  bool hasTokenizer() const { return extraction_.tokenizer.has_value(); }
-
   // The span of a word factor: marked with its p-value when the map holds it, unmarked
   // otherwise. Any other factor (a shape, a bigram, a number) gives none, whatever the
   // map holds.
