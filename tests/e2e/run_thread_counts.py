@@ -25,6 +25,7 @@ PARALLEL_COMMANDS = 4
 # pairs.
 COMMON_WORDS = ["the", "a", "of", "to", ",", ".", "is", "and"]
 RARE_WORDS = [f"w{i}" for i in range(300)]
+GLUED = [",", ".", "»", "!", "&amp;"]
 
 COMMANDS = {
     "line by line": ["-l", "-m", "BLEU"],
@@ -39,12 +40,26 @@ COMMANDS = {
     "most worsening features": ["--most-worsening-features", "other.tsv", "-m", "BLEU"],
     "oracle": ["--oracle-item-based", "--alt-out-file", "other.tsv", "--alt-out-file", "third.tsv", "-m", "BLEU"],
     "bootstrap": ["-m", "BLEU", "-B", "220"],
+    # With a tokenizer, which runs on the threads that score and cut the items.
+    "line by line, 13a": ["-l", "-m", "BLEU", "-T", "13a"],
+    "line by line, v14, shown preprocessed": ["-l", "-m", "BLEU:s<(w\\d)\\d><\\1>", "-T", "v14",
+                                              "--show-preprocessed"],
+    "line by line, minimalistic, filtered": ["-l", "-m", "BLEU", "-T", "minimalistic", "--filter", "exp:w7"],
+    "line by line, 13a, worst features marked": ["-l", "-m", "BLEU", "-T", "13a", "--mark-worst-features"],
+    "diff, 13a": ["-d", "other.tsv", "-m", "BLEU", "-T", "13a"],
+    "worst features, 13a, with bigrams": ["-w", "-m", "BLEU", "-T", "13a", "--bigrams"],
+    "oracle, 13a": ["--oracle-item-based", "--alt-out-file", "other.tsv", "--alt-out-file", "third.tsv", "-m", "BLEU",
+                    "-T", "13a"],
+    "oracle, filtered by the scheme": ["--oracle-item-based", "--alt-out-file", "other.tsv", "--alt-out-file",
+                                       "third.tsv", "-m", "BLEU:f<exp:w7>"],
     "bootstrap of MSE": ["-m", "MSE", "-B", "220", "-o", "numbers.tsv", "-e", "expected-numbers.tsv"],
 }
 
 
 def word(rng):
-    return rng.choice(COMMON_WORDS if rng.random() < 0.4 else RARE_WORDS)
+    chosen = rng.choice(COMMON_WORDS if rng.random() < 0.4 else RARE_WORDS)
+    # Now and then punctuation glued to a word, for the tokenizers to split off.
+    return chosen + rng.choice(GLUED) if rng.random() < 0.1 else chosen
 
 
 def sentence(rng):

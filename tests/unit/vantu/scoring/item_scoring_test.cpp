@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,27 @@ TEST(ItemScoring, ScoresOnSeveralThreadsAreTheScoresOnOne) {
     for (std::size_t i = 0; i < alone.size(); ++i) {
       ASSERT_TRUE(sameDouble(alone[i].score, together[i].score)) << item.scheme << " item " << i + 1;
     }
+  }
+}
+
+TEST(ItemScoring, AnItemsOtherOutputsScoreAsTheirOwnItems) {
+  // Each output after the first is read with the item's input and expected texts as read
+  // for the first: the scores and failures of the outputs' own streams. The two metrics
+  // at the end are refused before anything is read.
+  std::vector<Item> items(std::begin(kItems), std::end(kItems));
+  items.push_back({"Mean/RMSE", "x", "1", "2"});
+  items.push_back({"LogLossHashed40", "x", "a", "a:0.5"});
+  for (const Item& item : items) {
+    const Metric metric = readMetricOptionScheme(item.scheme).metric();
+    TempDirectory dir;
+    const LineFiles files{{item.input, "other"}, {item.expected, item.expected}, {item.output, item.expected}};
+    const DataSource dataSource = testing::scoringDataSource(dir, files, item.scheme);
+    const std::vector<SmartSourceSpec> outputs = testing::withOutputs(
+        dir, dataSource, {{item.expected, item.output}, {item.output, ""}, {"", item.input}});
+    EXPECT_EQ(testing::firstDifference(testing::readAllCandidates(*scoredCandidateSource(metric, dataSource, outputs, 1)),
+                                       testing::zippedCandidates(metric, dataSource, outputs)),
+              "")
+        << item.scheme;
   }
 }
 

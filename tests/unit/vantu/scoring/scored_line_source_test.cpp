@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,21 @@ LineFiles manyItems(std::size_t count, std::size_t badOutputLine) {
   return files;
 }
 
+// Commas and full stops glued to the words of every other item, for a tokenizer to
+// split off.
+LineFiles withGluedPunctuation(LineFiles files) {
+  for (std::vector<std::string>* lines : {&files.input, &files.expected, &files.output}) {
+    for (std::size_t i = 0; i < lines->size(); i += 2) (*lines)[i] = (*lines)[i] + ", w" + std::to_string(i) + ".";
+  }
+  return files;
+}
+
 TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
   struct Case {
     const char* scheme;
     LineFiles files;
+    bool showPreprocessed = false;
+    std::optional<Tokenizer> tokenizer = std::nullopt;
   };
   LineFiles tooShort = manyItems(9000, 0);
   tooShort.output.pop_back();
@@ -125,11 +137,20 @@ TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
   for (std::string& line : badNumber.expected) line = std::to_string(line.size());
   for (std::string& line : badNumber.output) line = std::to_string(line.size() % 4);
   badNumber.output[6999] = "seven";
-  const Case cases[] = {{"BLEU", manyItems(9000, 0)}, {"Mean/WER", manyItems(5000, 0)},
-                        {"MSE", badNumber}, {"CER", tooShort}};
+  const Case cases[] = {
+      {"BLEU", manyItems(9000, 0)},
+      {"Mean/WER", manyItems(5000, 0)},
+      {"MSE", badNumber},
+      {"CER", tooShort},
+      // The tokenizer and the scheme's patterns run where the items are scored.
+      {"BLEU", withGluedPunctuation(manyItems(9000, 0)), true, Tokenizer::V13a},
+      {"BLEU:s<(w\\d)\\d><\\1>", withGluedPunctuation(manyItems(9000, 0)), true, Tokenizer::V14International},
+      {"WER:l", withGluedPunctuation(tooShort), false, Tokenizer::Minimalistic},
+  };
   for (const Case& c : cases) {
     testing::TempDirectory dir;
-    const DataSource dataSource = testing::scoringDataSource(dir, c.files, c.scheme);
+    const DataSource dataSource =
+        testing::scoringDataSource(dir, c.files, c.scheme, c.showPreprocessed, "out.tsv", c.tokenizer);
     const Metric metric = readMetricOptionScheme(c.scheme).metric();
     const ReadOutcome alone = testing::readAll(*scoredLineSource(metric, dataSource, 1));
     const ReadOutcome together =
@@ -139,6 +160,8 @@ TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
     for (std::size_t i = 0; i < alone.records.size(); ++i) {
       ASSERT_EQ(alone.records[i].lineNumber, i + 1);
       ASSERT_EQ(together.records[i].lineNumber, i + 1);
+      ASSERT_EQ(alone.records[i].input, together.records[i].input);
+      ASSERT_EQ(alone.records[i].expected, together.records[i].expected);
       ASSERT_EQ(alone.records[i].output, together.records[i].output);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(alone.records[i].score),
                 std::bit_cast<std::uint64_t>(together.records[i].score))
@@ -157,6 +180,108 @@ TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
                                          ScoringSpread::OnEveryThread));
   EXPECT_EQ(shortOutput.records.size(), 8999u);
   EXPECT_EQ(shortOutput.failure, "Too few lines in the output file");
+}
+
+TEST(ScoredCandidateSource, OnePassGivesTheListsAndTheFailureOfTheZippedStreams) {
+  struct Case {
+    const char* name;
+    const char* scheme;
+    LineFiles files;  // with the first output
+    std::vector<std::vector<std::string>> others;
+    bool showPreprocessed = false;
+    std::optional<Tokenizer> tokenizer = std::nullopt;
+  };
+  const LineFiles texts = withGluedPunctuation(manyItems(9000, 0));
+  const auto shortened = [](std::vector<std::string> lines, std::size_t size) {
+    lines.resize(size);
+    return lines;
+  };
+  const auto changed = [](std::vector<std::string> lines, std::size_t line, std::string text) {
+    lines[line - 1] = std::move(text);
+    return lines;
+  };
+  LineFiles numbers;
+  for (std::size_t i = 1; i <= 9000; ++i) {
+    numbers.input.push_back("item " + std::to_string(i));
+    numbers.expected.push_back(std::to_string(i % 10));
+    numbers.output.push_back(std::to_string(i % 7));
+  }
+  LineFiles badMain = numbers;
+  badMain.output[6999] = "seven";
+  LineFiles shortInput = numbers;
+  shortInput.input.pop_back();
+  LineFiles hard = manyItems(9000, 0);
+  hard.expected[6999] = std::string(40, 'a') + "b";
+  const std::string matchLimit = "regular expression `(a+)+$|b` exceeded the match limit on line 7000";
+
+  const Case cases[] = {
+      {"texts", "BLEU", texts, {texts.expected, shortened(texts.output, 9000)}, true, Tokenizer::V13a},
+      {"a later output one line short", "BLEU", texts, {texts.output, shortened(texts.output, 8999)}},
+      {"a later output one line long", "BLEU", texts, {changed(texts.output, 9000, "x"), texts.output}},
+      {"the first output short, a later one long", "WER", manyItems(9000, 4), {[&] {
+         std::vector<std::string> lines = texts.output;
+         lines.push_back("more");
+         return lines;
+       }()}},
+      {"the input short", "MAE", shortInput, {numbers.output}},
+      {"a later output ends where an even later one fails", "MAE", numbers,
+       {shortened(numbers.output, 6999), changed(numbers.output, 7000, "seven")}},
+      {"the first output fails where a later one ends", "MAE", badMain, {shortened(numbers.output, 6999)}},
+      {"the scheme's pattern over its limit, shown", "Accuracy:m<(a+)+$|b>", hard, {hard.output}, true},
+      {"the scheme's pattern over its limit, read", "Accuracy:m<(a+)+$|b>", hard, {hard.output}},
+  };
+  for (const Case& c : cases) {
+    testing::TempDirectory dir;
+    const DataSource dataSource =
+        testing::scoringDataSource(dir, c.files, c.scheme, c.showPreprocessed, "out.tsv", c.tokenizer);
+    const Metric metric = readMetricOptionScheme(c.scheme).metric();
+    const std::vector<SmartSourceSpec> outputs = testing::withOutputs(dir, dataSource, c.others);
+    const testing::CandidatesOutcome zipped = testing::zippedCandidates(metric, dataSource, outputs);
+    for (const unsigned threads : {1u, 4u}) {
+      const testing::CandidatesOutcome onePass = testing::readAllCandidates(
+          *scoredCandidateSource(metric, dataSource, outputs, threads, ScoringSpread::OnEveryThread));
+      EXPECT_EQ(testing::firstDifference(onePass, zipped), "") << c.name << " on " << threads << " threads";
+    }
+  }
+  // What the failures are, where they come.
+  testing::TempDirectory dir;
+  const DataSource numbersSource = testing::scoringDataSource(dir, numbers, "MAE");
+  const auto onePass = [&](const std::vector<std::vector<std::string>>& others) {
+    return testing::readAllCandidates(
+        *scoredCandidateSource(MAE{}, numbersSource, testing::withOutputs(dir, numbersSource, others), 4));
+  };
+  const testing::CandidatesOutcome laterEnds =
+      onePass({shortened(numbers.output, 6999), changed(numbers.output, 7000, "seven")});
+  EXPECT_EQ(laterEnds.lists.size(), 6999u);
+  EXPECT_EQ(laterEnds.failure, "Too few lines in the output file");
+  const testing::CandidatesOutcome laterFails = onePass({numbers.output, changed(numbers.output, 7000, "seven")});
+  EXPECT_EQ(laterFails.lists.size(), 6999u);
+  EXPECT_EQ(laterFails.failure, "Line 7000: Unexpected data [input does not start with a digit]");
+  const DataSource hardSource = testing::scoringDataSource(dir, hard, "Accuracy:m<(a+)+$|b>", true);
+  const testing::CandidatesOutcome overTheLimit = testing::readAllCandidates(*scoredCandidateSource(
+      readMetricOptionScheme("Accuracy:m<(a+)+$|b>").metric(), hardSource, {hardSource.dataSourceOut}, 4));
+  EXPECT_EQ(overTheLimit.lists.size(), 6999u);
+  EXPECT_EQ(overTheLimit.failure, matchLimit);
+}
+
+TEST(ScoredCandidateSource, AMissingLaterOutputFailsAfterTheFirstOutputsFirstItem) {
+  testing::TempDirectory dir;
+  const DataSource dataSource = testing::scoringDataSource(dir, {{"a", "b"}, {"1", "2"}, {"x", "2"}}, "MAE");
+  const std::vector<SmartSourceSpec> outputs{dataSource.dataSourceOut, FilePathSpec{(dir.path() / "gone.tsv").string()}};
+  const testing::CandidatesOutcome zipped = testing::zippedCandidates(MAE{}, dataSource, outputs);
+  EXPECT_NE(zipped.failure.find("Unexpected data"), std::string::npos) << zipped.failure;
+  for (const unsigned threads : {1u, 4u}) {
+    EXPECT_EQ(testing::firstDifference(testing::readAllCandidates(*scoredCandidateSource(MAE{}, dataSource, outputs, threads)),
+                                       zipped),
+              "");
+  }
+  const DataSource good = testing::scoringDataSource(dir, {{"a", "b"}, {"1", "2"}, {"1", "2"}}, "MAE");
+  const testing::CandidatesOutcome missing =
+      testing::readAllCandidates(*scoredCandidateSource(MAE{}, good, {good.dataSourceOut, outputs[1]}, 1));
+  EXPECT_EQ(testing::firstDifference(missing, testing::zippedCandidates(MAE{}, good, {good.dataSourceOut, outputs[1]})),
+            "");
+  EXPECT_TRUE(missing.lists.empty());
+  EXPECT_NE(missing.failure.find("gone.tsv"), std::string::npos) << missing.failure;
 }
 
 TEST(ScoredLineSource, OpensNothingUntilPulled) {
