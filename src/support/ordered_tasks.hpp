@@ -3,15 +3,21 @@
 // Indexed tasks on the threads of a worker pool, with the outcome of running them one
 // after another on one thread: each task keeps its result by its index, and of the
 // tasks that fail, the one of the lowest index gives the failure passed on, whichever
-// finished first. Every stage that works on several threads goes through here.
+// finished first. A stage that reads ahead while it hands out what it has worked on
+// starts its tasks one by one on a TaskPipeline and awaits them in the order started.
+// Every stage that works on several threads goes through here.
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -104,6 +110,48 @@ class OrderedTasks {
 
   unsigned threads_;
   std::unique_ptr<WorkerPool> pool_;  // once a run needs it
+};
+
+// Tasks started one after another, run on worker threads several at once (each task
+// whole on one thread), and awaited in the order in which they were started: the
+// results a stage hands out come in its order, while a task that takes long (or whose
+// thread is held up) delays only the tasks awaited after it, never the start of later
+// ones. With one thread, every task runs in start(), on the calling thread.
+class TaskPipeline {
+ public:
+  // On `threads` worker threads (0 counts as 1), started by the first task that needs one.
+  explicit TaskPipeline(unsigned threads) : threads_(std::max(threads, 1u)) {}
+  // Waits for the tasks that have begun; those that have not are dropped.
+  ~TaskPipeline();
+  TaskPipeline(const TaskPipeline&) = delete;
+  TaskPipeline& operator=(const TaskPipeline&) = delete;
+
+  unsigned threadCount() const { return threads_; }
+
+  // Starts the task, which must not throw (it keeps its failures where its results go).
+  void start(std::function<void()> task);
+  // Waits until the oldest task started and not yet awaited has run; it is then awaited.
+  void awaitOldest();
+  // The tasks started and not yet awaited.
+  std::size_t started() const { return started_; }
+
+ private:
+  struct Slot {
+    std::function<void()> task;
+    bool done = false;
+  };
+
+  void work();
+
+  unsigned threads_;
+  std::size_t started_ = 0;
+  std::mutex mutex_;
+  std::condition_variable taskWaiting_;
+  std::condition_variable taskDone_;
+  std::deque<Slot> slots_;  // not yet awaited, oldest first
+  std::size_t taken_ = 0;   // the slots that a thread has taken, from the first
+  bool stopping_ = false;
+  std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };
 
 // ---- template definitions ----

@@ -101,4 +101,41 @@ void LineBatchReader::readAll() {
   changed_.notify_all();
 }
 
+namespace {
+
+class LinesReadAhead final : public support::LineStream {
+ public:
+  LinesReadAhead(support::LineStreamPtr stream, std::size_t linesPerBatch)
+      : reader_(std::move(stream)), linesPerBatch_(linesPerBatch) {
+    for (std::size_t i = 0; i < LineBatchReader::kBatchesAhead; ++i) reader_.follow(linesPerBatch_);
+  }
+
+  std::optional<std::string_view> next() override {
+    while (!batch_ || position_ == batch_->size()) {
+      if (batch_ && batch_->isLast()) {
+        if (batch_->failure) std::rethrow_exception(batch_->failure);
+        return std::nullopt;
+      }
+      if (batch_) reader_.giveBack(std::move(batch_));
+      batch_ = reader_.take();
+      if (!batch_) return std::nullopt;
+      reader_.follow(linesPerBatch_);
+      position_ = 0;
+    }
+    return batch_->line(position_++);
+  }
+
+ private:
+  LineBatchReader reader_;
+  const std::size_t linesPerBatch_;
+  std::unique_ptr<LineBatch> batch_;  // the one whose lines are handed out
+  std::size_t position_ = 0;          // of the next line in it
+};
+
+}  // namespace
+
+support::LineStreamPtr readLinesAhead(support::LineStreamPtr stream, std::size_t linesPerBatch) {
+  return std::make_unique<LinesReadAhead>(std::move(stream), linesPerBatch);
+}
+
 }  // namespace vantu

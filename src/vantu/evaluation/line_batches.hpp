@@ -95,4 +95,10 @@ class LineBatchReader {
   std::thread reader_;
 };
 
+// The lines of the stream read `linesPerBatch` at a time on a thread of their own
+// (LineBatchReader), a few batches ahead, and handed out one by one: the same lines, then
+// the same end or the same failure (raised at the position where reading failed, and
+// again at every later pull). A line stays valid until the next pull.
+support::LineStreamPtr readLinesAhead(support::LineStreamPtr stream, std::size_t linesPerBatch);
+
 }  // namespace vantu

@@ -1,7 +1,9 @@
 #include "vantu/scoring/scored_line_source.hpp"
 
 #include <chrono>
+#include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "support/regex.hpp"
 #include "support/text_arena.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
+#include "vantu/evaluation/line_batches.hpp"
 #include "vantu/inputs/line_source.hpp"
 
 namespace vantu {
@@ -41,10 +44,10 @@ std::string_view shownText(const TextPreprocessing* preprocess, std::string_view
   return shown;
 }
 
-// One item of a batch: its input and expected lines (in the batch's arena), their shown
-// texts when these are preprocessed, and how many of its outputs were read: all of them,
-// but for the last item of a batch that a failure to read the next output ended.
-struct BatchItem {
+// One item of a job: its input and expected lines (in the job's arena), their shown texts
+// when these are preprocessed, and how many of its outputs were read: all of them, but
+// for the last item of the reading that a failure to read the next output ended.
+struct JobItem {
   std::string_view input;
   std::string_view expected;
   std::string shownInput;
@@ -53,12 +56,28 @@ struct BatchItem {
   std::size_t outputsRead = 0;
 };
 
-// One output of an item: its line (in the batch's arena), its shown text when that is
+// One output of an item: its line (in the job's arena), its shown text when that is
 // preprocessed, and what the scorer read.
-struct BatchOutput {
+struct JobOutput {
   std::string_view line;
   std::string shown;
   ReadItem read;
+};
+
+// Items read together and scored together on one thread: each item with its outputs and
+// its records one after another; the failure of the first item that failed (the items
+// after it are not scored), and the failure that ended the reading after the items. Kept
+// from job to job.
+struct Job {
+  std::vector<JobItem> items;
+  std::vector<JobOutput> outputs;
+  std::vector<LineRecordView> records;
+  std::size_t count = 0;
+  support::TextArena arena;
+  std::string line;  // a line's copy while it is preprocessed
+  support::FirstFailure failure;
+  std::exception_ptr readingFailure;
+  bool scored = false;  // when started on the pipeline: awaited there
 };
 
 // What pulling the next line of an output gave: a line, the end, or a failure.
@@ -67,11 +86,13 @@ struct PulledLine {
   std::exception_ptr failure;
 };
 
-// The scored items of several outputs of one test set, read in one pass. A batch of items
-// is read on this thread in file order (the input, expected and output lines, the
-// filter, the numbering), then each item is shown and scored, its outputs one after
-// another, on every thread when the first full batch shows that this pays; then the
-// candidate lists are handed out in order. A failure met while reading comes after the
+// The scored items of several outputs of one test set, read in one pass. The items are
+// read on this thread in file order (the input, expected and output lines, each file
+// read ahead on a thread of its own; the filter; the numbering) a job of a few hundred
+// at a time. Each job's items are shown and scored, each item's outputs one after
+// another: on this thread, or on a pipeline of every thread when the first few thousand
+// items show that this pays, several jobs at once while this thread reads the next ones
+// and hands out the records of the oldest. A failure met while reading comes after the
 // outputs read before it (those of earlier items, and the earlier outputs of its own
 // item), one of an item's showing or scoring when that item's turn comes: what the
 // streams of the outputs, read one item after another and zipped, would give.
@@ -85,8 +106,9 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
         preprocess_(dataSource.dataSourceChallengeData.challengeDataSourcePreprocess),
         inputShownPreprocessed_(showsPreprocessed(dataSource) && preprocess_),
         targetsShownPreprocessed_(inputShownPreprocessed_ && isPreprocessable(metric)),
-        everyThread_(threads),
-        scoring_(scoringFor(threads, spread)) {
+        scoring_(scoringFor(threads, spread)),
+        jobsOnTheirWay_(2 * std::size_t{std::max(threads, 1u)}),
+        pipeline_(std::in_place, threads) {
     if (outputs.empty()) support::fatal("scored candidates of no output");
     if (outputs.size() > 1 && !std::holds_alternative<NoFilter>(sources_.filter)) {
       support::fatal("a feature filter over the outputs read in one pass");
@@ -99,17 +121,33 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     }
     outputs_.resize(outputSources_.size());
     pulled_.resize(outputSources_.size());
+    itemsPerJob_ = std::max<std::size_t>(16, kOutputsPerJob / outputCount());
   }
 
+  // The jobs started on the pipeline refer to this stream: they are dropped or waited
+  // for before anything else goes.
+  ~ScoredCandidates() override { pipeline_.reset(); }
+
   std::optional<CandidateList> next() override {
-    if (position_ == count_ && !nextBatch()) return std::nullopt;
-    const std::size_t i = position_++;
-    if (i == scoringFailure_.index()) fail(scoringFailure_.exception());
-    if (items_[i].outputsRead < outputCount()) fail(readingFailure_);
-    return CandidateList(records_.data() + i * outputCount(), outputCount());
+    while (true) {
+      if (current_) {
+        if (position_ < current_->count) {
+          const std::size_t i = position_++;
+          if (i == current_->failure.index()) fail(current_->failure.exception());
+          if (current_->items[i].outputsRead < outputCount()) fail(current_->readingFailure);
+          return CandidateList(current_->records.data() + i * outputCount(), outputCount());
+        }
+        if (current_->readingFailure) fail(current_->readingFailure);
+        spare_.push_back(std::move(current_));
+      }
+      if (!takeJob()) return std::nullopt;
+    }
   }
 
  private:
+  // Outputs scored in one job: a few milliseconds of BLEU.
+  static constexpr std::size_t kOutputsPerJob = 256;
+
   static bool showsPreprocessed(const DataSource& dataSource) {
     return dataSource.dataSourceChallengeData.challengeDataSourceShowPreprocessed;
   }
@@ -122,43 +160,85 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
   // The stream ends with the failure.
   [[noreturn]] void fail(std::exception_ptr failure) {
     end();
-    readingFailure_ = nullptr;
-    count_ = position_ = 0;
+    pipeline_.reset();
+    onTheirWay_.clear();
+    current_.reset();
     std::rethrow_exception(failure);
   }
 
-  // Reads and scores the next batch; false at the end of the data. Raises the failure
-  // that ended the reading of the previous batch.
-  bool nextBatch() {
-    while (true) {
-      if (readingFailure_) fail(readingFailure_);
-      count_ = 0;
-      position_ = 0;
-      arena_.reset();
-      if (ended_) return false;
-      try {
-        readBatch();
-      } catch (...) {
-        readingFailure_ = std::current_exception();
-      }
-      scoreBatch();
-      if (count_ > 0) return true;
+  // Makes the oldest job on its way the current one, once scored, after starting as many
+  // more as may be on their way; false when the reading has ended and none is left.
+  bool takeJob() {
+    while (!ended_ && onTheirWay_.size() < (scoring_ == Scoring::OnEveryThread ? jobsOnTheirWay_ : 1)) {
+      startJob();
+    }
+    if (onTheirWay_.empty()) return false;
+    current_ = std::move(onTheirWay_.front());
+    onTheirWay_.pop_front();
+    position_ = 0;
+    if (!current_->scored) pipeline_->awaitOldest();
+    return true;
+  }
+
+  // Reads the next job, and scores it here or starts it on the pipeline.
+  void startJob() {
+    std::unique_ptr<Job> job = newJob();
+    readJob(*job);
+    Job& read = *job;
+    onTheirWay_.push_back(std::move(job));
+    if (scoring_ == Scoring::OnEveryThread) {
+      read.scored = false;
+      pipeline_->start([this, &read] { scoreJob(read); });
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    scoreJob(read);
+    read.scored = true;
+    if (scoring_ == Scoring::Undecided) decideScoring(read.count, std::chrono::steady_clock::now() - start);
+  }
+
+  std::unique_ptr<Job> newJob() {
+    if (spare_.empty()) return std::make_unique<Job>();
+    std::unique_ptr<Job> job = std::move(spare_.back());
+    spare_.pop_back();
+    return job;
+  }
+
+  // Scoring goes on every thread once the first full batch of items, scored here, took
+  // long enough to pay for it.
+  void decideScoring(std::size_t items, std::chrono::steady_clock::duration took) {
+    itemsTimed_ += items;
+    timeTaken_ += took;
+    if (itemsTimed_ < support::kItemBatch) return;
+    scoring_ = timeTaken_ >= kParallelScoringWorthIt ? Scoring::OnEveryThread : Scoring::OnThisThread;
+  }
+
+  // Reads the items of a job; a failure is kept after them and ends the reading.
+  void readJob(Job& job) {
+    job.count = 0;
+    job.arena.reset();
+    job.readingFailure = nullptr;
+    try {
+      readItems(job);
+    } catch (...) {
+      job.readingFailure = std::current_exception();
+      ended_ = true;
     }
   }
 
-  void readBatch() {
+  void readItems(Job& job) {
     if (!input_) open();
-    while (count_ < support::kItemBatch) {
+    while (job.count < itemsPerJob_) {
       const std::optional<std::string_view> input = input_->next();
       const std::optional<std::string_view> expected = expected_->next();
       pullOutputs();
       const std::size_t withLines = outputsWithLines(input && expected);
       if (withLines == outputCount()) {
-        if (passes(*input, *expected, *pulled_.front().line)) keepItem(*input, *expected, withLines);
+        if (passes(*input, *expected, *pulled_.front().line)) keepItem(job, *input, *expected, withLines);
         continue;
       }
       // The outputs before the first one whose stream ends here give their records first.
-      if (withLines > 0) keepItem(*input, *expected, withLines);
+      if (withLines > 0) keepItem(job, *input, *expected, withLines);
       end();
       endOutputs(withLines, !input, !expected);
       return;
@@ -170,7 +250,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     for (std::size_t k = 0; k < outputCount(); ++k) {
       PulledLine& pulled = pulled_[k];
       try {
-        if (!outputs_[k]) outputs_[k] = outputSources_[k].lineStream();
+        if (!outputs_[k]) outputs_[k] = readLinesAhead(outputSources_[k].lineStream(), support::kItemBatch);
         pulled.line = outputs_[k]->next();
         pulled.failure = nullptr;
       } catch (...) {
@@ -199,77 +279,74 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     }
   }
 
-  // Keeps the lines of the item, with its first `outputs` outputs, in the batch.
-  void keepItem(std::string_view input, std::string_view expected, std::size_t outputs) {
-    if (count_ == items_.size()) {
-      items_.emplace_back();
-      batchOutputs_.resize(items_.size() * outputCount());
-      records_.resize(items_.size() * outputCount());
+  // Keeps the lines of the item, with its first `outputs` outputs, in the job.
+  void keepItem(Job& job, std::string_view input, std::string_view expected, std::size_t outputs) {
+    if (job.count == job.items.size()) {
+      job.items.emplace_back();
+      job.outputs.resize(job.items.size() * outputCount());
+      job.records.resize(job.items.size() * outputCount());
     }
-    BatchItem& item = items_[count_];
-    item.input = arena_.keep(input);
-    item.expected = arena_.keep(expected);
+    JobItem& item = job.items[job.count];
+    item.input = job.arena.keep(input);
+    item.expected = job.arena.keep(expected);
     item.number = nextNumber_++;
     item.outputsRead = outputs;
-    for (std::size_t k = 0; k < outputs; ++k) batchOutputs_[count_ * outputCount() + k].line = arena_.keep(*pulled_[k].line);
-    ++count_;
+    for (std::size_t k = 0; k < outputs; ++k) {
+      job.outputs[job.count * outputCount() + k].line = job.arena.keep(*pulled_[k].line);
+    }
+    ++job.count;
+  }
+
+  // Scores the job's items in order, up to the first that fails.
+  void scoreJob(Job& job) const {
+    job.failure = support::FirstFailure();
+    for (std::size_t i = 0; i < job.count; ++i) {
+      try {
+        scoreItem(job, i);
+      } catch (...) {
+        job.failure.keep(i, std::current_exception());
+        return;
+      }
+    }
   }
 
   // Shows and scores the item's outputs in order; raises the first failure.
-  void scoreItem(std::size_t i, std::string& line) {
-    BatchItem& item = items_[i];
+  void scoreItem(Job& job, std::size_t i) const {
+    JobItem& item = job.items[i];
     const RecordNumber number = item.number;
     const TextPreprocessing* const targets = shownPreprocessing(targetsShownPreprocessed_);
     const std::string_view input =
-        shownText(shownPreprocessing(inputShownPreprocessed_), item.input, number, line, item.shownInput);
-    const std::string_view expected = shownText(targets, item.expected, number, line, item.shownExpected);
+        shownText(shownPreprocessing(inputShownPreprocessed_), item.input, number, job.line, item.shownInput);
+    const std::string_view expected = shownText(targets, item.expected, number, job.line, item.shownExpected);
     for (std::size_t k = 0; k < item.outputsRead; ++k) {
-      BatchOutput& output = batchOutputs_[i * outputCount() + k];
-      const std::string_view shown = shownText(targets, output.line, number, line, output.shown);
+      JobOutput& output = job.outputs[i * outputCount() + k];
+      const std::string_view shown = shownText(targets, output.line, number, job.line, output.shown);
       if (k == 0) {
         scorers_[k]->read(number, input, expected, shown, output.read);
       } else {
-        output.read = batchOutputs_[i * outputCount()].read;
+        output.read = job.outputs[i * outputCount()].read;
         scorers_[k]->readOtherOutput(number, shown, output.read);
       }
       try {
-        records_[i * outputCount() + k] = LineRecordView{input, expected, shown, number,
-                                                         scorers_[k]->scoreRead(number, output.read)};
+        job.records[i * outputCount() + k] =
+            LineRecordView{input, expected, shown, number, scorers_[k]->scoreRead(number, output.read)};
       } catch (const support::RegexLimitExceeded& limit) {
         throw RegexLimitOnLine(limit, number);
       }
     }
   }
 
-  // Scores the batch's items; the failure of the first failing one is kept for its turn.
-  void scoreBatch() {
-    scratch_.resize(support::OrderedTasks::taskCount(support::kItemBatch, support::kItemsPerTask));
-    const auto scoreItems = [this](support::OrderedTasks& tasks) {
-      return tasks.forEachItemAll(count_, support::kItemsPerTask,
-                                  [this](std::size_t i, std::size_t task) { scoreItem(i, scratch_[task]); });
-    };
-    if (scoring_ == Scoring::OnEveryThread) {
-      scoringFailure_ = scoreItems(everyThread_);
-      return;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    scoringFailure_ = scoreItems(thisThread_);
-    if (scoring_ == Scoring::Undecided && count_ == support::kItemBatch) {
-      const bool worthIt = std::chrono::steady_clock::now() - start >= kParallelScoringWorthIt;
-      scoring_ = worthIt ? Scoring::OnEveryThread : Scoring::OnThisThread;
-    }
-  }
-
-  // How the batches are scored: on the calling thread alone with one thread; on several,
-  // on all of them from the first batch, or as the first full batch decides.
+  // How the jobs are scored: on the calling thread alone with one thread; on several,
+  // on all of them from the first job, or as the first full batch of items decides.
   static Scoring scoringFor(unsigned threads, ScoringSpread spread) {
     if (threads <= 1) return Scoring::OnThisThread;
     return spread == ScoringSpread::OnEveryThread ? Scoring::OnEveryThread : Scoring::Undecided;
   }
 
+  // Each file is read on a thread of its own, a few batches ahead.
   void open() {
-    input_ = sources_.inputSource.lineStream();
-    expected_ = sources_.expectedSource.lineStream();
+    input_ = readLinesAhead(sources_.inputSource.lineStream(), support::kItemBatch);
+    expected_ = readLinesAhead(sources_.expectedSource.lineStream(), support::kItemBatch);
   }
 
   void end() {
@@ -294,26 +371,22 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
   bool targetsShownPreprocessed_;  // the expected and output texts
   std::vector<LineSource> outputSources_;
   std::vector<std::unique_ptr<ItemScorer>> scorers_;  // one per output
-  support::OrderedTasks thisThread_{1};
-  support::OrderedTasks everyThread_;
   Scoring scoring_;
-  support::FirstFailure scoringFailure_;  // of the current batch
+  std::size_t itemsTimed_ = 0;  // scored here while undecided, and the time they took
+  std::chrono::steady_clock::duration timeTaken_{};
+  std::size_t itemsPerJob_ = 0;
+  std::size_t jobsOnTheirWay_;  // the most, on every thread
   support::LineStreamPtr input_;
   support::LineStreamPtr expected_;
   std::vector<support::LineStreamPtr> outputs_;
   std::vector<PulledLine> pulled_;  // at the position being read, by output
   RecordNumber nextNumber_ = 1;
-  bool ended_ = false;
-  // The batch; its items are reused from batch to batch, each with its outputs and
-  // records one after another.
-  std::vector<BatchItem> items_;
-  std::vector<BatchOutput> batchOutputs_;
-  std::vector<LineRecordView> records_;
-  std::vector<std::string> scratch_;  // a line's copy, one per task
-  std::size_t count_ = 0;             // items in the current batch
-  std::size_t position_ = 0;          // the next one to hand out
-  support::TextArena arena_;
-  std::exception_ptr readingFailure_;
+  bool ended_ = false;  // the reading
+  std::deque<std::unique_ptr<Job>> onTheirWay_;  // read, scored or being scored, oldest first
+  std::unique_ptr<Job> current_;                 // whose records are handed out
+  std::size_t position_ = 0;                     // of the next one in it
+  std::vector<std::unique_ptr<Job>> spare_;
+  std::optional<support::TaskPipeline> pipeline_;  // reset before the jobs go
 };
 
 // The records of the streams zipped by position; see zipCandidates.
