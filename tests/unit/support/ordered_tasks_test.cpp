@@ -120,5 +120,55 @@ TEST(OrderedTasks, ItemsGoInTasksOfConsecutiveItems) {
   }
 }
 
+TEST(TaskPipeline, TasksAwaitedInTheOrderStartedHaveRunWhateverFinishedFirst) {
+  for (const unsigned threads : kThreadCounts) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    TaskPipeline pipeline(threads);
+    constexpr int kTasks = 200;
+    std::vector<int> results(kTasks, -1);
+    std::vector<std::thread::id> ranOn(kTasks);
+    int awaited = 0;
+    for (int i = 0; i < kTasks; ++i) {
+      // The early tasks take longest, so that later ones finish first.
+      pipeline.start([&results, &ranOn, i] {
+        if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200 - i));
+        results[i] = i * i;
+        ranOn[i] = std::this_thread::get_id();
+      });
+      if (pipeline.started() == 8) {
+        pipeline.awaitOldest();
+        EXPECT_EQ(results[awaited], awaited * awaited);
+        ++awaited;
+      }
+    }
+    while (pipeline.started() > 0) {
+      pipeline.awaitOldest();
+      EXPECT_EQ(results[awaited], awaited * awaited);
+      ++awaited;
+    }
+    EXPECT_EQ(awaited, kTasks);
+    // One thread runs every task as it is started, on the calling thread.
+    const bool here = ranOn.front() == std::this_thread::get_id();
+    EXPECT_EQ(here, threads <= 1);
+  }
+}
+
+TEST(TaskPipeline, GoingWaitsForTheTasksBegunAndDropsTheOthers) {
+  std::atomic<int> finished{0};
+  std::atomic<int> begun{0};
+  {
+    TaskPipeline pipeline(2);
+    for (int i = 0; i < 50; ++i) {
+      pipeline.start([&] {
+        ++begun;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++finished;
+      });
+    }
+  }
+  EXPECT_EQ(finished.load(), begun.load());
+  EXPECT_LT(begun.load(), 50);
+}
+
 }  // namespace
 }  // namespace vantu::support
