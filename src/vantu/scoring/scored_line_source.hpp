@@ -31,12 +31,14 @@ namespace vantu {
 // empty stream. Building the stream opens nothing; each file is opened at the first pull
 // and released when the stream ends or is dropped.
 //
-// The items are read a few thousand ahead and shown (preprocessed) and scored together on
-// `threads` threads: by default only when the first full batch shows that this is the
-// larger part of the work (for BLEU, not for a number per line), else on this thread;
-// OnEveryThread from the first batch. The records, their order and the place of every
-// failure are the same whatever the number of threads (a failure comes after the records
-// of every earlier item).
+// Each file is read ahead on a thread of its own. The items are shown (preprocessed) and
+// scored a job of a few hundred at a time, several jobs at once on `threads` threads
+// while the records of the earlier ones are handed out: by default only when the first
+// few thousand items, scored on this thread, show that this is the larger part of the
+// work (for BLEU, not for a number per line), else all on this thread; OnEveryThread from
+// the first item. The records, their order and the place of every failure are the same
+// whatever the number of threads (a failure comes after the records of every earlier
+// item).
 enum class ScoringSpread { WhenWorthIt, OnEveryThread };
 support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const DataSource& dataSource,
                                                     unsigned threads,
