@@ -1,7 +1,7 @@
 #include "vantu/scoring/scored_line_source.hpp"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -77,7 +77,7 @@ struct Job {
   std::string line;  // a line's copy while it is preprocessed
   support::FirstFailure failure;
   std::exception_ptr readingFailure;
-  bool scored = false;  // when started on the pipeline: awaited there
+  bool scored = false;  // here, as it was read; else on the pipeline, awaited there
 };
 
 // What pulling the next line of an output gave: a line, the end, or a failure.

@@ -1,6 +1,7 @@
 #include "vantu/line_by_line/marked_rows.hpp"
 
 #include <new>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -57,20 +58,25 @@ std::vector<LineRecord> manyRecords(std::size_t count) {
 
 TEST(WriteMarkedRows, TheSameBytesOnAnyNumberOfThreads) {
   const FeaturePValueMap map = featureMapFromList({{word(outNamespace(), "w3"), 1e-7}});
-  const SpanCutting cutting(map, noTokenizer());
-  std::string expected;
-  for (const LineRecord& record : manyRecords(10000)) {
-    SpanLineRecord spans;
-    std::vector<PeggedFactor> scratch;
-    cutting.cut(viewOf(record), scratch, spans);
-    appendMarkedRow(expected, colour256ChunkBytes, spans);
-    expected += '\n';
-  }
-  for (const unsigned threads : {1u, 4u}) {
-    Records records(manyRecords(10000), false);
-    std::ostringstream out;
-    writeMarkedRows(records, cutting, colour256ChunkBytes, out, threads);
-    EXPECT_EQ(out.str(), expected) << threads;
+  // With a tokenizer too, which cuts the words on every thread.
+  for (const std::optional<Tokenizer> tokenizer : {std::optional<Tokenizer>(), std::optional(Tokenizer::V13a)}) {
+    const SpanCutting cutting(map, FactorExtraction{tokenizer, BlackBoxDebuggingOptions{}, nullptr, {}});
+    std::vector<LineRecord> records = manyRecords(10000);
+    for (LineRecord& record : records) record.output += ", w3.";
+    std::string expected;
+    for (const LineRecord& record : records) {
+      SpanLineRecord spans;
+      std::vector<PeggedFactor> scratch;
+      cutting.cut(viewOf(record), scratch, spans);
+      appendMarkedRow(expected, colour256ChunkBytes, spans);
+      expected += '\n';
+    }
+    for (const unsigned threads : {1u, 4u}) {
+      Records stream(records, false);
+      std::ostringstream out;
+      writeMarkedRows(stream, cutting, colour256ChunkBytes, out, threads);
+      EXPECT_EQ(out.str(), expected) << threads << " threads, tokenizer " << tokenizer.has_value();
+    }
   }
 }
 
