@@ -3,94 +3,39 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
+#include <string>
 #include <utility>
 
-#include "support/parallel_sort.hpp"
+#include "support/fatal.hpp"
 #include "vantu/analysis/feature_p_value.hpp"
+#include "vantu/analysis/feature_rows.hpp"
 #include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/features/featuroid_map.hpp"
+#include "vantu/scoring/row_texts.hpp"
 
 namespace vantu {
 
 namespace {
 
-// Ascending p-value, then featuroid order (by the featuroids' keys): a total order,
-// since no p-value is NaN and no two featuroids share a key.
-bool rankedBefore(double p, std::string_view key, double q, std::string_view otherKey) {
-  if (p != q) return p < q;
-  return key < otherKey;
+// Ascending p-value, then featuroid order: a total order, since no p-value is NaN and no
+// two featuroids share a key.
+struct RowBefore {
+  bool operator()(const ExistentialRow& a, const ExistentialRow& b) const {
+    if (a.pValue != b.pValue) return a.pValue < b.pValue;
+    return a.key < b.key;
+  }
+};
+constexpr RowBefore rowBefore;
+
+bool numericalRowBefore(const NumericalRow& a, const NumericalRow& b) {
+  if (a.row.pValue != b.row.pValue) return a.row.pValue < b.row.pValue;
+  return a.namespacePlace < b.namespacePlace;
 }
 
 // Rows built together, at most this many at a time, in tasks of this many.
-constexpr std::size_t kBatchSize = 4096;
-constexpr std::size_t kTaskSize = 64;
-
-bool rowBefore(const PValueRow& a, const PValueRow& b) { return rankedBefore(a.pValue, a.key(), b.pValue, b.key()); }
-
-bool numericalRowBefore(const NumericalRow& a, const NumericalRow& b) {
-  return rankedBefore(a.row.pValue, a.key, b.row.pValue, b.key);
-}
-
-class MergedRanking final : public support::Stream<FeatureWithPValue> {
- public:
-  MergedRanking(FeaturoidAggregation aggregation, TestedFeaturoids sorted, std::shared_ptr<support::WorkerPool> pool)
-      : aggregation_(std::move(aggregation)), sorted_(std::move(sorted)), pool_(std::move(pool)) {}
-
-  std::optional<FeatureWithPValue> next() override {
-    if (served_ == built_.size() && !buildBatch()) return std::nullopt;
-    return std::move(built_[served_++]);
-  }
-
- private:
-  // A place in one of the two lists.
-  struct Place {
-    bool numerical;
-    std::size_t position;
-  };
-
-  // Takes the next rows of the merge and builds them; false when none is left.
-  bool buildBatch() {
-    taken_.clear();
-    const std::vector<PValueRow>& rows = sorted_.rows;
-    const std::vector<NumericalRow>& numerical = sorted_.numericalRows;
-    while (taken_.size() < kBatchSize && (row_ < rows.size() || numerical_ < numerical.size())) {
-      const bool takeNumerical =
-          row_ == rows.size() ||
-          (numerical_ < numerical.size() && rankedBefore(numerical[numerical_].row.pValue, numerical[numerical_].key,
-                                                         rows[row_].pValue, rows[row_].key()));
-      taken_.push_back(takeNumerical ? Place{true, numerical_++} : Place{false, row_++});
-    }
-    built_.resize(taken_.size());
-    served_ = 0;
-    const std::size_t tasks = (taken_.size() + kTaskSize - 1) / kTaskSize;
-    const auto build = [this](std::size_t t) {
-      const std::size_t end = std::min(taken_.size(), (t + 1) * kTaskSize);
-      for (std::size_t i = t * kTaskSize; i < end; ++i) built_[i] = rowAt(taken_[i]);
-    };
-    runTasks(tasks, pool_.get(), build);
-    return !built_.empty();
-  }
-
-  // The report row of a place (a numerical one moved out).
-  FeatureWithPValue rowAt(const Place& place) {
-    if (place.numerical) return std::move(sorted_.numericalRows[place.position].row);
-    const PValueRow& row = sorted_.rows[place.position];
-    const ExistentialFactorAggregate& aggregate = row.featuroid->value;
-    return FeatureWithPValue{featoroidToFeature(featuroidOfKey(row.key())), row.pValue,
-                             existentialMeanScore(aggregate), mpz_class(aggregate.count)};
-  }
-
-  FeaturoidAggregation aggregation_;
-  TestedFeaturoids sorted_;
-  std::shared_ptr<support::WorkerPool> pool_;
-  std::size_t row_ = 0;        // the next word-like row
-  std::size_t numerical_ = 0;  // the next numerical row
-  std::vector<Place> taken_;   // the rows of the batch
-  std::vector<FeatureWithPValue> built_;
-  std::size_t served_ = 0;
-};
+constexpr std::size_t kBatchSize = 65536;
+constexpr std::size_t kTaskSize = 1024;
 
 class CartesianFeatureFilter final : public support::Stream<FeatureWithPValue> {
  public:
@@ -110,37 +55,100 @@ class CartesianFeatureFilter final : public support::Stream<FeatureWithPValue> {
 
 }  // namespace
 
-TestedFeaturoids pValueStage(const FeaturoidShard& shard, std::uint64_t total, const FrequencyThreshold& threshold) {
+TestedFeaturoids pValueStage(FeaturoidShard& shard, std::uint64_t total, const FrequencyThreshold& threshold,
+                             const FeaturoidOrder& order) {
   TestedFeaturoids tested;
-  shard.forEach(
-      [&](const FeaturoidShard::Entry& entry) {
-        const ExistentialFactorAggregate& aggregate = entry.value;
-        if (!threshold.admits(aggregate.count, total)) return;
-        const double pValue = existentialPValue(total, aggregate);
-        if (!std::isnan(pValue)) tested.rows.push_back(PValueRow{pValue, &entry});
-      },
-      [&](std::string_view key, const FeaturoidAggregate& aggregate) {
-        FeatureWithPValue row = calculatePValue(total, featuroidOfKey(key), aggregate);
-        if (!std::isnan(row.pValue)) tested.numericalRows.push_back(NumericalRow{std::string(key), std::move(row)});
-      });
+  const auto keep = [&](const ExistentialTable::Entry& entry, const FeaturoidKey& ordered) {
+    if (!threshold.admits(entry.count, total)) return;
+    const double pValue = existentialPValue(total, ExistentialFactorAggregate{entry.rankSum, entry.scoreSum, entry.count});
+    if (!std::isnan(pValue)) tested.rows.push_back(ExistentialRow{pValue, ordered, entry.count, entry.scoreSum});
+  };
+  shard.unary.drain([&](const ExistentialTable::Entry& entry) { keep(entry, order.inOrder(entry.key)); });
+  shard.cartesian.drain([&](const ExistentialTable::Entry& entry) { keep(entry, entry.key); });
+  for (const auto& [ns, lists] : shard.numerical) {
+    FeatureWithPValue row = calculatePValue(total, NumericalFeaturoid{order.namespaceOf(ns)}, lists.aggregate());
+    if (!std::isnan(row.pValue)) tested.numericalRows.push_back(NumericalRow{order.namespacePlace(ns), std::move(row)});
+  }
+  shard.numerical.clear();
   return tested;
 }
 
-TestedFeaturoids sortByPValue(std::vector<TestedFeaturoids> shards, support::WorkerPool* pool) {
-  TestedFeaturoids sorted;
-  for (TestedFeaturoids& shard : shards) {
-    sorted.rows.insert(sorted.rows.end(), shard.rows.begin(), shard.rows.end());
-    shard.rows = {};
-    std::move(shard.numericalRows.begin(), shard.numericalRows.end(), std::back_inserter(sorted.numericalRows));
-  }
-  support::parallelSort(sorted.rows, rowBefore, pool);
-  std::sort(sorted.numericalRows.begin(), sorted.numericalRows.end(), numericalRowBefore);
-  return sorted;
+void sortByPValue(TestedFeaturoids& shard) {
+  std::sort(shard.rows.begin(), shard.rows.end(), rowBefore);
+  std::sort(shard.numericalRows.begin(), shard.numericalRows.end(), numericalRowBefore);
 }
 
-support::StreamPtr<FeatureWithPValue> rankedFeatureStream(FeaturoidAggregation aggregation, TestedFeaturoids sorted,
-                                                          std::shared_ptr<support::WorkerPool> pool) {
-  return std::make_unique<MergedRanking>(std::move(aggregation), std::move(sorted), std::move(pool));
+bool FeatureRanking::HeadAfter::operator()(const Head& a, const Head& b) const {
+  return rowBefore(ranking->rowAt(b), ranking->rowAt(a));
+}
+
+FeatureRanking::FeatureRanking(std::vector<TestedFeaturoids> sorted, std::shared_ptr<const RankingTexts> texts,
+                               std::shared_ptr<support::WorkerPool> pool)
+    : shards_(std::move(sorted)), texts_(std::move(texts)), pool_(std::move(pool)), heads_(HeadAfter{this}) {
+  for (std::size_t s = 0; s < shards_.size(); ++s) {
+    if (!shards_[s].rows.empty()) heads_.push(Head{s, 0});
+    for (NumericalRow& row : shards_[s].numericalRows) numerical_.push_back(std::move(row));
+    shards_[s].numericalRows = {};
+  }
+  std::sort(numerical_.begin(), numerical_.end(), numericalRowBefore);
+}
+
+std::optional<FeatureWithPValue> FeatureRanking::next() {
+  if (served_ == built_.size() && !buildBatch()) return std::nullopt;
+  return std::move(built_[served_++]);
+}
+
+std::size_t FeatureRanking::take(std::size_t count) {
+  taken_.clear();
+  while (taken_.size() < count && (!heads_.empty() || nextNumerical_ < numerical_.size())) {
+    const bool takeNumerical =
+        heads_.empty() ||
+        (nextNumerical_ < numerical_.size() && numerical_[nextNumerical_].row.pValue < rowAt(heads_.top()).pValue);
+    if (takeNumerical) {
+      taken_.push_back(Taken{kNumerical, nextNumerical_++});
+      continue;
+    }
+    const Head head = heads_.top();
+    heads_.pop();
+    taken_.push_back(Taken{head.shard, head.position});
+    if (head.position + 1 < shards_[head.shard].rows.size()) heads_.push(Head{head.shard, head.position + 1});
+  }
+  return taken_.size();
+}
+
+bool FeatureRanking::buildBatch() {
+  built_.resize(take(kBatchSize));
+  served_ = 0;
+  const std::size_t tasks = (taken_.size() + kTaskSize - 1) / kTaskSize;
+  runTasks(tasks, pool_.get(), [this](std::size_t t) {
+    const std::size_t end = std::min(taken_.size(), (t + 1) * kTaskSize);
+    for (std::size_t i = t * kTaskSize; i < end; ++i) built_[i] = build(taken_[i]);
+  });
+  return !built_.empty();
+}
+
+FeatureWithPValue FeatureRanking::build(const Taken& taken) {
+  if (taken.shard == kNumerical) return std::move(numerical_[taken.position].row);
+  const ExistentialRow& row = shards_[taken.shard].rows[taken.position];
+  return FeatureWithPValue{texts_->order.featureOf(row.key, texts_->pairedFactors), row.pValue,
+                           existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}),
+                           mpz_class(static_cast<unsigned long>(row.count))};
+}
+
+void FeatureRanking::appendRow(std::string& text, const Taken& taken) const {
+  if (taken.shard == kNumerical) return appendFeatureRow(text, numerical_[taken.position].row);
+  const ExistentialRow& row = shards_[taken.shard].rows[taken.position];
+  texts_->order.appendFeatureText(text, row.key, texts_->pairedFactors);
+  appendPrependedTabs(text, {std::to_string(row.count),
+                             meanScoreText(existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count})),
+                             pValueText(row.pValue)});
+}
+
+void FeatureRanking::printRows(std::ostream& out) {
+  if (!built_.empty()) support::fatal("the rows of a ranking printed after it was pulled");
+  writeRowBatches([this] { return take(kBatchSize); },
+                  [this](std::string& row, std::size_t i) { appendRow(row, taken_[i]); },
+                  [this] { return pool_.get(); }, out);
 }
 
 support::StreamPtr<FeatureWithPValue> cartesianFeatureFilter(support::StreamPtr<FeatureWithPValue> ranked) {

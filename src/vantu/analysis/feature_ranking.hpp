@@ -5,54 +5,114 @@
 // sort by ascending p-value, equal p-values in featuroid order, and with --cartesian the
 // filter that withholds a Cartesian feature one of whose factors is already listed.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <queue>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "support/block_vector.hpp"
 #include "support/stream.hpp"
 #include "support/worker_pool.hpp"
 #include "vantu/analysis/featuroid_aggregation.hpp"
+#include "vantu/analysis/featuroid_keys.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
 #include "vantu/features/factors.hpp"
 
 namespace vantu {
 
-// A word-like featuroid that the p-value stage kept, with its p-value.
-struct PValueRow {
-  double pValue = 0.0;
-  const FeaturoidShard::Entry* featuroid = nullptr;
-
-  std::string_view key() const { return featuroid->key(); }
+// A word-like featuroid that the p-value stage kept: its p-value, its key in featuroid
+// order (FeaturoidOrder::inOrder; a Cartesian key holds the places of its factors), its
+// count and its score sum.
+struct ExistentialRow {
+  double pValue;
+  FeaturoidKey key;
+  std::uint32_t count;
+  double scoreSum;
 };
 
-// A numerical featuroid that the p-value stage kept: its key and its finished row.
+// A numerical featuroid that the p-value stage kept: the place of its namespace and its
+// finished row.
 struct NumericalRow {
-  std::string key;
+  std::uint32_t namespacePlace;
   FeatureWithPValue row;
 };
 
 // What the p-value stage keeps of one shard.
 struct TestedFeaturoids {
-  std::vector<PValueRow> rows;
+  support::BlockVector<ExistentialRow> rows;
   std::vector<NumericalRow> numericalRows;
 };
 
 // The p-value stage over a shard, among `total` ranked items: every word-like featuroid
 // that the threshold admits and every numerical one gets its p-value (calculatePValue),
-// and those whose p-value is NaN are dropped.
-TestedFeaturoids pValueStage(const FeaturoidShard& shard, std::uint64_t total, const FrequencyThreshold& threshold);
+// and those whose p-value is NaN are dropped. The shard's tables are emptied as the rows
+// are made.
+TestedFeaturoids pValueStage(FeaturoidShard& shard, std::uint64_t total, const FrequencyThreshold& threshold,
+                             const FeaturoidOrder& order);
 
-// The rows of every shard in one, both lists sorted by ascending p-value (0.0 and -0.0
-// equal), equal p-values in featuroid order: what a stable sort by p-value of the rows
-// in featuroid order gives. On the pool's threads when there is a pool.
-TestedFeaturoids sortByPValue(std::vector<TestedFeaturoids> shards, support::WorkerPool* pool);
+// The rows of a shard sorted by ascending p-value (0.0 and -0.0 equal), equal p-values
+// in featuroid order: what a stable sort by p-value of the rows in featuroid order gives.
+void sortByPValue(TestedFeaturoids& shard);
 
-// The sorted rows as report rows, the two lists merged in the same order. The rows are
-// built a batch at a time, on the pool's threads when there is a pool; the stream keeps
-// the aggregation (which the rows point into) and the pool.
-support::StreamPtr<FeatureWithPValue> rankedFeatureStream(FeaturoidAggregation aggregation, TestedFeaturoids sorted,
-                                                          std::shared_ptr<support::WorkerPool> pool);
+// What the rows of a ranking are written with: the order of the run's namespaces and
+// atoms, and the keys of its paired factors by place.
+struct RankingTexts {
+  FeaturoidOrder order;
+  std::vector<FeaturoidKey> pairedFactors;
+};
+
+// The report rows of the sorted rows of every shard, merged in the same order (the
+// numerical rows after the word-like ones of equal p-value), made a batch at a time on
+// the pool's threads when there is a pool. The ranking keeps the texts and the pool.
+class FeatureRanking final : public support::Stream<FeatureWithPValue> {
+ public:
+  FeatureRanking(std::vector<TestedFeaturoids> sorted, std::shared_ptr<const RankingTexts> texts,
+                 std::shared_ptr<support::WorkerPool> pool);
+
+  std::optional<FeatureWithPValue> next() override;
+
+  // Writes the row of every feature, as printFeatureRows writes them, made from the
+  // rows' keys without building the features; only before the first pull.
+  void printRows(std::ostream& out);
+
+ private:
+  // The next row of a shard's list.
+  struct Head {
+    std::size_t shard;
+    std::size_t position;
+  };
+  struct HeadAfter {
+    const FeatureRanking* ranking;
+    bool operator()(const Head& a, const Head& b) const;
+  };
+  // A row of the merge: of a shard, or numerical (shard kNumerical).
+  struct Taken {
+    std::size_t shard;
+    std::size_t position;
+  };
+  static constexpr std::size_t kNumerical = static_cast<std::size_t>(-1);
+
+  const ExistentialRow& rowAt(const Head& head) const { return shards_[head.shard].rows[head.position]; }
+  // Takes the next rows of the merge, at most `count`; how many it took.
+  std::size_t take(std::size_t count);
+  bool buildBatch();
+  FeatureWithPValue build(const Taken& taken);
+  void appendRow(std::string& row, const Taken& taken) const;
+
+  std::vector<TestedFeaturoids> shards_;
+  std::shared_ptr<const RankingTexts> texts_;
+  std::shared_ptr<support::WorkerPool> pool_;
+  std::priority_queue<Head, std::vector<Head>, HeadAfter> heads_;
+  std::vector<NumericalRow> numerical_;
+  std::size_t nextNumerical_ = 0;
+  std::vector<Taken> taken_;  // the rows of the batch
+  std::vector<FeatureWithPValue> built_;
+  std::size_t served_ = 0;
+};
 
 // The Cartesian-row filter (splitFeatureWithPValue) over a ranked stream: unary and
 // numerical rows pass, a unary row's factor is remembered, a Cartesian row passes only

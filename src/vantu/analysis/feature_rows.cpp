@@ -17,8 +17,8 @@ namespace {
 
 // Rows taken from the ranking and written together, at most this many at a time, in
 // tasks of this many.
-constexpr std::size_t kBatchSize = 4096;
-constexpr std::size_t kTaskSize = 64;
+constexpr std::size_t kBatchSize = 16384;
+constexpr std::size_t kTaskSize = 256;
 
 std::size_t takeBatch(support::Stream<FeatureWithPValue>& features, std::vector<FeatureWithPValue>& batch) {
   std::size_t count = 0;
@@ -38,27 +38,37 @@ void appendFeatureRow(std::string& row, const FeatureWithPValue& feature) {
   appendPrependedTabs(row, {feature.count.get_str(), meanScoreText(feature.meanScore), pValueText(feature.pValue)});
 }
 
-// The rows of a batch are made on every thread (one batch alone on this thread: a short
-// ranking needs no threads) and written in order.
 void printFeatureRows(support::Stream<FeatureWithPValue>& features, std::ostream& out) {
-  support::OutputBuffer buffer(out);
   std::vector<FeatureWithPValue> batch;
-  std::vector<std::string> rows(kBatchSize);
   std::unique_ptr<support::WorkerPool> pool;
+  writeRowBatches([&] { return takeBatch(features, batch); },
+                  [&](std::string& row, std::size_t i) { appendFeatureRow(row, batch[i]); },
+                  [&] {
+                    if (!pool && support::defaultThreadCount() > 1) {
+                      pool = std::make_unique<support::WorkerPool>(support::defaultThreadCount());
+                    }
+                    return pool.get();
+                  },
+                  out);
+}
+
+void writeRowBatches(const std::function<std::size_t()>& takeBatch,
+                     const std::function<void(std::string& row, std::size_t i)>& appendRow,
+                     const std::function<support::WorkerPool*()>& laterPool, std::ostream& out) {
+  support::OutputBuffer buffer(out);
+  std::vector<std::string> rows;
   bool firstBatch = true;
-  while (const std::size_t count = takeBatch(features, batch)) {
+  while (const std::size_t count = takeBatch()) {
+    if (rows.size() < count) rows.resize(count);
     const std::size_t tasks = (count + kTaskSize - 1) / kTaskSize;
-    const auto render = [&](std::size_t t) {
+    support::WorkerPool* const pool = firstBatch ? nullptr : laterPool();
+    firstBatch = false;
+    runTasks(tasks, pool, [&](std::size_t t) {
       for (std::size_t i = t * kTaskSize; i < std::min(count, (t + 1) * kTaskSize); ++i) {
         rows[i].clear();
-        appendFeatureRow(rows[i], batch[i]);
+        appendRow(rows[i], i);
       }
-    };
-    if (!firstBatch && !pool && support::defaultThreadCount() > 1) {
-      pool = std::make_unique<support::WorkerPool>(support::defaultThreadCount());
-    }
-    firstBatch = false;
-    runTasks(tasks, pool.get(), render);
+    });
     for (std::size_t i = 0; i < count; ++i) {
       buffer.text() += rows[i];
       buffer.text() += newlineByte;

@@ -1,247 +1,192 @@
 #include "vantu/analysis/featuroid_keys.hpp"
 
-#include <cstdint>
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "support/fatal.hpp"
-#include "support/overloaded.hpp"
+#include "vantu/features/text_forms.hpp"
+#include "vantu/scoring/row_texts.hpp"
 
 namespace vantu {
 
 namespace {
 
-// The case bytes: the first case of every variant is 1.
-template <typename Variant>
-char caseByte(const Variant& variant) {
-  return static_cast<char>(variant.index() + 1);
+constexpr std::uint32_t kBigramBit = 2;
+constexpr std::uint32_t kShapeBit = 1;
+// Namespaces stay below this, so that a unary head never reaches kCartesianHead.
+constexpr std::size_t kNamespaceLimit = std::size_t{1} << 30;
+constexpr NamespaceId kFirstColumnNamespace = 2;
+
+std::uint32_t headOf(NamespaceId ns, bool bigram, AtomKind kind) {
+  return ns << 2 | (bigram ? kBigramBit : 0) | (kind == AtomKind::Shape ? kShapeBit : 0);
 }
 
-void appendTextKey(std::string& key, std::string_view text) {
-  for (const char c : text) {
-    key += c;
-    if (c == '\0') key += '\x01';
-  }
-  key += '\0';
-  key += '\0';
+NamespaceId namespaceOfHead(std::uint32_t head) { return head >> 2; }
+bool isBigramHead(std::uint32_t head) { return (head & kBigramBit) != 0; }
+AtomKind atomKindOfHead(std::uint32_t head) { return (head & kShapeBit) != 0 ? AtomKind::Shape : AtomKind::Word; }
+
+// The inverse of a permutation given as the place of every number.
+std::vector<std::uint32_t> byPlace(const std::vector<std::uint32_t>& places) {
+  std::vector<std::uint32_t> numbers(places.size());
+  for (std::uint32_t number = 0; number < places.size(); ++number) numbers[places[number]] = number;
+  return numbers;
 }
-
-void appendNumberKey(std::string& key, std::int64_t number) {
-  const std::uint64_t ordered = static_cast<std::uint64_t>(number) ^ (std::uint64_t{1} << 63);
-  for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((ordered >> shift) & 0xff);
-}
-
-void appendAtomKey(std::string& key, const AtomicFactor& atom) {
-  key += caseByte(atom);
-  std::visit(support::Overloaded{
-                 [&](const TextFactor& text) { appendTextKey(key, text.word); },
-                 [&](const ShapeFactor& shape) { appendTextKey(key, shape.shape); },
-             },
-             atom);
-}
-
-constexpr char unaryTag = 1;
-constexpr char cartesianTag = 2;
-constexpr char numericalTag = 3;
-
-// Reads a key from its front; every malformed key is a program fault.
-class KeyReader {
- public:
-  explicit KeyReader(std::string_view key) : key_(key) {}
-
-  char caseByte() {
-    if (position_ == key_.size()) malformed();
-    return key_[position_++];
-  }
-
-  std::string text() {
-    std::string text;
-    while (true) {
-      const char c = caseByte();
-      if (c != '\0') {
-        text += c;
-        continue;
-      }
-      const char escape = caseByte();
-      if (escape == '\0') return text;
-      if (escape != '\x01') malformed();
-      text += '\0';
-    }
-  }
-
-  std::int64_t number() {
-    std::uint64_t ordered = 0;
-    for (int i = 0; i < 8; ++i) ordered = (ordered << 8) | static_cast<unsigned char>(caseByte());
-    return static_cast<std::int64_t>(ordered ^ (std::uint64_t{1} << 63));
-  }
-
-  FactorNamespace ns() {
-    switch (caseByte()) {
-      case 1:
-        return FeatureNamespace{text()};
-      case 2: {
-        std::string name = text();
-        return FeatureTabbedNamespace{std::move(name), column()};
-      }
-      default:
-        malformed();
-    }
-  }
-
-  SimpleFactor simpleFactor() {
-    switch (caseByte()) {
-      case 1:
-        return SimpleAtomicFactor{atom()};
-      case 2: {
-        AtomicFactor first = atom();
-        return BigramFactor{std::move(first), atom()};
-      }
-      default:
-        malformed();
-    }
-  }
-
-  PeggedExistentialFactor existential() {
-    FactorNamespace factorNamespace = ns();
-    return PeggedExistentialFactor{std::move(factorNamespace), simpleFactor()};
-  }
-
-  void end() const {
-    if (position_ != key_.size()) malformed();
-  }
-
-  [[noreturn]] void malformed() const { support::fatal("malformed featuroid key"); }
-
- private:
-  ColumnRef column() {
-    switch (caseByte()) {
-      case 1:
-        return ColumnByNumber{number()};
-      case 2:
-        return ColumnByName{text()};
-      default:
-        malformed();
-    }
-  }
-
-  AtomicFactor atom() {
-    switch (caseByte()) {
-      case 1:
-        return TextFactor{text()};
-      case 2:
-        return ShapeFactor{text()};
-      default:
-        malformed();
-    }
-  }
-
-  std::string_view key_;
-  std::size_t position_ = 0;
-};
 
 }  // namespace
 
-void appendNamespaceKey(std::string& key, const FactorNamespace& ns) {
-  key += caseByte(ns);
-  std::visit(support::Overloaded{
-                 [&](const FeatureNamespace& plain) { appendTextKey(key, plain.name); },
-                 [&](const FeatureTabbedNamespace& tabbed) {
-                   appendTextKey(key, tabbed.name);
-                   key += caseByte(tabbed.column);
-                   std::visit(support::Overloaded{
-                                  [&](const ColumnByNumber& column) { appendNumberKey(key, column.number); },
-                                  [&](const ColumnByName& column) { appendTextKey(key, column.name); },
-                              },
-                              tabbed.column);
-                 },
-             },
-             ns);
-}
-
-void appendSimpleFactorKey(std::string& key, const SimpleFactor& factor) {
-  key += caseByte(factor);
-  std::visit(support::Overloaded{
-                 [&](const SimpleAtomicFactor& atomic) { appendAtomKey(key, atomic.atom); },
-                 [&](const BigramFactor& bigram) {
-                   appendAtomKey(key, bigram.first);
-                   appendAtomKey(key, bigram.second);
-                 },
-             },
-             factor);
-}
-
-void appendExistentialKey(std::string& key, const PeggedExistentialFactor& factor) {
-  appendNamespaceKey(key, factor.ns);
-  appendSimpleFactorKey(key, factor.factor);
-}
-
-void appendUnaryFeaturoidKey(std::string& key, const PeggedFactor& factor) {
-  std::visit(support::Overloaded{
-                 [&](const SimpleExistentialFactor& existential) {
-                   key += unaryTag;
-                   appendNamespaceKey(key, factor.ns);
-                   appendSimpleFactorKey(key, existential.factor);
-                 },
-                 [&](const NumericalFactor&) {
-                   key += numericalTag;
-                   appendNamespaceKey(key, factor.ns);
-                 },
-             },
-             factor.factor);
-}
-
-void appendCartesianFeaturoidKey(std::string& key, std::string_view firstExistential,
-                                 std::string_view secondExistential) {
-  key += cartesianTag;
-  key += firstExistential;
-  key += secondExistential;
-}
-
-std::string featuroidKey(const Featuroid& featuroid) {
-  std::string key(1, caseByte(featuroid));
-  std::visit(support::Overloaded{
-                 [&](const UnaryFeaturoid& unary) { appendExistentialKey(key, unary.factor); },
-                 [&](const CartesianFeaturoid& pair) {
-                   appendExistentialKey(key, pair.first);
-                   appendExistentialKey(key, pair.second);
-                 },
-                 [&](const NumericalFeaturoid& numerical) { appendNamespaceKey(key, numerical.ns); },
-             },
-             featuroid);
-  return key;
-}
-
-FeaturoidKind kindOfKey(std::string_view key) {
-  switch (key.empty() ? 0 : key.front()) {
-    case unaryTag:
-      return FeaturoidKind::Unary;
-    case cartesianTag:
-      return FeaturoidKind::Cartesian;
-    case numericalTag:
-      return FeaturoidKind::Numerical;
-    default:
-      support::fatal("malformed featuroid key");
+FieldNamespaces::FieldNamespaces(std::optional<std::vector<std::string>> columnNames)
+    : names_(std::move(columnNames)) {
+  if (!names_) return;
+  if (names_->size() >= kNamespaceLimit - kFirstColumnNamespace) support::fatal("too many input columns");
+  std::unordered_map<std::string_view, NamespaceId> first;
+  for (std::size_t column = 0; column < names_->size(); ++column) {
+    const auto own = static_cast<NamespaceId>(kFirstColumnNamespace + column);
+    namespaceOfNamedColumn_.push_back(first.try_emplace((*names_)[column], own).first->second);
   }
 }
 
-std::string_view existentialPartOfUnaryKey(std::string_view key) { return key.substr(1); }
+NamespaceId FieldNamespaces::ofInputColumn(std::size_t column) const {
+  if (names_) return namespaceOfNamedColumn_[column];
+  if (column >= kNamespaceLimit - kFirstColumnNamespace) support::fatal("too many input columns");
+  return static_cast<NamespaceId>(kFirstColumnNamespace + column);
+}
 
-Featuroid featuroidOfKey(std::string_view key) {
-  KeyReader reader(key);
-  Featuroid featuroid = [&]() -> Featuroid {
-    switch (reader.caseByte()) {
-      case unaryTag:
-        return UnaryFeaturoid{reader.existential()};
-      case cartesianTag: {
-        PeggedExistentialFactor first = reader.existential();
-        return CartesianFeaturoid{std::move(first), reader.existential()};
-      }
-      case numericalTag:
-        return NumericalFeaturoid{reader.ns()};
-      default:
-        reader.malformed();
+FactorNamespace FieldNamespaces::namespaceOf(NamespaceId ns) const {
+  switch (ns) {
+    case kExpectedNamespace:
+      return FeatureNamespace{std::string(expNamespaceText)};
+    case kOutputNamespace:
+      return FeatureNamespace{std::string(outNamespaceText)};
+    default: {
+      const std::size_t column = ns - kFirstColumnNamespace;
+      if (names_) return FeatureTabbedNamespace{std::string(inNamespaceText), ColumnByName{(*names_)[column]}};
+      return FeatureTabbedNamespace{std::string(inNamespaceText),
+                                    ColumnByNumber{static_cast<std::int64_t>(column + 1)}};
     }
-  }();
-  reader.end();
-  return featuroid;
+  }
+}
+
+std::vector<std::uint32_t> FieldNamespaces::placesInOrder(std::size_t count) const {
+  // "exp" < "out" < every tabbed namespace; numbered columns in their order.
+  std::vector<std::uint32_t> places(count);
+  std::iota(places.begin(), places.end(), std::uint32_t{0});
+  if (!names_ || count <= kFirstColumnNamespace) return places;
+  std::vector<std::uint32_t> columns(places.begin() + kFirstColumnNamespace, places.end());
+  std::sort(columns.begin(), columns.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return (*names_)[a - kFirstColumnNamespace] < (*names_)[b - kFirstColumnNamespace];
+  });
+  for (std::size_t place = 0; place < columns.size(); ++place) {
+    places[columns[place]] = static_cast<std::uint32_t>(kFirstColumnNamespace + place);
+  }
+  return places;
+}
+
+FeaturoidKey atomKey(NamespaceId ns, AtomKind kind, std::uint32_t atom) {
+  return FeaturoidKey{headOf(ns, false, kind), atom, 0};
+}
+
+FeaturoidKey bigramKey(NamespaceId ns, AtomKind kind, std::uint32_t first, std::uint32_t second) {
+  return FeaturoidKey{headOf(ns, true, kind), first, second};
+}
+
+FeaturoidKey cartesianKey(std::uint32_t first, std::uint32_t second) {
+  return FeaturoidKey{kCartesianHead, first, second};
+}
+
+std::uint64_t featuroidKeyHash(const FeaturoidKey& key) {
+  std::uint64_t h = (std::uint64_t{key.head} << 32 | key.first) * 0x9e3779b97f4a7c15ULL;
+  h ^= (std::uint64_t{key.second} + 0x632be59bd9b4e019ULL) * 0xc2b2ae3d27d4eb4fULL;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+FeaturoidOrder::PlacedTexts::PlacedTexts(const Vocabulary& vocabulary) {
+  const std::vector<std::uint32_t> numbers = byPlace(vocabulary.placesInTextOrder());
+  starts.reserve(numbers.size() + 1);
+  for (const std::uint32_t number : numbers) {
+    starts.push_back(characters.size());
+    characters += vocabulary.text(number);
+  }
+  starts.push_back(characters.size());
+}
+
+FeaturoidOrder::FeaturoidOrder(const FieldNamespaces& namespaces, std::size_t namespaceCount,
+                               const Vocabulary& words, const Vocabulary& shapes)
+    : namespaces_(namespaces),
+      namespacePlaces_(namespaces.placesInOrder(namespaceCount)),
+      namespacesByPlace_(byPlace(namespacePlaces_)),
+      wordPlaces_(words.placesInTextOrder()),
+      shapePlaces_(shapes.placesInTextOrder()),
+      words_(words),
+      shapes_(shapes) {
+  for (const NamespaceId ns : namespacesByPlace_) namespaceTexts_.push_back(renderFactorNamespace(namespaceOf(ns)));
+}
+
+FeaturoidKey FeaturoidOrder::inOrder(const FeaturoidKey& key) const {
+  const AtomKind kind = atomKindOfHead(key.head);
+  const std::vector<std::uint32_t>& atoms = kind == AtomKind::Word ? wordPlaces_ : shapePlaces_;
+  const bool bigram = isBigramHead(key.head);
+  return FeaturoidKey{headOf(namespacePlaces_[namespaceOfHead(key.head)], bigram, kind), atoms[key.first],
+                      bigram ? atoms[key.second] : 0};
+}
+
+std::string_view FeaturoidOrder::atomText(AtomKind kind, std::uint32_t place) const {
+  return kind == AtomKind::Word ? words_[place] : shapes_[place];
+}
+
+AtomicFactor FeaturoidOrder::atomAt(AtomKind kind, std::uint32_t place) const {
+  switch (kind) {
+    case AtomKind::Word:
+      return TextFactor{std::string(words_[place])};
+    case AtomKind::Shape:
+      return ShapeFactor{std::string(shapes_[place])};
+  }
+  support::fatal("unknown atom kind");
+}
+
+PeggedExistentialFactor FeaturoidOrder::existentialOf(const FeaturoidKey& ordered) const {
+  const AtomKind kind = atomKindOfHead(ordered.head);
+  FactorNamespace ns = namespaces_.namespaceOf(namespacesByPlace_[namespaceOfHead(ordered.head)]);
+  if (isBigramHead(ordered.head)) {
+    return PeggedExistentialFactor{std::move(ns), BigramFactor{atomAt(kind, ordered.first), atomAt(kind, ordered.second)}};
+  }
+  return PeggedExistentialFactor{std::move(ns), SimpleAtomicFactor{atomAt(kind, ordered.first)}};
+}
+
+Feature FeaturoidOrder::featureOf(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const {
+  if (isCartesianKey(ordered)) {
+    return CartesianFeature{existentialOf(pairedFactors[ordered.first]), existentialOf(pairedFactors[ordered.second])};
+  }
+  return UnaryFeature{existentialOf(ordered)};
+}
+
+void FeaturoidOrder::appendExistentialText(std::string& out, const FeaturoidKey& ordered) const {
+  const AtomKind kind = atomKindOfHead(ordered.head);
+  const std::string_view prefix = kind == AtomKind::Shape ? shapePrefixText : std::string_view();
+  out += namespaceTexts_[namespaceOfHead(ordered.head)];
+  out += ':';
+  out += prefix;
+  out += atomText(kind, ordered.first);
+  if (isBigramHead(ordered.head)) {
+    out += bigramSeparatorText;
+    out += prefix;
+    out += atomText(kind, ordered.second);
+  }
+}
+
+void FeaturoidOrder::appendFeatureText(std::string& out, const FeaturoidKey& ordered,
+                                       std::span<const FeaturoidKey> pairedFactors) const {
+  if (!isCartesianKey(ordered)) return appendExistentialText(out, ordered);
+  appendExistentialText(out, pairedFactors[ordered.first]);
+  out += cartesianSeparatorText;
+  appendExistentialText(out, pairedFactors[ordered.second]);
 }
 
 }  // namespace vantu

@@ -43,12 +43,12 @@ void runWorstFeatures(ResultOrdering ordering, const VantuSpecification& specifi
                       const BlackBoxDebuggingOptions& options) {
   std::optional<TabularHeader> inputHeader = specificationInputHeader(specification);
   const ResultOrdering ranked = worstFeaturesOrdering(ordering);
-  runScoredLineStream(ranked, specification,
+  runScoredLineStream(ResultOrdering::KeepTheOriginalOrder, specification,
                       [&](const std::optional<References>& references, support::StreamPtr<LineRecordView> records) {
                         const auto features = runWorstFeaturesPipeline(
                             ranked == ResultOrdering::FirstTheBest, specification, options,
                             references ? &*references : nullptr, std::move(inputHeader), std::move(records));
-                        printFeatureRows(*features, std::cout);
+                        features->printRows(std::cout);
                       });
 }
 
@@ -56,12 +56,12 @@ void runMostWorseningFeatures(ResultOrdering ordering, const std::string& otherO
                               const VantuSpecification& specification, const BlackBoxDebuggingOptions& options) {
   std::optional<TabularHeader> inputHeader = specificationInputHeader(specification);
   const ResultOrdering ranked = worstFeaturesOrdering(ordering);
-  loadSecondOutput(ranked, otherOut, specification,
+  loadSecondOutput(ResultOrdering::KeepTheOriginalOrder, otherOut, specification,
                    [&](const std::optional<References>&, support::StreamPtr<RecordPairView> pairs) {
                      const auto features = runWorstFeaturesPipeline(
                          ranked == ResultOrdering::FirstTheBest, specification, options, nullptr,
                          std::move(inputHeader), std::make_unique<ScoreChangeRecords>(std::move(pairs)));
-                     printFeatureRows(*features, std::cout);
+                     features->printRows(std::cout);
                    });
 }
 

@@ -5,32 +5,32 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string_view>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "support/worker_pool.hpp"
 #include "vantu/analysis/feature_ranking.hpp"
+#include "vantu/analysis/feature_rows.hpp"
 #include "vantu/analysis/featuroid_aggregation.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
+#include "vantu/analysis/item_cuts.hpp"
 #include "vantu/analysis/item_ranking.hpp"
 #include "vantu/analysis/line_factors.hpp"
 #include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
-#include "vantu/scoring/stream_stages.hpp"
+#include "vantu/metrics/metric.hpp"
+#include "vantu/scoring/orderings.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
 namespace {
 
-using RankedItem = Ranked<LineRecordView>;
-
-// Items read and cut together, at most this many at a time, in tasks of this many; the
-// Cartesian pass, whose items have many more line factors, in smaller batches.
-constexpr std::size_t kBatchSize = 16384;
-constexpr std::size_t kTaskSize = 64;
+// Ranked items aggregated together, at most this many at a time; the Cartesian pass,
+// whose items have many more line factors, in smaller batches.
+constexpr std::size_t kBatchSize = 8192;
 constexpr std::size_t kCartesianBatchSize = 256;
-constexpr std::size_t kCartesianTaskSize = 4;
 
 // The threads of a run: tasks of one batch spread over them, or run on this thread.
 class Workers {
@@ -42,12 +42,12 @@ class Workers {
   support::WorkerPool* pool() { return pool_.get(); }
   const std::shared_ptr<support::WorkerPool>& sharedPool() const { return pool_; }
 
-  // Runs work(i) for every i in [0, count), in tasks of `taskSize` items; on this thread
-  // alone unless `parallel`. The first failure in item order is raised afterwards.
+  // Runs work(i) for every i in [0, count), in tasks of `taskSize` items. The first
+  // failure in item order is raised afterwards.
   template <typename Work>
-  void forEachItem(std::size_t count, std::size_t taskSize, bool parallel, Work work) {
+  void forEachItem(std::size_t count, std::size_t taskSize, Work work) {
     const std::size_t tasks = (count + taskSize - 1) / taskSize;
-    runTasks(tasks, parallel ? pool_.get() : nullptr, [&](std::size_t t) {
+    runTasks(tasks, pool_.get(), [&](std::size_t t) {
       const std::size_t end = std::min(count, (t + 1) * taskSize);
       for (std::size_t i = t * taskSize; i < end; ++i) work(i);
     });
@@ -58,7 +58,26 @@ class Workers {
   std::shared_ptr<support::WorkerPool> pool_;
 };
 
-class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
+// The scores of a list, in the order of their positions, as records for the ranking
+// stage, each numbered by its place in that order.
+class ScoresInOrder final : public support::Stream<LineRecordView> {
+ public:
+  ScoresInOrder(const std::vector<double>& scores, const std::vector<std::size_t>& order)
+      : scores_(scores), order_(order) {}
+
+  std::optional<LineRecordView> next() override {
+    if (place_ == order_.size()) return std::nullopt;
+    const std::size_t place = place_++;
+    return LineRecordView{{}, {}, {}, place, scores_[order_[place]]};
+  }
+
+ private:
+  const std::vector<double>& scores_;
+  const std::vector<std::size_t>& order_;
+  std::size_t place_ = 0;
+};
+
+class WorstFeaturesPipeline final : public WorstFeatures {
  public:
   WorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
                         const BlackBoxDebuggingOptions& options, const References* references,
@@ -71,123 +90,128 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
         threads_(threads == 0 ? support::defaultThreadCount() : threads) {}
 
   std::optional<FeatureWithPValue> next() override {
-    if (!ranking_) ranking_ = rank();
-    return ranking_->next();
+    if (!ranked_) rank();
+    return filtered_ ? filtered_->next() : ranking_->next();
+  }
+
+  void printRows(std::ostream& out) override {
+    if (!ranked_) rank();
+    if (filtered_) {
+      printFeatureRows(*filtered_, out);
+    } else {
+      ranking_->printRows(out);
+    }
   }
 
  private:
-  support::StreamPtr<FeatureWithPValue> rank() {
+  // The ranking; with --cartesian behind the filter of its Cartesian rows.
+  void rank() {
+    ranked_ = true;
+    const BlackBoxDebuggingOptions& options = extraction_.options;
     Workers workers(threads_);
+    auto cuts = std::make_unique<ItemCuts>(cutItems(*records_, extraction_, workers.pool()));
+    records_.reset();
+    const std::vector<RankedItem> ranked = rankedItems(*cuts);
+    const std::uint64_t total = cuts->size();
+
+    auto texts = std::make_shared<RankingTexts>(
+        RankingTexts{FeaturoidOrder(cuts->namespaces(), cuts->namespaceCount(), cuts->words(), cuts->shapes()), {}});
+    cuts->forgetVocabularies();
     FeaturoidAggregation aggregation(workers.threadCount());
-    std::uint64_t total = 0;
-    CountingStream<RankedItem> items(rankStage(reversed_, specification_, std::move(records_)), total);
-    std::vector<RankedItem> kept;  // with --cartesian, for the second pass
-    std::vector<RankedItem> batch;
-    while (readBatch(items, batch)) {
-      cutIntoUnaryFactors(batch, workers);
-      aggregation.add(std::span(featuroids_.data(), batch.size()), workers.pool());
-      if (extraction_.options.cartesian) kept.insert(kept.end(), batch.begin(), batch.end());
+    for (std::size_t first = 0; first < ranked.size(); first += kBatchSize) {
+      const std::size_t count = std::min(kBatchSize, ranked.size() - first);
+      aggregation.addUnary(*cuts, std::span(ranked).subspan(first, count), options, workers.pool());
     }
-    if (extraction_.options.cartesian) addCartesianFactors(kept, aggregation, workers);
-    featuroids_.clear();
-    pairs_.clear();
+    if (options.cartesian) addCartesianFactors(*cuts, ranked, aggregation, *texts, workers);
+    cuts.reset();
 
     std::vector<TestedFeaturoids> tested(aggregation.shardCount());
-    const FrequencyThreshold threshold(extraction_.options.minFrequency);
-    workers.forEachItem(tested.size(), 1, true, [&](std::size_t s) {
-      tested[s] = pValueStage(aggregation.shard(s), total, threshold);
+    const FrequencyThreshold threshold(options.minFrequency);
+    workers.forEachItem(tested.size(), 1, [&](std::size_t s) {
+      tested[s] = pValueStage(aggregation.shard(s), total, threshold, texts->order);
+      sortByPValue(tested[s]);
     });
-    TestedFeaturoids sorted = sortByPValue(std::move(tested), workers.pool());
-    support::StreamPtr<FeatureWithPValue> ranked =
-        rankedFeatureStream(std::move(aggregation), std::move(sorted), workers.sharedPool());
-    return extraction_.options.cartesian ? cartesianFeatureFilter(std::move(ranked)) : std::move(ranked);
+    ranking_ = std::make_unique<FeatureRanking>(std::move(tested), std::move(texts), workers.sharedPool());
+    if (options.cartesian) filtered_ = cartesianFeatureFilter(std::move(ranking_));
   }
 
-  static bool readBatch(support::Stream<RankedItem>& items, std::vector<RankedItem>& batch) {
-    batch.clear();
-    while (batch.size() < kBatchSize) {
-      std::optional<RankedItem> item = items.next();
-      if (!item) break;
-      batch.push_back(*item);
+  // The kept items in the order of the ranking, each with its rank: sorted by score as
+  // the line-by-line driver sorts them, worst first (best first when reversed), and
+  // ranked by the ranking stage. A failure to cut an item is raised now: that of the
+  // first failing item in this order.
+  std::vector<RankedItem> rankedItems(const ItemCuts& cuts) const {
+    std::vector<std::size_t> order(cuts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (cuts.size() >= 2) {
+      const ResultOrdering ordering = reversed_ ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
+      const MetricOrdering direction = getMetricOrdering(mainMetric(specification_));
+      order = sortedScorePositions(cuts.scores(), *scoreSortFor(ordering, direction));
     }
-    return !batch.empty();
+    raiseFirstFailure(cuts, order);
+    std::vector<RankedItem> ranked;
+    ranked.reserve(order.size());
+    const support::StreamPtr<Ranked<LineRecordView>> ranks =
+        rankStage(reversed_, specification_, std::make_unique<ScoresInOrder>(cuts.scores(), order));
+    while (const std::optional<Ranked<LineRecordView>> rank = ranks->next()) {
+      ranked.push_back(RankedItem{static_cast<std::uint32_t>(order[rank->element.lineNumber]), rank->rank});
+    }
+    return ranked;
   }
 
-  // Without a tokenizer the items are cut on every thread; a tokenizer's patterns are
-  // not to be shared between threads.
-  bool cutsInParallel() const { return !extraction_.tokenizer; }
-
-  // The header's names are read at their first use: before the threads share them.
-  void readHeaderNames() const {
-    if (extraction_.inputHeader) extraction_.inputHeader->columnNames();
+  static void raiseFirstFailure(const ItemCuts& cuts, const std::vector<std::size_t>& order) {
+    if (cuts.failures().empty()) return;
+    std::vector<std::size_t> placeOf(cuts.size());
+    for (std::size_t place = 0; place < order.size(); ++place) placeOf[order[place]] = place;
+    const auto first = std::min_element(cuts.failures().begin(), cuts.failures().end(),
+                                        [&](const auto& a, const auto& b) { return placeOf[a.first] < placeOf[b.first]; });
+    std::rethrow_exception(first->second);
   }
 
-  static void prepare(std::vector<ItemFeaturoids>& lists, std::size_t count) {
-    if (lists.size() < count) lists.resize(count);
+  // The Cartesian pass: the pairs of every item's paired factors, those whose counts
+  // over the run reach both the Cartesian threshold and the minimum frequency (a pair
+  // is never more frequent than its factors, and a rarer one is never reported).
+  void addCartesianFactors(const ItemCuts& cuts, const std::vector<RankedItem>& ranked,
+                           FeaturoidAggregation& aggregation, RankingTexts& texts, Workers& workers) {
+    const BlackBoxDebuggingOptions& options = extraction_.options;
+    const FrequencyThreshold pairing(std::max(cartesianFrequencyThreshold(options), options.minFrequency));
+    const PairedFactors paired(aggregation, pairing, texts.order);
+    requirePairsWithinLimit(cuts, paired, workers);
+    for (std::size_t first = 0; first < ranked.size(); first += kCartesianBatchSize) {
+      const std::size_t count = std::min(kCartesianBatchSize, ranked.size() - first);
+      aggregation.addCartesian(cuts, std::span(ranked).subspan(first, count), paired, options, workers.pool());
+    }
+    texts.pairedFactors = paired.keysInOrder();
   }
 
-  void cutIntoUnaryFactors(const std::vector<RankedItem>& batch, Workers& workers) {
-    readHeaderNames();
-    prepare(featuroids_, batch.size());
-    scratch_.resize(kBatchSize / kTaskSize + 1);
-    workers.forEachItem(batch.size(), kTaskSize, cutsInParallel(), [&](std::size_t i) {
-      ItemFeaturoids& item = featuroids_[i];
-      item.clear();
-      item.rank = batch[i].rank;
-      item.score = batch[i].element.score;
-      appendUnaryLineFactors(extraction_, batch[i].element, scratch_[i / kTaskSize].factors, item);
+  // No item pairs more factors than the limit allows; otherwise the error of the first
+  // such item in file order.
+  void requirePairsWithinLimit(const ItemCuts& cuts, const PairedFactors& paired, Workers& workers) const {
+    const std::size_t runs = std::size_t{4} * workers.threadCount();
+    const std::size_t runSize = std::max<std::size_t>(1, (cuts.size() + runs - 1) / runs);
+    std::vector<LineFactorScratch> scratch(runs);
+    std::vector<std::vector<std::uint32_t>> places(runs);
+    workers.forEachItem(cuts.size(), runSize, [&](std::size_t item) {
+      const std::size_t run = item / runSize;
+      pairedFactorsOf(
+          cuts, item, extraction_.options, scratch[run], [&](const FeaturoidKey& key) { return paired.placeOf(key); },
+          places[run]);
+      requireCartesianPairsWithinLimit(places[run].size(), cuts.lineNumber(item));
     });
   }
-
-  // The second pass of --cartesian: every item cut again, the pairs of its frequent
-  // existential factors (counted over the whole run) added.
-  void addCartesianFactors(const std::vector<RankedItem>& items, FeaturoidAggregation& aggregation,
-                           Workers& workers) {
-    const FrequencyThreshold frequent(cartesianFrequencyThreshold(extraction_.options));
-    const auto isFrequent = [&](std::string_view key, std::uint64_t hash) {
-      return frequent.reachedBy(aggregation.countOf(key, hash));
-    };
-    prepare(featuroids_, kCartesianBatchSize);
-    prepare(pairs_, kCartesianBatchSize);
-    scratch_.resize(kCartesianBatchSize / kCartesianTaskSize + 1);
-    for (std::size_t first = 0; first < items.size(); first += kCartesianBatchSize) {
-      const std::size_t count = std::min(kCartesianBatchSize, items.size() - first);
-      workers.forEachItem(count, kCartesianTaskSize, cutsInParallel(), [&](std::size_t i) {
-        const RankedItem& ranked = items[first + i];
-        Scratch& scratch = scratch_[i / kCartesianTaskSize];
-        ItemFeaturoids& unary = featuroids_[i];
-        unary.clear();
-        appendUnaryLineFactors(extraction_, ranked.element, scratch.factors, unary);
-        ItemFeaturoids& pairs = pairs_[i];
-        pairs.clear();
-        pairs.rank = ranked.rank;
-        pairs.score = ranked.element.score;
-        appendCartesianLineFactors(unary, isFrequent, pairs, scratch.distinct);
-      });
-      aggregation.add(std::span(pairs_.data(), count), workers.pool());
-    }
-  }
-
-  // What one task cuts with, kept from batch to batch.
-  struct Scratch {
-    std::vector<PeggedFactor> factors;
-    std::vector<std::string_view> distinct;
-  };
 
   bool reversed_;
   const VantuSpecification& specification_;
   FactorExtraction extraction_;
   support::StreamPtr<LineRecordView> records_;
   unsigned threads_;
-  std::vector<ItemFeaturoids> featuroids_;  // of the batch in hand
-  std::vector<ItemFeaturoids> pairs_;       // the Cartesian factors of the batch in hand
-  std::vector<Scratch> scratch_;            // one per task
-  support::StreamPtr<FeatureWithPValue> ranking_;
+  bool ranked_ = false;
+  std::unique_ptr<FeatureRanking> ranking_;
+  support::StreamPtr<FeatureWithPValue> filtered_;
 };
 
 }  // namespace
 
-support::StreamPtr<FeatureWithPValue> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
+std::unique_ptr<WorstFeatures> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
                                                               const BlackBoxDebuggingOptions& options,
                                                               const References* references,
                                                               std::optional<TabularHeader> inputHeader,

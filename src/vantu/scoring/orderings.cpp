@@ -93,6 +93,13 @@ double pairChange(const RecordPairView& pair) { return scoreChange(pair); }
 
 }  // namespace
 
+std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort) {
+  std::vector<SortKey> keys;
+  keys.reserve(scores.size());
+  for (std::size_t i = 0; i < scores.size(); ++i) keys.push_back(SortKey{scores[i], i});
+  return sortedPositions(std::move(keys), sort);
+}
+
 support::StreamPtr<LineRecordView> orderLineRecords(ResultOrdering ordering, MetricOrdering direction,
                                                     support::StreamPtr<LineRecordView> records) {
   const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);

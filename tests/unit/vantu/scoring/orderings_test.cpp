@@ -129,6 +129,11 @@ TEST(Orderings, SortsWithTiesAndNaNAsTheNaturalMergeSortPlacesThem) {
   for (const Case& c : cases) {
     EXPECT_EQ(orderedRecords(c.ordering, c.direction, c.values), c.order) << ::testing::PrintToString(c.values);
     EXPECT_EQ(orderedPairs(c.ordering, c.direction, c.values), c.order) << ::testing::PrintToString(c.values);
+    if (const std::optional<ScoreSort> sort = scoreSortFor(c.ordering, c.direction)) {
+      std::vector<RecordNumber> positions;
+      for (const std::size_t position : sortedScorePositions(c.values, *sort)) positions.push_back(position + 1);
+      EXPECT_EQ(positions, c.order) << ::testing::PrintToString(c.values);
+    }
   }
 }
 
