@@ -8,6 +8,7 @@
 
 #include "support/fatal.hpp"
 #include "vantu/analysis/feature_p_value.hpp"
+#include "support/output_buffer.hpp"
 #include "vantu/analysis/feature_rows.hpp"
 #include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
@@ -18,16 +19,6 @@ namespace vantu {
 
 namespace {
 
-// Ascending p-value, then featuroid order: a total order, since no p-value is NaN and no
-// two featuroids share a key.
-struct RowBefore {
-  bool operator()(const ExistentialRow& a, const ExistentialRow& b) const {
-    if (a.pValue != b.pValue) return a.pValue < b.pValue;
-    return a.key < b.key;
-  }
-};
-constexpr RowBefore rowBefore;
-
 bool numericalRowBefore(const NumericalRow& a, const NumericalRow& b) {
   if (a.row.pValue != b.row.pValue) return a.row.pValue < b.row.pValue;
   return a.namespacePlace < b.namespacePlace;
@@ -36,6 +27,10 @@ bool numericalRowBefore(const NumericalRow& a, const NumericalRow& b) {
 // Rows built together, at most this many at a time, in tasks of this many.
 constexpr std::size_t kBatchSize = 65536;
 constexpr std::size_t kTaskSize = 1024;
+// Rows printed are merged and written in parts of about this many, whose bounds come
+// from a sample of this many rows per part.
+constexpr std::size_t kRowsPerPart = 16384;
+constexpr std::size_t kSamplesPerPart = 8;
 
 class CartesianFeatureFilter final : public support::Stream<FeatureWithPValue> {
  public:
@@ -74,23 +69,63 @@ TestedFeaturoids pValueStage(FeaturoidShard& shard, std::uint64_t total, const F
 }
 
 void sortByPValue(TestedFeaturoids& shard) {
-  std::sort(shard.rows.begin(), shard.rows.end(), rowBefore);
+  std::sort(shard.rows.begin(), shard.rows.end(),
+            [](const ExistentialRow& a, const ExistentialRow& b) { return existentialRowBefore(a, b); });
   std::sort(shard.numericalRows.begin(), shard.numericalRows.end(), numericalRowBefore);
-}
-
-bool FeatureRanking::HeadAfter::operator()(const Head& a, const Head& b) const {
-  return rowBefore(ranking->rowAt(b), ranking->rowAt(a));
 }
 
 FeatureRanking::FeatureRanking(std::vector<TestedFeaturoids> sorted, std::shared_ptr<const RankingTexts> texts,
                                std::shared_ptr<support::WorkerPool> pool)
-    : shards_(std::move(sorted)), texts_(std::move(texts)), pool_(std::move(pool)), heads_(HeadAfter{this}) {
-  for (std::size_t s = 0; s < shards_.size(); ++s) {
-    if (!shards_[s].rows.empty()) heads_.push(Head{s, 0});
-    for (NumericalRow& row : shards_[s].numericalRows) numerical_.push_back(std::move(row));
-    shards_[s].numericalRows = {};
+    : shards_(std::move(sorted)), texts_(std::move(texts)), pool_(std::move(pool)) {
+  for (TestedFeaturoids& shard : shards_) {
+    for (NumericalRow& row : shard.numericalRows) numerical_.push_back(std::move(row));
+    shard.numericalRows = {};
   }
   std::sort(numerical_.begin(), numerical_.end(), numericalRowBefore);
+  std::vector<std::size_t> ends;
+  for (std::size_t list = 0; list < listCount(); ++list) ends.push_back(listSize(list));
+  merge_.emplace(*this, std::vector<std::size_t>(listCount(), 0), std::move(ends));
+}
+
+std::size_t FeatureRanking::listSize(std::size_t list) const {
+  return list < shards_.size() ? shards_[list].rows.size() : numerical_.size();
+}
+
+bool FeatureRanking::before(const Place& a, const Place& b) const {
+  const bool aNumerical = a.list == shards_.size();
+  const bool bNumerical = b.list == shards_.size();
+  const double p = aNumerical ? numerical_[a.position].row.pValue : shards_[a.list].rows[a.position].pValue;
+  const double q = bNumerical ? numerical_[b.position].row.pValue : shards_[b.list].rows[b.position].pValue;
+  if (p != q) return p < q;
+  if (aNumerical != bNumerical) return bNumerical;
+  if (aNumerical) return numerical_[a.position].namespacePlace < numerical_[b.position].namespacePlace;
+  return existentialRowBefore(shards_[a.list].rows[a.position], shards_[b.list].rows[b.position]);
+}
+
+FeatureRanking::Merge::Merge(const FeatureRanking& ranking, const std::vector<std::size_t>& begins,
+                             std::vector<std::size_t> ends)
+    : ranking_(&ranking), ends_(std::move(ends)), numerical_(begins[ranking.shards_.size()]) {
+  for (std::size_t list = 0; list < ranking.shards_.size(); ++list) {
+    if (begins[list] < ends_[list]) heads_.push(Head{&ranking.shards_[list].rows[begins[list]], list, begins[list]});
+  }
+}
+
+std::optional<FeatureRanking::Place> FeatureRanking::Merge::next() {
+  const std::size_t numericalList = ranking_->shards_.size();
+  const bool numericalLeft = numerical_ < ends_[numericalList];
+  if (heads_.empty()) {
+    if (!numericalLeft) return std::nullopt;
+    return Place{numericalList, numerical_++};
+  }
+  const Head head = heads_.top();
+  if (numericalLeft && ranking_->numerical_[numerical_].row.pValue < head.row->pValue) {
+    return Place{numericalList, numerical_++};
+  }
+  heads_.pop();
+  if (head.position + 1 < ends_[head.list]) {
+    heads_.push(Head{&ranking_->shards_[head.list].rows[head.position + 1], head.list, head.position + 1});
+  }
+  return Place{head.list, head.position};
 }
 
 std::optional<FeatureWithPValue> FeatureRanking::next() {
@@ -98,26 +133,14 @@ std::optional<FeatureWithPValue> FeatureRanking::next() {
   return std::move(built_[served_++]);
 }
 
-std::size_t FeatureRanking::take(std::size_t count) {
-  taken_.clear();
-  while (taken_.size() < count && (!heads_.empty() || nextNumerical_ < numerical_.size())) {
-    const bool takeNumerical =
-        heads_.empty() ||
-        (nextNumerical_ < numerical_.size() && numerical_[nextNumerical_].row.pValue < rowAt(heads_.top()).pValue);
-    if (takeNumerical) {
-      taken_.push_back(Taken{kNumerical, nextNumerical_++});
-      continue;
-    }
-    const Head head = heads_.top();
-    heads_.pop();
-    taken_.push_back(Taken{head.shard, head.position});
-    if (head.position + 1 < shards_[head.shard].rows.size()) heads_.push(Head{head.shard, head.position + 1});
-  }
-  return taken_.size();
-}
-
 bool FeatureRanking::buildBatch() {
-  built_.resize(take(kBatchSize));
+  taken_.clear();
+  while (taken_.size() < kBatchSize) {
+    const std::optional<Place> place = merge_->next();
+    if (!place) break;
+    taken_.push_back(*place);
+  }
+  built_.resize(taken_.size());
   served_ = 0;
   const std::size_t tasks = (taken_.size() + kTaskSize - 1) / kTaskSize;
   runTasks(tasks, pool_.get(), [this](std::size_t t) {
@@ -127,28 +150,82 @@ bool FeatureRanking::buildBatch() {
   return !built_.empty();
 }
 
-FeatureWithPValue FeatureRanking::build(const Taken& taken) {
-  if (taken.shard == kNumerical) return std::move(numerical_[taken.position].row);
-  const ExistentialRow& row = shards_[taken.shard].rows[taken.position];
+FeatureWithPValue FeatureRanking::build(const Place& place) {
+  if (place.list == shards_.size()) return std::move(numerical_[place.position].row);
+  const ExistentialRow& row = shards_[place.list].rows[place.position];
   return FeatureWithPValue{texts_->order.featureOf(row.key, texts_->pairedFactors), row.pValue,
                            existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}),
                            mpz_class(static_cast<unsigned long>(row.count))};
 }
 
-void FeatureRanking::appendRow(std::string& text, const Taken& taken) const {
-  if (taken.shard == kNumerical) return appendFeatureRow(text, numerical_[taken.position].row);
-  const ExistentialRow& row = shards_[taken.shard].rows[taken.position];
+void FeatureRanking::appendRow(std::string& text, const Place& place) const {
+  if (place.list == shards_.size()) return appendFeatureRow(text, numerical_[place.position].row);
+  const ExistentialRow& row = shards_[place.list].rows[place.position];
   texts_->order.appendFeatureText(text, row.key, texts_->pairedFactors);
   appendPrependedTabs(text, {std::to_string(row.count),
                              meanScoreText(existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count})),
                              pValueText(row.pValue)});
 }
 
+// Splitters taken from a regular sample of every list, sorted; each list's bound of a
+// splitter is the first of its rows that the splitter does not follow.
+std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ranges) const {
+  std::vector<Place> sample;
+  for (std::size_t list = 0; list < listCount(); ++list) {
+    const std::size_t size = listSize(list);
+    const std::size_t step = std::max<std::size_t>(1, size / (ranges * kSamplesPerPart));
+    for (std::size_t position = 0; position < size; position += step) sample.push_back(Place{list, position});
+  }
+  std::sort(sample.begin(), sample.end(), [this](const Place& a, const Place& b) { return before(a, b); });
+  std::vector<std::vector<std::size_t>> bounds(ranges + 1, std::vector<std::size_t>(listCount(), 0));
+  for (std::size_t list = 0; list < listCount(); ++list) bounds[ranges][list] = listSize(list);
+  for (std::size_t r = 1; r < ranges; ++r) {
+    const Place splitter = sample[sample.size() * r / ranges];
+    for (std::size_t list = 0; list < listCount(); ++list) {
+      std::size_t low = bounds[r - 1][list];
+      std::size_t high = listSize(list);
+      while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (before(Place{list, middle}, splitter)) {
+          low = middle + 1;
+        } else {
+          high = middle;
+        }
+      }
+      bounds[r][list] = low;
+    }
+  }
+  return bounds;
+}
+
+// The merged order is cut into parts, and a window of parts at a time is merged and
+// written on the threads; the parts are written in order.
 void FeatureRanking::printRows(std::ostream& out) {
   if (!built_.empty()) support::fatal("the rows of a ranking printed after it was pulled");
-  writeRowBatches([this] { return take(kBatchSize); },
-                  [this](std::string& row, std::size_t i) { appendRow(row, taken_[i]); },
-                  [this] { return pool_.get(); }, out);
+  std::size_t rows = 0;
+  for (std::size_t list = 0; list < listCount(); ++list) rows += listSize(list);
+  const std::size_t parts = std::max<std::size_t>(1, rows / kRowsPerPart);
+  const std::vector<std::vector<std::size_t>> bounds = partBounds(parts);
+  const std::size_t window = pool_ ? std::size_t{4} * pool_->threadCount() : 1;
+  std::vector<std::string> texts(std::min(window, parts));
+  support::OutputBuffer buffer(out);
+  for (std::size_t first = 0; first < parts; first += window) {
+    const std::size_t count = std::min(window, parts - first);
+    runTasks(count, pool_.get(), [&](std::size_t i) {
+      std::string& text = texts[i];
+      text.clear();
+      Merge part(*this, bounds[first + i], bounds[first + i + 1]);
+      while (const std::optional<Place> place = part.next()) {
+        appendRow(text, *place);
+        text += newlineByte;
+      }
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      buffer.text() += texts[i];
+      buffer.rowDone();
+    }
+  }
+  buffer.flush();
 }
 
 support::StreamPtr<FeatureWithPValue> cartesianFeatureFilter(support::StreamPtr<FeatureWithPValue> ranked) {

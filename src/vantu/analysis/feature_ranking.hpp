@@ -34,6 +34,13 @@ struct ExistentialRow {
   double scoreSum;
 };
 
+// The order of the ranking's word-like rows: by p-value (0.0 and -0.0 equal), then by
+// key; a total order, since no p-value is NaN and no two featuroids share a key.
+inline bool existentialRowBefore(const ExistentialRow& a, const ExistentialRow& b) {
+  if (a.pValue != b.pValue) return a.pValue < b.pValue;
+  return a.key < b.key;
+}
+
 // A numerical featuroid that the p-value stage kept: the place of its namespace and its
 // finished row.
 struct NumericalRow {
@@ -80,36 +87,53 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
   void printRows(std::ostream& out);
 
  private:
-  // The next row of a shard's list.
-  struct Head {
-    std::size_t shard;
+  // A row of the merged order: row `position` of list `list` (the shards' lists, then
+  // the numerical rows).
+  struct Place {
+    std::size_t list;
     std::size_t position;
   };
-  struct HeadAfter {
-    const FeatureRanking* ranking;
-    bool operator()(const Head& a, const Head& b) const;
-  };
-  // A row of the merge: of a shard, or numerical (shard kNumerical).
-  struct Taken {
-    std::size_t shard;
-    std::size_t position;
-  };
-  static constexpr std::size_t kNumerical = static_cast<std::size_t>(-1);
+  // The rows of every list from its begin to its end (positions by list), merged: the
+  // shards' lists by a heap over their next rows, the numerical rows put in between.
+  class Merge {
+   public:
+    Merge(const FeatureRanking& ranking, const std::vector<std::size_t>& begins, std::vector<std::size_t> ends);
+    std::optional<Place> next();
 
-  const ExistentialRow& rowAt(const Head& head) const { return shards_[head.shard].rows[head.position]; }
-  // Takes the next rows of the merge, at most `count`; how many it took.
-  std::size_t take(std::size_t count);
+   private:
+    struct Head {
+      const ExistentialRow* row;
+      std::size_t list;
+      std::size_t position;
+    };
+    struct After {
+      bool operator()(const Head& a, const Head& b) const { return existentialRowBefore(*b.row, *a.row); }
+    };
+    const FeatureRanking* ranking_;
+    std::vector<std::size_t> ends_;
+    std::size_t numerical_;  // the next numerical row
+    std::priority_queue<Head, std::vector<Head>, After> heads_;
+  };
+
+  std::size_t listCount() const { return shards_.size() + 1; }
+  std::size_t listSize(std::size_t list) const;
+  // The merged order: by p-value, the word-like rows before the numerical ones, then by
+  // key or namespace.
+  bool before(const Place& a, const Place& b) const;
+  // The bounds of `ranges` parts of the merged order of about equal size, by list: part
+  // r runs from bounds[r] to bounds[r + 1].
+  std::vector<std::vector<std::size_t>> partBounds(std::size_t ranges) const;
+
   bool buildBatch();
-  FeatureWithPValue build(const Taken& taken);
-  void appendRow(std::string& row, const Taken& taken) const;
+  FeatureWithPValue build(const Place& place);
+  void appendRow(std::string& row, const Place& place) const;
 
   std::vector<TestedFeaturoids> shards_;
+  std::vector<NumericalRow> numerical_;
   std::shared_ptr<const RankingTexts> texts_;
   std::shared_ptr<support::WorkerPool> pool_;
-  std::priority_queue<Head, std::vector<Head>, HeadAfter> heads_;
-  std::vector<NumericalRow> numerical_;
-  std::size_t nextNumerical_ = 0;
-  std::vector<Taken> taken_;  // the rows of the batch
+  std::optional<Merge> merge_;  // of what next() hands out
+  std::vector<Place> taken_;    // the rows of the batch
   std::vector<FeatureWithPValue> built_;
   std::size_t served_ = 0;
 };

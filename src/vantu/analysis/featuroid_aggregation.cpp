@@ -1,6 +1,7 @@
 #include "vantu/analysis/featuroid_aggregation.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -125,8 +126,7 @@ void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const Ranked
       forEachUnaryLineFactor(
           cuts, items[i].item, options, scratch_[r],
           [&](const FeaturoidKey& key) {
-            const std::uint64_t hash = featuroidKeyHash(key);
-            routes_[r * shards + shardOf(hash)].push_back(Occurrence{key, place, hash});
+            routes_[r * shards + shardOf(featuroidKeyHash(key))].push_back(Occurrence{key, place});
           },
           [&](NamespaceId ns, const NumericalObservation& observation) {
             numericalRoutes_[r * shards + shardOfNamespace(ns)].push_back(NumericalOccurrence{ns, place, observation});
@@ -139,12 +139,21 @@ void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const Ranked
     FeaturoidShard& shard = shards_[s];
     for (std::size_t r = 0; r < runs; ++r) {
       const std::vector<Occurrence>& route = routes_[r * shards + s];
+      // Slots and entries are far apart in memory: fetched some adds ahead.
+      std::array<std::uint64_t, kSlotsAhead> hashes{};
+      for (std::size_t k = 0; k < std::min(kSlotsAhead, route.size()); ++k) {
+        hashes[k] = featuroidKeyHash(route[k].key);
+        shard.unary.prefetchSlot(hashes[k]);
+      }
       for (std::size_t k = 0; k < route.size(); ++k) {
-        // Slots and entries are far apart in memory: fetched some adds ahead.
-        if (k + kSlotsAhead < route.size()) shard.unary.prefetchSlot(route[k + kSlotsAhead].hash);
-        if (k + kEntriesAhead < route.size()) shard.unary.prefetchEntry(route[k + kEntriesAhead].hash);
+        const std::uint64_t hash = hashes[k % kSlotsAhead];
+        if (k + kSlotsAhead < route.size()) {
+          hashes[k % kSlotsAhead] = featuroidKeyHash(route[k + kSlotsAhead].key);
+          shard.unary.prefetchSlot(hashes[k % kSlotsAhead]);
+        }
+        if (k + kEntriesAhead < route.size()) shard.unary.prefetchEntry(hashes[(k + kEntriesAhead) % kSlotsAhead]);
         const Occurrence& occurrence = route[k];
-        shard.unary.add(occurrence.key, occurrence.hash, items[occurrence.item].rank, scores_[occurrence.item]);
+        shard.unary.add(occurrence.key, hash, items[occurrence.item].rank, scores_[occurrence.item]);
       }
       for (const NumericalOccurrence& occurrence : numericalRoutes_[r * shards + s]) {
         shard.numerical[occurrence.ns].add(items[occurrence.item].rank, scores_[occurrence.item],

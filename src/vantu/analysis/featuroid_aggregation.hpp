@@ -130,7 +130,6 @@ class FeaturoidAggregation {
   struct Occurrence {
     FeaturoidKey key;
     std::uint32_t item;  // its place in the items added
-    std::uint64_t hash;
   };
   struct NumericalOccurrence {
     NamespaceId ns;

@@ -1,8 +1,10 @@
 #include "vantu/analysis/item_cuts.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <deque>
+#include <future>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -248,25 +250,42 @@ class ItemCutter {
   std::vector<std::uint8_t> bytes_;
 };
 
+namespace {
+
+// Records read together, their texts kept beside them.
+struct RecordBatch {
+  support::TextArena texts;
+  std::vector<LineRecordView> records;
+
+  void readFrom(support::Stream<LineRecordView>& stream) {
+    texts.reset();
+    records.clear();
+    while (records.size() < kBatchSize) {
+      const std::optional<LineRecordView> record = stream.next();
+      if (!record) return;
+      records.push_back(keepRecord(texts, *record));
+    }
+  }
+};
+
+}  // namespace
+
+// Each batch is read on a thread of its own while the one before is cut.
 ItemCuts cutItems(support::Stream<LineRecordView>& records, const FactorExtraction& extraction,
                   support::WorkerPool* pool) {
   // The header's names are read at their first use: before the threads share them.
   if (extraction.inputHeader) extraction.inputHeader->columnNames();
   ItemCuts cuts(extraction);
   ItemCutter cutter(extraction, cuts);
-  support::TextArena texts;
-  std::vector<LineRecordView> batch;
-  while (true) {
-    texts.reset();
-    batch.clear();
-    while (batch.size() < kBatchSize) {
-      const std::optional<LineRecordView> record = records.next();
-      if (!record) break;
-      batch.push_back(keepRecord(texts, *record));
-    }
-    if (batch.empty()) return cuts;
-    cutter.cutBatch(batch, pool);
+  std::array<RecordBatch, 2> batches;
+  batches[0].readFrom(records);
+  for (std::size_t k = 0; !batches[k % 2].records.empty(); ++k) {
+    RecordBatch& next = batches[(k + 1) % 2];
+    std::future<void> reading = std::async(std::launch::async, [&] { next.readFrom(records); });
+    cutter.cutBatch(batches[k % 2].records, pool);
+    reading.get();
   }
+  return cuts;
 }
 
 }  // namespace vantu
