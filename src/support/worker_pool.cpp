@@ -53,13 +53,11 @@ void WorkerPool::runShare() {
       nextTask_ = last;
     }
     for (std::size_t i = first; i < last; ++i) (*task)(i);
-    bool allDone = false;
-    {
-      const std::lock_guard lock(mutex_);
-      unfinished_ -= last - first;
-      allDone = unfinished_ == 0;
-    }
-    if (allDone) done_.notify_all();
+    // Told while the lock is held: once run() sees the batch done, it may return and the
+    // pool may go, and no thread is then still inside done_.
+    const std::lock_guard lock(mutex_);
+    unfinished_ -= last - first;
+    if (unfinished_ == 0) done_.notify_all();
   }
 }
 
