@@ -16,6 +16,9 @@ WorkerPool::~WorkerPool() {
     stopping_ = true;
   }
   wake_.notify_all();
+  // Joined here, before the mutex and the condition variables that they use go (a worker
+  // may still be signalling the end of the last batch).
+  workers_.clear();
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task) {
@@ -53,11 +56,13 @@ void WorkerPool::runShare() {
       nextTask_ = last;
     }
     for (std::size_t i = first; i < last; ++i) (*task)(i);
-    // Told while the lock is held: once run() sees the batch done, it may return and the
-    // pool may go, and no thread is then still inside done_.
-    const std::lock_guard lock(mutex_);
-    unfinished_ -= last - first;
-    if (unfinished_ == 0) done_.notify_all();
+    bool allDone = false;
+    {
+      const std::lock_guard lock(mutex_);
+      unfinished_ -= last - first;
+      allDone = unfinished_ == 0;
+    }
+    if (allDone) done_.notify_all();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "support/byte_key_map.hpp"
 #include "support/fatal.hpp"
 #include "vantu/features/text_forms.hpp"
 #include "vantu/scoring/row_texts.hpp"
@@ -97,14 +98,8 @@ FeaturoidKey cartesianKey(std::uint32_t first, std::uint32_t second) {
 }
 
 std::uint64_t featuroidKeyHash(const FeaturoidKey& key) {
-  std::uint64_t h = (std::uint64_t{key.head} << 32 | key.first) * 0x9e3779b97f4a7c15ULL;
-  h ^= (std::uint64_t{key.second} + 0x632be59bd9b4e019ULL) * 0xc2b2ae3d27d4eb4fULL;
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
-  return h;
+  const std::uint64_t h = (std::uint64_t{key.head} << 32 | key.first) * 0x9e3779b97f4a7c15ULL;
+  return support::mixedBits(h ^ (std::uint64_t{key.second} + 0x632be59bd9b4e019ULL) * 0xc2b2ae3d27d4eb4fULL);
 }
 
 FeaturoidOrder::PlacedTexts::PlacedTexts(const Vocabulary& vocabulary) {
