@@ -92,16 +92,18 @@ class ItemCutter {
  public:
   ItemCutter(const FactorExtraction& extraction, ItemCuts& cuts) : extraction_(extraction), cuts_(cuts) {}
 
+  // The records cut in tasks on the pool's threads, then their new words numbered and
+  // the items kept, task after task.
   void cutBatch(std::span<const LineRecordView> batch, support::WorkerPool* pool) {
     const std::size_t tasks = (batch.size() + kTaskSize - 1) / kTaskSize;
+    const auto recordsOf = [&](std::size_t t) {
+      return batch.subspan(t * kTaskSize, std::min(kTaskSize, batch.size() - t * kTaskSize));
+    };
     if (tasks_.size() < tasks) tasks_.resize(tasks);
-    runTasks(tasks, pool, [&](std::size_t t) {
-      const std::size_t end = std::min(batch.size(), (t + 1) * kTaskSize);
-      cutTask(batch.subspan(t * kTaskSize, end - t * kTaskSize), tasks_[t]);
-    });
+    runTasks(tasks, pool, [&](std::size_t t) { cutTask(recordsOf(t), tasks_[t]); });
     for (std::size_t t = 0; t < tasks; ++t) {
       numberNewWords(tasks_[t]);
-      keep(tasks_[t], batch.subspan(t * kTaskSize, std::min(batch.size(), (t + 1) * kTaskSize) - t * kTaskSize));
+      keep(tasks_[t], recordsOf(t));
     }
   }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <span>
 #include <string>
 #include <utility>
@@ -141,7 +142,7 @@ class WorstFeaturesPipeline final : public WorstFeatures {
   // first failing item in this order.
   std::vector<RankedItem> rankedItems(const ItemCuts& cuts) const {
     std::vector<std::size_t> order(cuts.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::iota(order.begin(), order.end(), std::size_t{0});
     if (cuts.size() >= 2) {
       const ResultOrdering ordering = reversed_ ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
       const MetricOrdering direction = getMetricOrdering(mainMetric(specification_));
