@@ -178,11 +178,11 @@ CountPair cerItemCounts(const CharacterList& expected, const CharacterList& outp
   return {result.distance, result.expectedLength};
 }
 
-BleuItemCounts bleuStatistics(const ReferenceList& expected, const TokenList& output) {
+BleuItemCounts bleuStatistics(std::string_view expected, std::string_view output) {
   return bleuItemCounts(expected, output);
 }
 
-CountPair gleuStatistics(const ReferenceList& expected, const TokenList& output) {
+CountPair gleuStatistics(std::string_view expected, std::string_view output) {
   const GleuItemCounts counts = gleuItemCounts(expected, output);
   return {counts[0], counts[1]};
 }

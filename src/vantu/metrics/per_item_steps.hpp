@@ -99,8 +99,8 @@ CoverageQuadruple flcItemCounts(const std::vector<Annotation>& expected,
 
 CountPair werItemCounts(const TokenList& expected, const TokenList& output);
 CountPair cerItemCounts(const CharacterList& expected, const CharacterList& output);
-BleuItemCounts bleuStatistics(const ReferenceList& expected, const TokenList& output);
-CountPair gleuStatistics(const ReferenceList& expected, const TokenList& output);
+BleuItemCounts bleuStatistics(std::string_view expected, std::string_view output);
+CountPair gleuStatistics(std::string_view expected, std::string_view output);
 CountTriple clippEUStatistics(const std::vector<ClippingSpec>& expected,
                               const std::vector<Clipping>& output);
 double mapOfPair(const FieldList& expected, const FieldList& output);
