@@ -186,32 +186,31 @@ TEST(Orderings, SortedElementsAreTheirRecordsInTheNaturalMergeSortsOrder) {
         return keyed;
       };
 
-      std::vector<double> scores;
-      for (const LineRecord& record : records) scores.push_back(record.score);
+      // The stream hands out the elements in the order of the natural merge sort of their keys.
+      const auto expectSorted = [&](auto& stream, const auto& elements, auto keyOf, auto same) {
+        std::vector<double> keys;
+        for (const auto& element : elements) keys.push_back(keyOf(element));
+        for (const auto& [key, position] : expectedOrder(keys)) {
+          const auto element = stream.next();
+          ASSERT_TRUE(element);
+          ASSERT_TRUE(same(*element, elements[position])) << position;
+        }
+        EXPECT_FALSE(stream.next());
+      };
       std::vector<std::size_t> fileOrder(records.size());
       std::iota(fileOrder.begin(), fileOrder.end(), 0);
-      auto sorted = orderLineRecords(ordering, MetricOrdering::TheHigherTheBetter,
-                                     std::make_unique<ListStream<LineRecord, LineRecordView>>(
-                                         records, fileOrder, +[](const LineRecord& r) { return viewOf(r); }));
-      for (const auto& [key, position] : expectedOrder(scores)) {
-        const std::optional<LineRecordView> record = sorted->next();
-        ASSERT_TRUE(record);
-        ASSERT_TRUE(sameRecord(toLineRecord(*record), records[position])) << position;
-      }
-      EXPECT_FALSE(sorted->next());
-
-      std::vector<double> changes;
-      for (const RecordPair& pair : pairs) changes.push_back(scoreChange(pair));
-      auto sortedPairs = orderByScoreChange(ordering, MetricOrdering::TheHigherTheBetter,
-                                            std::make_unique<ListStream<RecordPair, RecordPairView>>(
-                                                pairs, fileOrder, +[](const RecordPair& p) { return viewOf(p); }));
-      for (const auto& [key, position] : expectedOrder(changes)) {
-        const std::optional<RecordPairView> pair = sortedPairs->next();
-        ASSERT_TRUE(pair);
-        ASSERT_TRUE(sameRecord(toLineRecord(pair->first), pairs[position].first)) << position;
-        ASSERT_TRUE(sameRecord(toLineRecord(pair->second), pairs[position].second)) << position;
-      }
-      EXPECT_FALSE(sortedPairs->next());
+      const auto sortedRecords = orderLineRecords(ordering, MetricOrdering::TheHigherTheBetter,
+                                                  std::make_unique<ListStream<LineRecord, LineRecordView>>(
+                                                      records, fileOrder, +[](const LineRecord& r) { return viewOf(r); }));
+      expectSorted(*sortedRecords, records, [](const LineRecord& r) { return r.score; },
+                   [&](const LineRecordView& a, const LineRecord& b) { return sameRecord(toLineRecord(a), b); });
+      const auto sortedPairs = orderByScoreChange(ordering, MetricOrdering::TheHigherTheBetter,
+                                                  std::make_unique<ListStream<RecordPair, RecordPairView>>(
+                                                      pairs, fileOrder, +[](const RecordPair& p) { return viewOf(p); }));
+      expectSorted(*sortedPairs, pairs, [](const RecordPair& p) { return scoreChange(p); },
+                   [&](const RecordPairView& a, const RecordPair& b) {
+                     return sameRecord(toLineRecord(a.first), b.first) && sameRecord(toLineRecord(a.second), b.second);
+                   });
     }
   }
 }
