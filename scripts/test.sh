@@ -24,7 +24,7 @@ echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
 threaded_tests=(line_pass_test line_batches_test read_ahead_test bootstrap_test worker_pool_test parallel_sort_test
-  scored_line_source_test feature_filter_test worst_features_pipeline_test marked_rows_test)
+  scored_line_source_test feature_filter_test worst_features_pipeline_test marked_rows_test bleu_test)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -g" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${threaded_tests[@]}"

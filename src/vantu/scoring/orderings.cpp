@@ -92,10 +92,7 @@ std::size_t textsSize(const std::array<std::string_view, N>& texts) {
 template <std::size_t N>
 char* writeTexts(const std::array<std::string_view, N>& texts, char* out) {
   for (const std::string_view text : texts) out = writeVarint(text.size(), out);
-  for (const std::string_view text : texts) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
-  }
+  for (const std::string_view text : texts) out = std::copy(text.begin(), text.end(), out);
   return out;
 }
 
