@@ -57,16 +57,18 @@ MetricOutput roadOf(const CharMatch&, const LineSourcesSpecification& sources) {
   };
   CharMatchCounts sums;
   RecordNumber number = sources.outSource.firstLineNo;
+  RecordNumber line = number;
   try {
     while (auto record = records->next()) {
+      line = record->line;
       const std::optional<CharMatchCounts> counts =
-          checkStepWithInput(countsOfLine, number, std::move(record->inputItem),
+          checkStepWithInput(countsOfLine, number, line, std::move(record->inputItem),
                              std::move(record->expectedItem), std::move(record->outItem));
       ++number;
       if (counts) sums = addCharMatchCounts(sums, *counts);
     }
   } catch (const support::RegexLimitExceeded& limit) {
-    throw RegexLimitOnLine(limit, number);
+    throw RegexLimitOnLine(limit, line);
   }
   return MetricOutput{SimpleRun{charMatchFMeasure(sums)}, std::nullopt};
 }

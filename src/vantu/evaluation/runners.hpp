@@ -50,14 +50,18 @@ void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& 
              const Context& context) {
   auto records = ops.recordSource(context, parsers);
   RecordNumber number = ops.firstLineNumber(context);
+  // The line of the record being read: its number until it is read (a filtered record
+  // stream names the lines it drops itself), then the line it carries.
+  RecordNumber line = number;
   try {
     while (auto record = records->next()) {
+      line = record->line;
       auto value = ops.checkStep(step, std::make_pair(number, std::move(*record)));
-      ++number;
+      line = ++number;
       if (value && !feedSink(sink, std::move(*value))) return;
     }
   } catch (const support::RegexLimitExceeded& limit) {
-    throw RegexLimitOnLine(limit, number);
+    throw RegexLimitOnLine(limit, line);
   }
 }
 

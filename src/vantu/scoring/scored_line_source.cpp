@@ -21,15 +21,23 @@ namespace vantu {
 
 namespace {
 
-// The shown text of one column: the raw line, or the preprocessed one, kept here until
-// the next line.
+// The shown text of one column: the raw line, or, shown preprocessed, the text of the
+// item that the evaluation reads from the line (selected and preprocessed), or the
+// preprocessed line where the evaluation reads nothing of it. Kept here until the next
+// line.
 class ShownText {
  public:
   ShownText(bool preprocessed, TextPreprocessing preprocess)
       : preprocessed_(preprocessed), preprocess_(std::move(preprocess)) {}
 
-  std::string_view of(std::string_view raw) {
-    if (!preprocessed_ || !preprocess_) return raw;
+  std::string_view of(std::string_view raw, const ItemTarget* read) {
+    if (!preprocessed_) return raw;
+    if (read != nullptr) {
+      if (const auto* whole = std::get_if<RawItemTarget>(read)) return whole->text;
+      shown_ = itemTargetText(*read);
+      return shown_;
+    }
+    if (!preprocess_) return raw;
     line_.assign(raw);
     shown_ = preprocess_(line_);
     return shown_;
@@ -49,6 +57,7 @@ constexpr std::chrono::microseconds kParallelScoringWorthIt{2000};
 
 struct BatchItem {
   LineRecordView record;  // texts in the batch's arena; the score once scored
+  ItemPlace place;
   ReadItem read;
 };
 
@@ -122,26 +131,34 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
         allStreamsEnded(!input, !expected, !output);
         return;
       }
+      ++line_;
       if (passes(*input, *expected, *output)) readItem(*input, *expected, *output);
     }
   }
 
+  // The scorer reads the raw lines (its selectors pick from them whatever is shown); the
+  // texts shown are taken once it has read them.
   void readItem(std::string_view input, std::string_view expected, std::string_view output) {
-    const RecordNumber number = nextNumber_++;
-    const LineRecordView record{shown(shownInput_, input, number), shown(shownExpected_, expected, number),
-                                shown(shownOutput_, output, number), number, 0.0};
+    const ItemPlace place{nextNumber_, line_};
     if (count_ == batch_.size()) batch_.emplace_back();
-    BatchItem& item = batch_[count_++];
-    item.record = record;
-    scorer_->read(number, record.input, record.expected, record.output, item.read);
+    BatchItem& item = batch_[count_];
+    item.place = place;
+    scorer_->read(place, input, expected, output, item.read);
+    item.record = LineRecordView{shown(shownInput_, Column::Input, input, item),
+                                 shown(shownExpected_, Column::Expected, expected, item),
+                                 shown(shownOutput_, Column::Output, output, item), place.number, 0.0};
+    ++count_;
+    ++nextNumber_;
   }
 
-  // The shown text of a line, kept in the arena.
-  std::string_view shown(ShownText& text, std::string_view line, RecordNumber number) {
+  // The shown text of a line, kept in the arena. An item that could not be read is never
+  // shown: its failure comes in its place.
+  std::string_view shown(ShownText& text, Column column, std::string_view line, const BatchItem& item) {
+    if (item.read.failure) return {};
     try {
-      return arena_.keep(text.of(line));
+      return arena_.keep(text.of(line, item.read.target(column)));
     } catch (const support::RegexLimitExceeded& limit) {
-      throw RegexLimitOnLine(limit, number);
+      throw RegexLimitOnLine(limit, item.place.line);
     }
   }
 
@@ -150,9 +167,9 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
     const auto scoreItem = [this](std::size_t i) {
       BatchItem& item = batch_[i];
       try {
-        item.record.score = scorer_->scoreRead(item.record.lineNumber, item.read);
+        item.record.score = scorer_->scoreRead(item.place, item.read);
       } catch (const support::RegexLimitExceeded& limit) {
-        throw RegexLimitOnLine(limit, item.record.lineNumber);
+        throw RegexLimitOnLine(limit, item.place.line);
       }
     };
     if (scoring_ == Scoring::OnEveryThread) {
@@ -209,6 +226,7 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
   support::LineStreamPtr expected_;
   support::LineStreamPtr output_;
   RecordNumber nextNumber_ = 1;
+  RecordNumber line_ = 0;  // of the files, the last one read
   bool ended_ = false;
   std::vector<BatchItem> batch_;  // its items are reused from batch to batch
   std::size_t count_ = 0;         // items in the current batch
@@ -225,12 +243,11 @@ OneLineReading oneLineReading(const Metric& metric, const DataSource& dataSource
   const auto selectorOf = [&challenge](const LineSource& source) {
     return challenge.challengeDataSourceSelector ? source.itemSelector : ItemSelector();
   };
-  const bool shown = challenge.challengeDataSourceShowPreprocessed;
   const TextPreprocessing& preprocess = challenge.challengeDataSourcePreprocess;
   const TextPreprocessing none;
-  const TextPreprocessing& targets = isPreprocessable(metric) && !shown ? preprocess : none;
+  const TextPreprocessing& targets = isPreprocessable(metric) ? preprocess : none;
   return OneLineReading{
-      OneLineColumn{selectorOf(sources.inputSource), shown ? none : preprocess, challenge.challengeDataSourceInput},
+      OneLineColumn{selectorOf(sources.inputSource), preprocess, challenge.challengeDataSourceInput},
       OneLineColumn{selectorOf(sources.expectedSource), targets, challenge.challengeDataSourceExpected},
       OneLineColumn{selectorOf(sources.outSource), targets, dataSource.dataSourceOut},
   };
