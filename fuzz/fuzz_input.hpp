@@ -3,6 +3,9 @@
 // What the fuzz targets share: the input cut into parts, and the line between the
 // errors that bad input may cause and the faults that the fuzzer must report.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +46,29 @@ inline std::vector<std::string_view> partsOf(std::string_view text, char separat
 inline std::string_view partAt(const std::vector<std::string_view>& parts, std::size_t i) {
   return i < parts.size() ? parts[i] : std::string_view();
 }
+
+// The text in a memory file, for the readers that take a path: "/proc/self/fd/N" reads
+// it from its start, as long as the MemoryFile lives.
+class MemoryFile {
+ public:
+  explicit MemoryFile(std::string_view text) : fd_(::memfd_create("fuzz", MFD_CLOEXEC)) {
+    if (fd_ < 0) throw std::runtime_error("no memory file");
+    if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      ::close(fd_);
+      throw std::runtime_error("the memory file is not written");
+    }
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
 
 // A property that must hold for every input: a finding when it does not.
 inline void require(bool holds, const char* what) {

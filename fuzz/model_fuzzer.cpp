@@ -2,9 +2,6 @@
 // path. A model that reads must be rendered (as --train writes it) into a file that
 // reads back as the same model.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +18,8 @@ using namespace vantu;
 
 // The model in a memory file, read back by its path.
 SimpleMixEnsembleModel readFromMemory(std::string_view text) {
-  const int fd = ::memfd_create("model", MFD_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("no memory file");
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  try {
-    if (!written) throw std::runtime_error("not written");
-    SimpleMixEnsembleModel model = readModelFile("/proc/self/fd/" + std::to_string(fd));
-    ::close(fd);
-    return model;
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
+  const fuzz::MemoryFile file(text);
+  return readModelFile(file.path());
 }
 
 bool sameRules(const SimpleMixEnsembleModel& a, const SimpleMixEnsembleModel& b) {

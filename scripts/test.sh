@@ -23,15 +23,12 @@ cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
-threaded_tests=(line_pass_test line_batches_test read_ahead_test bootstrap_test worker_pool_test parallel_sort_test
-  scored_line_source_test feature_filter_test worst_features_pipeline_test marked_rows_test)
+# The tests labelled `threaded` (tests/CMakeLists.txt), built by the target threaded_tests.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -g" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build build-tsan -j "$jobs" --target "${threaded_tests[@]}"
+cmake --build build-tsan -j "$jobs" --target threaded_tests
 echo "== threaded tests under ThreadSanitizer"
-for test in "${threaded_tests[@]}"; do
-  TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$test"
-done
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -L threaded --output-on-failure
 
 echo "== fuzz targets, ${FUZZ_SECONDS:-10} seconds each"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}"

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "support/curl_library.hpp"
 #include "support/decompress.hpp"
@@ -36,6 +38,19 @@ std::string_view trimBlanks(std::string_view text) {
   throw InputError("Cannot post to `" + shownUrl + "`: " + reason);
 }
 
+// Whether a host stands after "scheme://", before the first "/", "?" or "#" and without
+// user information and port. libcurl reads "http:///h/x" as the host h and
+// "http:///x" as the host x; neither names one.
+bool namesAHost(std::string_view url) {
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return false;
+  std::string_view authority = url.substr(schemeEnd + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) return authority.find(']') > 1;  // an IPv6 address
+  return authority.find(':') != 0 && !authority.empty();
+}
+
 // Rejects texts that are no absolute http or https URL before any connection is made.
 void checkUrl(const std::string& url, const std::string& shownUrl,
               void (*fail)(const std::string&, const std::string&) = failDownload) {
@@ -47,6 +62,7 @@ void checkUrl(const std::string& url, const std::string& shownUrl,
   std::string schemeText = valid ? lowerAscii(scheme) : "";
   curl.free(scheme);
   if (schemeText != "http" && schemeText != "https") fail(shownUrl, "Invalid URL");
+  if (!namesAHost(url)) fail(shownUrl, "Invalid URL (no host)");
 }
 
 struct EasyDeleter {
@@ -280,6 +296,44 @@ size_t passToSink(char* data, size_t size, size_t count, void* target) {
   }
 }
 
+// Whether the answer to a POST has begun, and when its request was sent, for the limit
+// on the wait for an answer.
+struct AnswerWatch {
+  CURL* easy;
+  std::chrono::seconds limit;
+  std::optional<std::chrono::steady_clock::time_point> sentAt;
+  bool began = false;
+  bool expired = false;
+};
+
+// A status line that is not an interim one (1xx) begins the answer.
+size_t noteAnswerStart(char* data, size_t size, size_t count, void* target) {
+  const std::string_view line(data, size * count);
+  const std::size_t blank = line.find(' ');
+  if (line.starts_with("HTTP/") && blank != std::string_view::npos && blank + 1 < line.size() &&
+      line[blank + 1] != '1') {
+    static_cast<AnswerWatch*>(target)->began = true;
+  }
+  return size * count;
+}
+
+// Called by libcurl about once a second, and whenever data move: the clock starts once
+// the whole request is sent, and a non-zero result aborts the transfer.
+int watchAnswer(void* target, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+  auto* watch = static_cast<AnswerWatch*>(target);
+  if (watch->began) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (!watch->sentAt) {
+    curl_off_t connected = 0;  // the time the connection took, once it is made
+    curlLibrary().easy_getinfo(watch->easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
+    if (connected == 0 || uploaded < uploadTotal) return 0;
+    watch->sentAt = now;
+  }
+  if (now - *watch->sentAt < watch->limit) return 0;
+  watch->expired = true;
+  return 1;
+}
+
 bool isUnreserved(unsigned char c) {
   return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
@@ -360,8 +414,19 @@ long postUrlEncodedForm(const std::string& url,
   curl.easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &passToSink);
   GuardedSink guarded{onBody, nullptr};
   curl.easy_setopt(easy.get(), CURLOPT_WRITEDATA, &guarded);
+  AnswerWatch watch{easy.get(), std::chrono::seconds(settings.answerTimeoutSeconds.value_or(0)), std::nullopt};
+  if (settings.answerTimeoutSeconds) {
+    curl.easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, &noteAnswerStart);
+    curl.easy_setopt(easy.get(), CURLOPT_HEADERDATA, &watch);
+    curl.easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &watchAnswer);
+    curl.easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &watch);
+    curl.easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+  }
   CURLcode code = curl.easy_perform(easy.get());
   if (guarded.failure) std::rethrow_exception(guarded.failure);
+  if (watch.expired) {
+    failPost(shownUrl, "no answer within " + std::to_string(*settings.answerTimeoutSeconds) + " s");
+  }
   if (code != CURLE_OK) failPost(shownUrl, curlReason(code, errorBuffer));
   long status = 0;
   curl.easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);

@@ -25,6 +25,9 @@ struct HttpClientSettings {
   long connectTimeoutSeconds = 30;
   // A transfer that moves less than one byte per second for this long is abandoned.
   long stallTimeoutSeconds = 120;
+  // A POST whose answer (its status line) has not begun this long after the request was
+  // sent is abandoned; the body may then take as long as it moves. Absent: no such limit.
+  std::optional<long> answerTimeoutSeconds;
 };
 
 // The address with any user name or password in it shown as "***": everything between
@@ -39,8 +42,9 @@ std::string percentEncodeUrl(std::string_view url);
 // The body of a GET of `url`, streamed in chunks as it arrives. Nothing happens before
 // the first readChunk. Failures raise InputError naming the address (credentials masked):
 // an address that is not a valid absolute http/https URL ("Invalid URL", no connection is
-// made), a failed lookup, connection, TLS handshake or transfer, and a final status other
-// than 2xx (the body of such an answer is never handed out as data). A body sent with the
+// made; "Invalid URL (no host)" when nothing stands between "://" and the path), a
+// failed lookup, connection, TLS handshake or transfer, and a final status other than 2xx
+// (the body of such an answer is never handed out as data). A body sent with the
 // gzip content encoding is inflated, unless its content type is application/x-tar.
 ByteSourcePtr httpGet(std::string url, HttpClientSettings settings = {});
 
@@ -55,7 +59,8 @@ using HttpBodySink = std::function<void(std::string_view piece)>;
 // (decoded from a gzip or deflate content encoding), whatever its status; returns the
 // status. A redirect is not followed: its status is the answer. Raises InputError naming
 // the address (credentials masked) when the address is not a valid absolute http/https
-// URL or no complete answer is received.
+// URL, when the answer does not begin within settings.answerTimeoutSeconds, or when no
+// complete answer is received.
 long postUrlEncodedForm(const std::string& url,
                         const std::vector<std::pair<std::string, std::string>>& fields,
                         const HttpBodySink& onBody, const HttpClientSettings& settings = {});

@@ -36,6 +36,10 @@ struct OptionDeclaration {
   // Options with the same group number are alternatives: once one of them has been
   // matched, all of them are closed. A negative number means no group.
   int group = -1;
+  // Whether a configuration file may give the option as well as the command line. Such a
+  // file may come from someone other than the user, so an option stays on the command line
+  // unless its row says otherwise.
+  bool mayStandInConfig = false;
   OptionReader read{};
 };
 

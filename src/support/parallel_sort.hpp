@@ -1,6 +1,6 @@
 #pragma once
 
-// Sorting a large list on every thread of a pool, for an order under which no two
+// Sorting a large list on every thread of a run, for an order under which no two
 // elements are equal: the sorted list is then the only one, whatever the threads.
 
 #include <algorithm>
@@ -8,30 +8,30 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/worker_pool.hpp"
+#include "support/ordered_tasks.hpp"
 
 namespace vantu::support {
 
-// Sorts `elements` by `less`, a strict total order on them (no two equal). Without a
-// pool, or for a short list, std::sort on this thread; otherwise a sample sort: every
+// Sorts `elements` by `less`, a strict total order on them (no two equal). On one
+// thread, or for a short list, std::sort on this thread; otherwise a sample sort: every
 // element goes to the bucket between the two splitters (chosen from a regular sample)
 // that enclose it, the buckets are sorted on the threads and lie one after the other.
 template <typename T, typename Less>
-void parallelSort(std::vector<T>& elements, Less less, WorkerPool* pool);
+void parallelSort(std::vector<T>& elements, Less less, OrderedTasks& tasks);
 
 // ---- template definitions ----
 
 template <typename T, typename Less>
-void parallelSort(std::vector<T>& elements, Less less, WorkerPool* pool) {
+void parallelSort(std::vector<T>& elements, Less less, OrderedTasks& tasks) {
   constexpr std::size_t kShortList = std::size_t{1} << 16;
   constexpr std::size_t kSamplesPerBucket = 16;
   const std::size_t n = elements.size();
-  if (pool == nullptr || pool->threadCount() == 1 || n < kShortList) {
+  if (tasks.threadCount() == 1 || n < kShortList) {
     std::sort(elements.begin(), elements.end(), less);
     return;
   }
-  const std::size_t buckets = std::size_t{8} * pool->threadCount();
-  const std::size_t chunks = pool->threadCount();
+  const std::size_t buckets = std::size_t{8} * tasks.threadCount();
+  const std::size_t chunks = tasks.threadCount();
 
   // Splitters: every kSamplesPerBucket-th of a regular sample, sorted.
   std::vector<T> sample;
@@ -45,7 +45,7 @@ void parallelSort(std::vector<T>& elements, Less less, WorkerPool* pool) {
   std::vector<std::uint32_t> bucketOf(n);
   std::vector<std::size_t> counts(chunks * buckets, 0);
   const auto chunkBegin = [&](std::size_t c) { return n * c / chunks; };
-  pool->run(chunks, [&](std::size_t c) {
+  tasks.run(chunks, [&](std::size_t c) {
     for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i) {
       const auto bucket = static_cast<std::uint32_t>(
           std::upper_bound(splitters.begin(), splitters.end(), elements[i], less) - splitters.begin());
@@ -69,11 +69,11 @@ void parallelSort(std::vector<T>& elements, Less less, WorkerPool* pool) {
   bucketBegin[buckets] = n;
 
   std::vector<T> sorted(n);
-  pool->run(chunks, [&](std::size_t c) {
+  tasks.run(chunks, [&](std::size_t c) {
     std::size_t* const next = &places[c * buckets];
     for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i) sorted[next[bucketOf[i]]++] = elements[i];
   });
-  pool->run(buckets, [&](std::size_t b) {
+  tasks.run(buckets, [&](std::size_t b) {
     std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(bucketBegin[b]),
               sorted.begin() + static_cast<std::ptrdiff_t>(bucketBegin[b + 1]), less);
   });

@@ -103,7 +103,8 @@ class SpawnSetup {
 
   // Everything the program writes to its captured outputs, until it closes them; both
   // are read as they come, so that neither pipe fills up while the other is waited on.
-  void readCaptured(ProgramEnd& end) {
+  // Reading stops when the output grows beyond `outputLimit` (end.outputCut).
+  void readCaptured(ProgramEnd& end, std::size_t outputLimit) {
     pollfd ends[2] = {{output_.readEnd, POLLIN, 0}, {errors_.readEnd, POLLIN, 0}};
     std::string* texts[2] = {&end.output, &end.errorOutput};
     while (ends[0].fd >= 0 || ends[1].fd >= 0) {
@@ -113,6 +114,11 @@ class SpawnSetup {
       }
       for (int i = 0; i < 2; ++i) {
         if (ends[i].fd >= 0 && ends[i].revents != 0 && !readSome(ends[i].fd, *texts[i])) ends[i].fd = -1;
+      }
+      if (end.output.size() > outputLimit) {
+        end.output.resize(outputLimit);
+        end.outputCut = true;
+        return;
       }
     }
   }
@@ -196,11 +202,12 @@ ProgramEnd runProgram(const ProgramRun& run) {
   const pid_t pid = setup.spawn(run.arguments);
   ProgramEnd end;
   try {
-    setup.readCaptured(end);
+    setup.readCaptured(end, run.outputLimit);
   } catch (...) {
     waitForEnd(pid, program);
     throw;
   }
+  if (end.outputCut) ::kill(pid, SIGKILL);  // nothing more of it is wanted
   const int status = waitForEnd(pid, program);
   interrupts.restore();
   if (WIFEXITED(status)) {

@@ -4,6 +4,8 @@
 // (the program looked up on PATH), each standard stream chosen on its own, the end
 // waited for. Nothing the arguments hold is ever interpreted by a shell.
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,6 +37,9 @@ struct ProgramRun {
   // While the program runs, the terminal's interrupt and quit signals are ignored here and
   // left to it; when it is ended by one of them, this process is ended by the same signal.
   bool delegateInterrupts = false;
+  // The most bytes of captured standard output that are kept: a program that writes more
+  // is ended (SIGKILL) as soon as it does, and its end says so (ProgramEnd::outputCut).
+  std::size_t outputLimit = std::numeric_limits<std::size_t>::max();
 };
 
 struct ProgramEnd {
@@ -42,6 +47,7 @@ struct ProgramEnd {
   int signal = 0;                 // the signal that ended it, when exitStatus is absent
   std::string output;             // standard output, when captured
   std::string errorOutput;        // standard error, when captured
+  bool outputCut = false;         // more than ProgramRun::outputLimit was written: ended early
 
   bool succeeded() const { return exitStatus == 0; }
   // "exit status 1", "signal 9".

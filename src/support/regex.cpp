@@ -3,8 +3,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <new>
 #include <vector>
 
 namespace vantu::support {
@@ -97,13 +100,24 @@ RegexCompileError::RegexCompileError(std::string message, std::size_t offset)
     : std::runtime_error(std::move(message)), offset_(offset) {}
 
 RegexLimitExceeded::RegexLimitExceeded(const std::string& pattern)
-    : RegexMatchError("regular expression `" + pattern + "` exceeded the match limit") {}
+    : std::runtime_error("regular expression `" + pattern + "` exceeded the match limit") {}
 
-RegexLimitExceeded::RegexLimitExceeded(Message message) : RegexMatchError(message.text) {}
+RegexLimitExceeded::RegexLimitExceeded(Message message) : std::runtime_error(message.text) {}
 
 RegexLimitExceeded RegexLimitExceeded::resultTooLong(const std::string& pattern, std::string_view limitText) {
   return RegexLimitExceeded(
       Message{"regular expression `" + pattern + "` makes a text longer than " + std::string(limitText)});
+}
+
+RegexLimitExceeded RegexLimitExceeded::matcherFailure(const std::string& pattern, std::string_view message) {
+  return RegexLimitExceeded(
+      Message{"regular expression `" + pattern + "` could not be matched: " + std::string(message)});
+}
+
+bool RegexBudget::draw(std::uint64_t steps) {
+  if (steps > remaining_) return false;
+  remaining_ -= steps;
+  return true;
 }
 
 std::string_view RegexMatch::group(std::string_view subject, std::size_t i) const {
@@ -121,6 +135,7 @@ struct Regex::Impl {
   // compiled at the same address after this one is gone.
   std::uint64_t id = 0;
   std::size_t maxLookbehind = 0;
+  bool anchored = false;  // by the pattern itself: a search tries one start position
 
   Impl(std::string pattern, Mode mode) : pattern(std::move(pattern)), mode(mode) {}
   Impl(const Impl&) = delete;
@@ -173,9 +188,123 @@ class ThreadMatchData {
   std::vector<Entry> entries_;
 };
 
-pcre2_match_data* matchDataOnThisThread(std::uint64_t id, const pcre2_code* code) {
-  thread_local ThreadMatchData matchData;
-  return matchData.of(id, code);
+// The step limits of a search: the first try's at every start position, how a search that
+// reaches it grows it for the next run, and the most any start position may have.
+constexpr std::uint32_t kFirstStepsPerStart = 1'000;
+constexpr std::uint32_t kLimitGrowth = 4;
+constexpr std::uint32_t kMostStepsPerStart = 10'000'000;
+
+// The JIT stack a search starts with is PCRE2's own, on the machine stack. One that needs
+// more is given a stack of kJitStackBytesPerByte for each byte of its subject, at least
+// kFirstJitStack, four times larger while that is not enough, up to kLargestJitStack.
+// A stack is reserved address space whose pages are taken as they are used; one larger
+// than kKeptJitStack is given back after its run.
+constexpr std::size_t kJitStackBytesPerByte = 64;
+constexpr std::size_t kFirstJitStack = std::size_t{1} << 20;
+constexpr std::size_t kLargestJitStack = std::size_t{512} << 20;
+constexpr std::size_t kKeptJitStack = std::size_t{16} << 20;
+
+// The match context of the searches on this thread: the step limit of each run and the
+// JIT stack.
+class ThreadMatchContext {
+ public:
+  ThreadMatchContext() : context_(pcre2_match_context_create(nullptr)) {
+    if (context_ == nullptr) throw std::bad_alloc();
+  }
+  ThreadMatchContext(const ThreadMatchContext&) = delete;
+  ThreadMatchContext& operator=(const ThreadMatchContext&) = delete;
+  ~ThreadMatchContext() {
+    pcre2_match_context_free(context_);
+    pcre2_jit_stack_free(stack_);
+  }
+
+  // One run of pcre2_match with at most `limit` steps at each start position, again on a
+  // larger JIT stack while the stack is what it lacks. Throws RegexLimitExceeded naming
+  // `pattern` when the largest stack is not enough. A stack larger than kKeptJitStack is
+  // given back afterwards.
+  int match(const pcre2_code* code, std::string_view subject, std::size_t start, std::uint32_t options,
+            pcre2_match_data* matchData, std::uint32_t limit, const std::string& pattern) {
+    if (limit != limit_) {
+      pcre2_set_match_limit(context_, limit);
+      limit_ = limit;
+    }
+    while (true) {
+      const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                                 options, matchData, context_);
+      if (rc != PCRE2_ERROR_JIT_STACKLIMIT) {
+        if (stackSize_ > kKeptJitStack) releaseStack();
+        return rc;
+      }
+      growStack(subject.size(), pattern);
+    }
+  }
+
+ private:
+  [[gnu::cold]] void releaseStack() {
+    pcre2_jit_stack_assign(context_, nullptr, nullptr);
+    pcre2_jit_stack_free(stack_);
+    stack_ = nullptr;
+    stackSize_ = 0;
+  }
+
+  [[gnu::cold]] void growStack(std::size_t subjectSize, const std::string& pattern) {
+    if (stackSize_ == kLargestJitStack) {
+      releaseStack();
+      throw RegexLimitExceeded(pattern);
+    }
+    const std::size_t forSubject = std::bit_ceil(std::max(subjectSize, std::size_t{1}) * kJitStackBytesPerByte);
+    useStack(std::clamp(std::max(stackSize_ * 4, forSubject), kFirstJitStack, kLargestJitStack));
+  }
+
+  void useStack(std::size_t size) {
+    pcre2_jit_stack* const stack = pcre2_jit_stack_create(32 * 1024, size, nullptr);
+    if (stack == nullptr) throw std::bad_alloc();
+    pcre2_jit_stack_assign(context_, nullptr, stack);
+    pcre2_jit_stack_free(stack_);
+    stack_ = stack;
+    stackSize_ = size;
+  }
+
+  pcre2_match_context* context_;
+  std::uint32_t limit_ = 0;  // the step limit set in the context
+  pcre2_jit_stack* stack_ = nullptr;
+  std::size_t stackSize_ = 0;  // 0: PCRE2's own
+};
+
+// What the searches on one thread use.
+struct ThreadSearchState {
+  ThreadMatchData matchData;
+  ThreadMatchContext context;
+};
+
+ThreadSearchState& searchStateOfThisThread() {
+  thread_local ThreadSearchState state;
+  return state;
+}
+
+// The runs of a search after a first one that reached its step limit, each with four
+// times the last limit and paid for from the budget by its limit times the `starts` it
+// may try, until one ends otherwise, the budget cannot pay for the next one, or a run
+// with the most steps per start position has reached them too.
+template <typename Run>
+int runWithHigherLimits(const Run& run, std::uint64_t starts, RegexBudget& budget) {
+  int rc = PCRE2_ERROR_MATCHLIMIT;
+  for (std::uint32_t limit = kFirstStepsPerStart; rc == PCRE2_ERROR_MATCHLIMIT && limit < kMostStepsPerStart;) {
+    limit = std::min(limit * kLimitGrowth, kMostStepsPerStart);
+    if (!budget.draw(std::uint64_t{limit} * starts)) break;
+    rc = run(limit);
+  }
+  return rc;
+}
+
+// Throws for a result of pcre2_match that is neither a match nor "no match".
+void throwIfFailed(int rc, const std::string& pattern) {
+  if (rc >= 0) return;
+  if (rc == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
+    throw RegexLimitExceeded(pattern);
+  }
+  throw RegexLimitExceeded::matcherFailure(pattern, pcre2ErrorMessage(rc));
 }
 
 }  // namespace
@@ -246,6 +375,9 @@ Regex Regex::compile(std::string_view pattern, Mode mode, bool jit, Newline newl
   std::uint32_t lookbehind = 0;
   pcre2_pattern_info(impl->code, PCRE2_INFO_MAXLOOKBEHIND, &lookbehind);
   impl->maxLookbehind = lookbehind;
+  std::uint32_t allOptions = 0;
+  pcre2_pattern_info(impl->code, PCRE2_INFO_ALLOPTIONS, &allOptions);
+  impl->anchored = (allOptions & PCRE2_ANCHORED) != 0;
   return Regex(std::move(impl));
 }
 
@@ -258,17 +390,29 @@ std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t st
 
 bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::uint32_t options,
                        RegexMatch& match) const {
+  RegexBudget budget;
+  return searchInto(subject, startOffset, options, match, budget);
+}
+
+bool Regex::searchInto(std::string_view subject, std::size_t startOffset, std::uint32_t options,
+                       RegexMatch& match, RegexBudget& budget) const {
   // A start past the end finds nothing (PCRE2 would report a bad offset).
   if (startOffset > subject.size()) return false;
   const char* data = subject.data() != nullptr ? subject.data() : kEmptySubject;
-  pcre2_match_data* const matchData = matchDataOnThisThread(impl_->id, impl_->code);
-  const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(),
-                             startOffset, options, matchData, nullptr);
-  if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
-    throw RegexLimitExceeded(impl_->pattern);
+  ThreadSearchState& state = searchStateOfThisThread();
+  pcre2_match_data* const matchData = state.matchData.of(impl_->id, impl_->code);
+  ThreadMatchContext& context = state.context;
+  const auto run = [&](std::uint32_t limit) {
+    return context.match(impl_->code, std::string_view(data, subject.size()), startOffset, options, matchData,
+                         limit, impl_->pattern);
+  };
+  int rc = run(kFirstStepsPerStart);
+  if (rc == PCRE2_ERROR_MATCHLIMIT) {
+    const bool oneStart = impl_->anchored || (options & PCRE2_ANCHORED) != 0;
+    rc = runWithHigherLimits(run, oneStart ? 1 : subject.size() - startOffset + 1, budget);
   }
-  if (rc < 0) throw RegexMatchError(pcre2ErrorMessage(rc));
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
+  throwIfFailed(rc, impl_->pattern);
   // rc is one more than the highest group that was set; the match data is sized for
   // every group of the pattern, so rc is never 0.
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);

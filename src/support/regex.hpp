@@ -22,16 +22,11 @@ class RegexCompileError : public std::runtime_error {
   std::size_t offset_;
 };
 
-// An error PCRE2 reported while searching (anything but "no match").
-class RegexMatchError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A search that PCRE2 gave up on because it exceeded its match limit, depth limit or
-// heap limit: "regular expression `PATTERN` exceeded the match limit". Never the same as
-// "no match", since whether a limit is reached depends on the length of the subject.
-class RegexLimitExceeded : public RegexMatchError {
+// A search that the matcher gave up on: it needed more steps than its limits allow, at
+// one start position or over the searches of a text (RegexBudget), or more stack than a
+// thread may have: "regular expression `PATTERN` exceeded the match limit". Never the same
+// as "no match", since whether a limit is reached depends on the length of the subject.
+class RegexLimitExceeded : public std::runtime_error {
  public:
   explicit RegexLimitExceeded(const std::string& pattern);
 
@@ -39,12 +34,35 @@ class RegexLimitExceeded : public RegexMatchError {
   // empty pattern multiply a line's length): "regular expression `PATTERN` makes a
   // text longer than LIMIT".
   static RegexLimitExceeded resultTooLong(const std::string& pattern, std::string_view limitText);
+  // Any other error PCRE2 reported while searching (such as a recursion that loops):
+  // "regular expression `PATTERN` could not be matched: PCRE2's message".
+  static RegexLimitExceeded matcherFailure(const std::string& pattern, std::string_view message);
 
  private:
   struct Message {
     std::string text;
   };
   explicit RegexLimitExceeded(Message message);
+};
+
+// The matcher's steps that the searches of one text (a line, or the words of a line) may
+// still take beyond their first tries. Each search first tries every start position with
+// a small step limit, which ordinary patterns never reach and which bounds its work by
+// the length of the text; a search that reaches it is run again with higher limits, each
+// run drawing its limit times the start positions it may try from the budget. A search
+// whose next run the budget cannot pay for exceeds the match limit.
+class RegexBudget {
+ public:
+  // A few seconds of the matcher's work.
+  static constexpr std::uint64_t kStepsPerText = 1'000'000'000;
+
+  explicit RegexBudget(std::uint64_t steps = kStepsPerText) : remaining_(steps) {}
+
+  // Takes `steps` from the budget; false, taking nothing, when fewer are left.
+  bool draw(std::uint64_t steps);
+
+ private:
+  std::uint64_t remaining_;
 };
 
 // One successful search: byte ranges [begin, end) of the whole match (group 0) and of
@@ -80,14 +98,17 @@ class Regex {
   // Searches `subject` from byte `startOffset` (the whole subject stays visible to
   // lookbehinds and anchors). `options` are PCRE2 match options such as
   // PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED. A start past the end finds nothing.
-  // Throws RegexLimitExceeded when a limit of PCRE2 is exceeded, RegexMatchError on any
-  // other PCRE2 error.
+  // Throws RegexLimitExceeded when the search cannot be completed (never "no match"), and
+  // std::bad_alloc when the matcher runs out of memory. Without a budget the search has
+  // one of its own.
   std::optional<RegexMatch> search(std::string_view subject, std::size_t startOffset = 0,
                                    std::uint32_t options = 0) const;
   // The same search, filling `match` (whose storage is reused) and telling whether it found
   // one; for loops that must not allocate per match.
   bool searchInto(std::string_view subject, std::size_t startOffset, std::uint32_t options,
                   RegexMatch& match) const;
+  bool searchInto(std::string_view subject, std::size_t startOffset, std::uint32_t options,
+                  RegexMatch& match, RegexBudget& budget) const;
 
   const std::string& pattern() const;
   Mode mode() const;

@@ -21,16 +21,37 @@ namespace {
 // What a signal handler needs to remove the directory: only async-signal-safe calls on
 // paths written before the count that makes them visible.
 constexpr std::size_t kMaxPaths = 4;
-constexpr std::array<int, 3> kCleanedSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kMaxSignals = 64;
 
 struct InterruptCleanup {
   std::array<std::array<char, PATH_MAX>, kMaxPaths> paths{};
   volatile std::sig_atomic_t count = 0;
-  std::array<struct sigaction, kCleanedSignals.size()> previous{};
-  std::array<bool, kCleanedSignals.size()> installed{};
+  // Every catchable signal whose default action ends the process, found once.
+  std::array<int, kMaxSignals> signals{};
+  std::size_t signalCount = 0;
+  std::array<struct sigaction, kMaxSignals> previous{};
+  std::array<bool, kMaxSignals> installed{};
   bool active = false;
 };
 InterruptCleanup cleanup;
+
+void findCleanedSignals() {
+  if (cleanup.signalCount > 0) return;
+  static constexpr int kEnding[] = {
+      SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,  SIGUSR2,
+      SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS,
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+  };
+  for (int signal : kEnding) cleanup.signals[cleanup.signalCount++] = signal;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX && cleanup.signalCount < kMaxSignals; ++signal) {
+    cleanup.signals[cleanup.signalCount++] = signal;
+  }
+}
 
 extern "C" void removeAndReraise(int signal) {
   for (std::sig_atomic_t i = cleanup.count; i > 0; --i) {
@@ -38,8 +59,8 @@ extern "C" void removeAndReraise(int signal) {
     if (::unlink(path) != 0) ::rmdir(path);
   }
   cleanup.count = 0;
-  for (std::size_t i = 0; i < kCleanedSignals.size(); ++i) {
-    if (kCleanedSignals[i] == signal) ::sigaction(signal, &cleanup.previous[i], nullptr);
+  for (std::size_t i = 0; i < cleanup.signalCount; ++i) {
+    if (cleanup.signals[i] == signal) ::sigaction(signal, &cleanup.previous[i], nullptr);
   }
   ::raise(signal);
 }
@@ -59,7 +80,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int signal : kCleanedSignals) sigaddset(&held, signal);
+    for (std::size_t i = 0; i < cleanup.signalCount; ++i) sigaddset(&held, cleanup.signals[i]);
     ::sigprocmask(SIG_BLOCK, &held, &previous_);
   }
   ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -73,21 +94,22 @@ class SignalsHeld {
 // Installs the handler for the signals whose action is the default one; an ignored
 // signal stays ignored.
 void installHandlers() {
-  for (std::size_t i = 0; i < kCleanedSignals.size(); ++i) {
+  for (std::size_t i = 0; i < cleanup.signalCount; ++i) {
+    const int signal = cleanup.signals[i];
     struct sigaction current {};
-    ::sigaction(kCleanedSignals[i], nullptr, &current);
-    cleanup.installed[i] = current.sa_handler == SIG_DFL;
+    ::sigaction(signal, nullptr, &current);
+    cleanup.installed[i] = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
     if (!cleanup.installed[i]) continue;
     struct sigaction action {};
     action.sa_handler = removeAndReraise;
     sigemptyset(&action.sa_mask);
-    ::sigaction(kCleanedSignals[i], &action, &cleanup.previous[i]);
+    ::sigaction(signal, &action, &cleanup.previous[i]);
   }
 }
 
 void restoreHandlers() {
-  for (std::size_t i = 0; i < kCleanedSignals.size(); ++i) {
-    if (cleanup.installed[i]) ::sigaction(kCleanedSignals[i], &cleanup.previous[i], nullptr);
+  for (std::size_t i = 0; i < cleanup.signalCount; ++i) {
+    if (cleanup.installed[i]) ::sigaction(cleanup.signals[i], &cleanup.previous[i], nullptr);
     cleanup.installed[i] = false;
   }
 }
@@ -107,6 +129,7 @@ std::string systemTemporaryDirectory() {
 TemporaryDirectory::TemporaryDirectory(std::string_view namePrefix) {
   if (cleanup.active) fatal("a second temporary directory while one exists");
   std::string name = systemTemporaryDirectory() + "/" + std::string(namePrefix) + "XXXXXX";
+  findCleanedSignals();
   const SignalsHeld held;
   if (::mkdtemp(name.data()) == nullptr) {
     throw OutputError("Cannot create a temporary directory `" + name + "`: " + std::strerror(errno));

@@ -2,7 +2,9 @@
 
 // A private scratch directory in the system's temporary directory, removed on every way
 // out: when the object goes (normally or by an exception) and when the process is ended
-// by SIGINT, SIGTERM or SIGHUP while it exists.
+// by a signal while it exists (any catchable signal whose default action ends the
+// process: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, the real-time signals, ...;
+// a signal that has a handler of its own or is ignored is left as it is).
 
 #include <string>
 #include <string_view>

@@ -18,10 +18,18 @@ TerminalColours terminalColoursOfAnswer(bool succeeded, std::string_view output)
   return TerminalColours::Plain;
 }
 
+namespace {
+
+// The answer is a number: anything longer is no answer.
+constexpr std::size_t kLongestAnswer = 4096;
+
+}  // namespace
+
 TerminalColours queryTerminalColours() {
-  const ProgramEnd end =
-      runProgram(ProgramRun{{"tput", "colors"}, ChildInput::Closed, ChildOutput::Captured, ChildErrors::Captured});
-  return terminalColoursOfAnswer(end.succeeded(), end.output);
+  ProgramRun run{{"tput", "colors"}, ChildInput::Closed, ChildOutput::Captured, ChildErrors::Discarded};
+  run.outputLimit = kLongestAnswer;
+  const ProgramEnd end = runProgram(run);
+  return terminalColoursOfAnswer(end.succeeded() && !end.outputCut, end.output);
 }
 
 }  // namespace vantu::support

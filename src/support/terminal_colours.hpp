@@ -19,8 +19,10 @@ enum class TerminalColours { Plain, Colours8, Colours256 };
 TerminalColours terminalColoursOfAnswer(bool succeeded, std::string_view output);
 
 // Runs "tput colors", looked up on PATH, without a shell, in the current directory with
-// the environment inherited, its standard input a pipe closed at once and both its
-// outputs read to their end, and reads its answer (terminalColoursOfAnswer). Whether
+// the environment inherited, its standard input a pipe closed at once, its standard error
+// dropped and its standard output read to its end, and reads its answer
+// (terminalColoursOfAnswer). An answer longer than a few KB counts as none: the program
+// is ended and the output is plain. Whether
 // standard output is a terminal plays no part. Throws std::runtime_error (ProgramNotFound
 // among them) when the program cannot be started or talked to.
 TerminalColours queryTerminalColours();

@@ -4,8 +4,6 @@
 
 namespace vantu::support {
 
-unsigned defaultThreadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 WorkerPool::WorkerPool(unsigned threads) {
   for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }

@@ -2,7 +2,8 @@
 
 // A fixed set of worker threads that run the tasks of one batch together with the
 // calling thread, for work whose result does not depend on the order in which its tasks
-// run.
+// run. The stages use it through OrderedTasks (support/ordered_tasks.hpp), which catches
+// what the tasks throw.
 
 #include <condition_variable>
 #include <cstddef>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace vantu::support {
-
-// The number of threads a pool should use on this machine: one per core, at least one.
-unsigned defaultThreadCount();
 
 class WorkerPool {
  public:
@@ -29,7 +27,7 @@ class WorkerPool {
   unsigned threadCount() const { return static_cast<unsigned>(workers_.size() + 1); }
 
   // Runs task(i) once for every i in [0, count), spread over the threads, and returns
-  // when all have run. The tasks must not throw (a task catches its own failure).
+  // when all have run. The tasks must not throw.
   void run(std::size_t count, const std::function<void(std::size_t)>& task);
 
  private:

@@ -38,33 +38,34 @@ std::string rewriteAll(const RewriteRule& rule, std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   std::vector<std::string_view> groups;
+  support::RegexMatch match;
+  support::RegexBudget budget;
   std::size_t copiedUpTo = 0;
   std::size_t position = 0;
   std::uint32_t options = 0;
   while (position < text.size()) {
-    const auto match = rule.pattern.search(text, position, options);
-    if (!match) {
+    if (!rule.pattern.searchInto(text, position, options, match, budget)) {
       if (options == 0) break;
       // Nothing but the empty match here: step over one character.
       support::decodeUtf8At(text, position);
       options = 0;
       continue;
     }
-    out.append(text, copiedUpTo, match->begin() - copiedUpTo);
+    out.append(text, copiedUpTo, match.begin() - copiedUpTo);
     std::visit(
         [&](const auto& replacement) {
           using Kind = std::decay_t<decltype(replacement)>;
           if constexpr (std::is_same_v<Kind, WholeMatch>) {
-            replacement.replace(match->group(text, 0), out);
+            replacement.replace(match.group(text, 0), out);
           } else {
             static_assert(std::is_same_v<Kind, CaptureGroups>);
-            collectGroups(*match, text, groups);
+            collectGroups(match, text, groups);
             replacement.replace(groups, out);
           }
         },
         rule.replacement);
-    copiedUpTo = position = match->end();
-    options = match->begin() == match->end() ? kNonEmptyHere : 0;
+    copiedUpTo = position = match.end();
+    options = match.begin() == match.end() ? kNonEmptyHere : 0;
   }
   out.append(text, copiedUpTo);
   return out;

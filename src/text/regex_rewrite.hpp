@@ -51,8 +51,8 @@ struct RewriteRule {
 // on the partly rewritten text as long as it does not look behind its match.
 //
 // Invalid UTF-8 in `text` is never matched by a character class and is copied as it is.
-// Throws support::RegexMatchError when PCRE2 reports an error during a search (such as
-// its match limit): a half-rewritten text is never returned.
+// Throws support::RegexLimitExceeded when a search cannot be completed (such as one that
+// exceeds the match limit): a half-rewritten text is never returned.
 std::string rewriteAll(const RewriteRule& rule, std::string_view text);
 
 // Writes one space, whatever was matched.

@@ -1,11 +1,10 @@
 #include "text/tokenizer.hpp"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <span>
 
+#include "support/fatal.hpp"
 #include "support/utf8.hpp"
 #include "text/regex_rewrite.hpp"
 #include "text/token_scanners.hpp"
@@ -25,11 +24,6 @@ constexpr std::array<TokenizerName, 4> kTokenizerNames{{
     {"v14", Tokenizer::V14International},
     {"character-by-character", Tokenizer::CharacterByCharacter},
 }};
-
-[[noreturn]] void fatal(const char* message) {
-  std::fprintf(stderr, "internal error: %s\n", message);
-  std::abort();
-}
 
 // ---- replacements built from the two groups of a two-character match ----
 
@@ -180,7 +174,7 @@ std::string tokenize(std::optional<Tokenizer> tokenizer, std::string_view text) 
     case Tokenizer::CharacterByCharacter:
       return tokenizeCharacterByCharacter(text);
   }
-  fatal("unknown tokenizer");
+  support::fatal("unknown tokenizer");
 }
 
 std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::string_view text) {
@@ -191,6 +185,7 @@ std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::
 
 std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string_view text) {
   if (!tokenizer) return std::string(text);
+  if (text.find('\t') == std::string_view::npos) return tokenize(tokenizer, text);
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   std::size_t fieldStart = 0;
@@ -246,7 +241,8 @@ std::string tokenizeMinimalistic(std::string_view text) { return scanSanitized(t
 
 std::string tokenizeV13a(std::string_view text) {
   // The entities and line breaks, one replacement after another, where there are any.
-  if (text.find_first_of("<&\n") == std::string_view::npos) return scanSanitized(text, scanV13a);
+  const auto lacks = [text](char c) { return text.find(c) == std::string_view::npos; };
+  if (lacks('<') && lacks('&') && lacks('\n')) return scanSanitized(text, scanV13a);
   std::string result = support::sanitizeUtf8(text);
   for (const LiteralReplacement& step : kV13aEntityReplacements) replaceAllLiteral(result, step);
   return scanV13a(result);
@@ -265,7 +261,7 @@ std::string tokenizeByRules(Tokenizer tokenizer, std::string_view text) {
     case Tokenizer::CharacterByCharacter:
       return tokenizeCharacterByCharacter(text);
   }
-  fatal("unknown tokenizer");
+  support::fatal("unknown tokenizer");
 }
 
 std::string tokenizeCharacterByCharacter(std::string_view text) {

@@ -9,6 +9,9 @@ expected_stderr, expected_exit) and:
                          origin            a bare repository as "origin", the branch pushed to it
                                            with its upstream set
                          origin-unpushed   a bare "origin" with nothing pushed to it
+                         upstream-remote NAME  one more bare repository, as the remote NAME
+                                           (which may look like an option), the branch
+                                           pushed to it and its upstream moved there
                          commit            a local commit, not pushed
                          remote-commit     a commit pushed to origin from another clone, fetched
                          stage / modify    a change to a tracked file, staged / not staged
@@ -16,6 +19,7 @@ expected_stderr, expected_exit) and:
                          subdir DIR        a committed subdirectory; vantu runs in it
                          token MODE TEXT   the token file (TEXT with Python escapes, like \\n)
                          token-link        the token file as a symbolic link to another file
+                         token-hardlink    the token file as a hard link to another file
                          no-git            vantu runs with a PATH that holds no git
   answer               optional: the server's answer: the status, header lines, an empty
                        line and the body (default: 200 and "Submission accepted")
@@ -66,6 +70,10 @@ class Scratch:
         self.git("add", name, cwd=cwd)
         self.git("commit", "-q", "-m", "change " + name, cwd=cwd)
 
+    def branch_refspec(self):
+        ref = "refs/heads/" + self.branch
+        return ref + ":" + ref
+
     def step(self, words, rest):
         verb = words[0]
         origin = os.path.join(self.root, "origin.git")
@@ -73,7 +81,9 @@ class Scratch:
             self.repo = self.run_dir = os.path.join(self.root, words[1])
             self.branch = words[2]
             os.makedirs(self.repo)
-            self.git("init", "-q", "-b", self.branch)
+            # The branch named through its ref, so that any name works, even one like an option.
+            self.git("init", "-q")
+            self.git("symbolic-ref", "HEAD", "refs/heads/" + self.branch)
             self.git("config", "user.name", "Test User")
             self.git("config", "user.email", "test@example.org")
             self.commit_file("README.md", "A challenge\n")
@@ -84,7 +94,12 @@ class Scratch:
             self.git("init", "-q", "--bare", origin, cwd=self.root)
             self.git("remote", "add", "origin", origin)
             if verb == "origin":
-                self.git("push", "-q", "-u", "origin", self.branch)
+                self.git("push", "-q", "-u", "origin", self.branch_refspec())
+        elif verb == "upstream-remote":
+            remote = os.path.join(self.root, words[1] + ".git")
+            self.git("init", "-q", "--bare", remote, cwd=self.root)
+            self.git("remote", "add", "--", words[1], remote)
+            self.git("push", "-q", "-u", "--", words[1], self.branch_refspec())
         elif verb == "commit":
             self.commit_file("local.txt", "not pushed\n")
         elif verb == "remote-commit":
@@ -113,11 +128,12 @@ class Scratch:
             with open(token_path, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
             os.chmod(token_path, int(words[1], 8))
-        elif verb == "token-link":
+        elif verb in ("token-link", "token-hardlink"):
             target = os.path.join(self.root, "elsewhere")
             with open(target, "w", encoding="utf-8") as f:
                 f.write("a token kept elsewhere")
-            os.symlink(target, os.path.join(self.repo, ".token"))
+            os.chmod(target, 0o600)
+            (os.symlink if verb == "token-link" else os.link)(target, os.path.join(self.repo, ".token"))
         elif verb == "no-git":
             self.path = os.path.join(self.root, "empty-bin")
             os.makedirs(self.path)

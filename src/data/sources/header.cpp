@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "data/sources/smart_source.hpp"
 #include "support/fatal.hpp"
 #include "support/line_stream.hpp"
+#include "support/paths.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -78,7 +78,7 @@ TabularHeader TabularHeader::fromNames(std::vector<std::string> columnNames) {
 const std::vector<std::string>& TabularHeader::columnNames() const { return state_->load(); }
 
 std::optional<TabularHeader> readHeaderFile(const std::string& path) {
-  if (!fileExists(path)) return std::nullopt;
+  if (!support::fileExists(path)) return std::nullopt;
   FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file)
     throw support::InputError("Cannot open header file `" + path + "`: " + std::strerror(errno));

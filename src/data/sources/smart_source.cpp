@@ -1,12 +1,11 @@
 #include "data/sources/smart_source.hpp"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "support/decompress.hpp"
 #include "support/fatal.hpp"
 #include "support/http_client.hpp"
+#include "support/paths.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -27,49 +26,17 @@ std::string_view controlName(char32_t c) {
 
 }  // namespace
 
-std::string joinPath(const std::string& directory, const std::string& text) {
-  if (text.empty()) return directory;
-  if (text.front() == '/' || directory.empty()) return text;
-  if (directory.back() == '/') return directory + text;
-  return directory + "/" + text;
-}
-
-std::string_view lastPathComponent(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string pathExtension(std::string_view path) {
-  const std::string_view lastComponent = lastPathComponent(path);
-  std::size_t dot = lastComponent.rfind('.');
-  if (dot == std::string_view::npos) return "";
-  return std::string(lastComponent.substr(dot));
-}
-
-bool fileExists(const std::string& path) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) return false;
-  return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
-bool directoryExists(const std::string& path) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  return !error && std::filesystem::is_directory(status);
-}
-
 std::string findCompressedVariant(const std::array<std::string_view, 3>& suffixes,
                                   const std::string& path) {
-  std::string extension = pathExtension(path);
+  std::string extension = support::pathExtension(path);
   for (std::string_view suffix : suffixes)
     if (extension == suffix) return path;
-  if (fileExists(path)) return path;
+  if (support::fileExists(path)) return path;
   std::string found;
   int foundCount = 0;
   for (std::string_view suffix : suffixes) {
     std::string candidate = path + std::string(suffix);
-    if (fileExists(candidate)) {
+    if (support::fileExists(candidate)) {
       found = candidate;
       ++foundCount;
     }
@@ -85,10 +52,10 @@ SmartSourceResolution getSmartSourceSpec(const std::string& defaultDirectory,
   if (specText.starts_with("http://")) return SmartSourceSpec{Http{specText}};
   if (specText.starts_with("https://")) return SmartSourceSpec{Https{specText}};
   std::string candidate =
-      findCompressedVariant(compressionExtensions, joinPath(defaultDirectory, specText));
-  if (fileExists(candidate)) return SmartSourceSpec{FilePathSpec{candidate}};
-  if (fileExists(specText)) return SmartSourceSpec{FilePathSpec{specText}};
-  if (directoryExists(defaultDirectory)) return SmartSourceError{NoFile{candidate}};
+      findCompressedVariant(compressionExtensions, support::joinPath(defaultDirectory, specText));
+  if (support::fileExists(candidate)) return SmartSourceSpec{FilePathSpec{candidate}};
+  if (support::fileExists(specText)) return SmartSourceSpec{FilePathSpec{specText}};
+  if (support::directoryExists(defaultDirectory)) return SmartSourceError{NoFile{candidate}};
   return SmartSourceError{NoDirectory{specText}};
 }
 

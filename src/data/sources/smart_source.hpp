@@ -84,19 +84,6 @@ std::string showSmartSourceSpec(const SmartSourceSpec& spec);
 // decimal codes above 127, "\n", "\NUL", ... and "\&" where a digit or H would run on).
 std::string quoteSourceText(std::string_view text);
 
-// Path helpers with the resolution's rules.
-// Appends `text` after a "/" (none after an empty directory or one ending in "/"); an
-// empty text leaves the directory, an absolute text replaces it.
-std::string joinPath(const std::string& directory, const std::string& text);
-// The text after the last "/", or the whole path when it has none.
-std::string_view lastPathComponent(std::string_view path);
-// From the last "." of the last component on (".gz" for "a/.gz"), or empty.
-std::string pathExtension(std::string_view path);
-// Exists (links followed) and is not a directory; errors of the test count as absence.
-bool fileExists(const std::string& path);
-// Exists (links followed) and is a directory; errors of the test count as absence.
-bool directoryExists(const std::string& path);
-
 // The bytes of a source, opened at the first read: standard input (never closed), a file,
 // or a download. Decompression is a separate stage (support::autoDecompress). Opening
 // NoSource fails with "should not be here"; GitSpec cannot be opened.

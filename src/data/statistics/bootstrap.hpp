@@ -9,16 +9,14 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "support/worker_pool.hpp"
+#include "support/ordered_tasks.hpp"
 
 namespace vantu {
 
@@ -151,44 +149,24 @@ inline constexpr std::uint64_t kParallelResamplingDraws = 1 << 20;
 // Evaluates `evaluateSample` once on each of the resamples 1..samples and returns the
 // values in sample order. `evaluateSample` is called with a `Resample<Item>&` and returns
 // one value; it must be safe to call on several threads at once, since the resamples of
-// a large resampling (kParallelResamplingDraws draws or more) are evaluated on every
-// thread, each one whole on one thread. A failure inside it propagates: the failure of
+// a large resampling (kParallelResamplingDraws draws or more) are evaluated on `threads`
+// threads, each one whole on one thread. A failure inside it propagates: the failure of
 // the first failing sample, as a run of one sample after another would raise it (a
 // small resampling stops right there). Fewer than one sample gives the empty list
 // without evaluating anything.
 template <typename Item, typename Evaluate>
   requires std::invocable<Evaluate&, Resample<Item>&>
-auto bootstrapResampleItems(std::int64_t samples, const std::vector<Item>& items,
+auto bootstrapResampleItems(std::int64_t samples, const std::vector<Item>& items, unsigned threads,
                             Evaluate evaluateSample) {
   using Value = std::invoke_result_t<Evaluate&, Resample<Item>&>;
-  std::vector<Value> values;
-  if (samples < 1) return values;
+  if (samples < 1) return std::vector<Value>();
   const auto count = static_cast<std::uint64_t>(samples);
-  const unsigned threads = support::defaultThreadCount();
-  if (threads == 1 || count == 1 || count * items.size() < kParallelResamplingDraws) {
-    for (std::int64_t i = 1; i <= samples; ++i) {
-      Resample<Item> resample(items, i);
-      values.push_back(std::invoke(evaluateSample, resample));
-    }
-    return values;
-  }
-  std::vector<std::optional<Value>> sampleValues(count);
-  std::mutex failureMutex;
-  std::optional<std::pair<std::uint64_t, std::exception_ptr>> firstFailure;
-  support::WorkerPool pool(threads);
-  pool.run(count, [&](std::size_t i) {
-    try {
-      Resample<Item> resample(items, static_cast<std::int64_t>(i) + 1);
-      sampleValues[i].emplace(std::invoke(evaluateSample, resample));
-    } catch (...) {
-      const std::lock_guard lock(failureMutex);
-      if (!firstFailure || i < firstFailure->first) firstFailure.emplace(i, std::current_exception());
-    }
+  const bool large = count * items.size() >= kParallelResamplingDraws;
+  support::OrderedTasks tasks(large ? threads : 1);
+  return tasks.collect(count, [&](std::size_t i) {
+    Resample<Item> resample(items, static_cast<std::int64_t>(i) + 1);
+    return std::invoke(evaluateSample, resample);
   });
-  if (firstFailure) std::rethrow_exception(firstFailure->second);
-  values.reserve(count);
-  for (std::optional<Value>& value : sampleValues) values.push_back(std::move(*value));
-  return values;
 }
 
 // The stream form: pulls every item from `nextItem` (a callable returning
@@ -196,11 +174,11 @@ auto bootstrapResampleItems(std::int64_t samples, const std::vector<Item>& items
 // is asked for, then runs bootstrapResampleItems over them.
 template <typename Pull, typename Evaluate>
   requires requires(Pull& pull) { *pull(); }
-auto bootstrapResample(std::int64_t samples, Pull nextItem, Evaluate evaluateSample) {
+auto bootstrapResample(std::int64_t samples, Pull nextItem, unsigned threads, Evaluate evaluateSample) {
   using Item = std::remove_cvref_t<decltype(*nextItem())>;
   std::vector<Item> items;
   while (auto item = nextItem()) items.push_back(std::move(*item));
-  return bootstrapResampleItems(samples, items, std::move(evaluateSample));
+  return bootstrapResampleItems(samples, items, threads, std::move(evaluateSample));
 }
 
 }  // namespace vantu

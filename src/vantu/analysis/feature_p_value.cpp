@@ -10,7 +10,8 @@ namespace {
 
 constexpr char calculatePValueFailure[] =
     "src/Vantu/LineByLine:(394,1)-(413,88): Non-exhaustive patterns in function calculatePValue";
-constexpr char featoroidToFeatureFailure[] =
+// A fixed text, printed as it stands: it spells the function's name the old way.
+constexpr char featuroidToFeatureFailure[] =
     "src/Vantu/LineByLine:(412,9)-(413,88): Non-exhaustive patterns in function featoroidToFeature";
 
 FeatureWithPValue numericalRow(const FactorNamespace& ns, NumericalKind kind, NumericalFeatureTest test) {
@@ -20,13 +21,13 @@ FeatureWithPValue numericalRow(const FactorNamespace& ns, NumericalKind kind, Nu
 
 }  // namespace
 
-Feature featoroidToFeature(Featuroid featuroid) {
+Feature featuroidToFeature(Featuroid featuroid) {
   return std::visit(support::Overloaded{
                         [](UnaryFeaturoid& unary) -> Feature { return UnaryFeature{std::move(unary.factor)}; },
                         [](CartesianFeaturoid& pair) -> Feature {
                           return CartesianFeature{std::move(pair.first), std::move(pair.second)};
                         },
-                        [](const NumericalFeaturoid&) -> Feature { support::fatal(featoroidToFeatureFailure); },
+                        [](const NumericalFeaturoid&) -> Feature { support::fatal(featuroidToFeatureFailure); },
                     },
                     featuroid);
 }
@@ -54,7 +55,7 @@ FeatureWithPValue calculatePValue(std::uint64_t total, const Featuroid& featuroi
   }
   const auto* existential = std::get_if<ExistentialFactorAggregate>(&aggregate);
   if (existential == nullptr) support::fatal(calculatePValueFailure);
-  return FeatureWithPValue{featoroidToFeature(featuroid), existentialPValue(total, *existential),
+  return FeatureWithPValue{featuroidToFeature(featuroid), existentialPValue(total, *existential),
                            existentialMeanScore(*existential), mpz_class(existential->count)};
 }
 

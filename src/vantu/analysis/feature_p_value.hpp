@@ -21,14 +21,14 @@ namespace vantu {
 
 // The feature of a word-like featuroid: the unary or Cartesian feature of its factors.
 // A numerical featuroid is a program fault.
-Feature featoroidToFeature(Featuroid featuroid);
+Feature featuroidToFeature(Featuroid featuroid);
 
 double existentialPValue(std::uint64_t total, const ExistentialFactorAggregate& aggregate);
 double existentialMeanScore(const ExistentialFactorAggregate& aggregate);
 
 // The row of a featuroid whose aggregate is in hand. A word-like featuroid with a
 // numerical aggregate is a program fault (the aggregation never pairs them); a numerical
-// featuroid with an existential aggregate fails in featoroidToFeature.
+// featuroid with an existential aggregate fails in featuroidToFeature.
 FeatureWithPValue calculatePValue(std::uint64_t total, const Featuroid& featuroid,
                                   const FeaturoidAggregate& aggregate);
 

@@ -7,10 +7,9 @@
 #include <utility>
 
 #include "support/fatal.hpp"
-#include "vantu/analysis/feature_p_value.hpp"
 #include "support/output_buffer.hpp"
+#include "vantu/analysis/feature_p_value.hpp"
 #include "vantu/analysis/feature_rows.hpp"
-#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/features/featuroid_map.hpp"
 #include "vantu/scoring/row_texts.hpp"
@@ -32,9 +31,9 @@ constexpr std::size_t kTaskSize = 1024;
 constexpr std::size_t kRowsPerPart = 16384;
 constexpr std::size_t kSamplesPerPart = 8;
 
-class CartesianFeatureFilter final : public support::Stream<FeatureWithPValue> {
+class CartesianRowFilter final : public support::Stream<FeatureWithPValue> {
  public:
-  explicit CartesianFeatureFilter(support::StreamPtr<FeatureWithPValue> ranked) : ranked_(std::move(ranked)) {}
+  explicit CartesianRowFilter(support::StreamPtr<FeatureWithPValue> ranked) : ranked_(std::move(ranked)) {}
 
   std::optional<FeatureWithPValue> next() override {
     while (std::optional<FeatureWithPValue> row = ranked_->next()) {
@@ -75,8 +74,8 @@ void sortByPValue(TestedFeaturoids& shard) {
 }
 
 FeatureRanking::FeatureRanking(std::vector<TestedFeaturoids> sorted, std::shared_ptr<const RankingTexts> texts,
-                               std::shared_ptr<support::WorkerPool> pool)
-    : shards_(std::move(sorted)), texts_(std::move(texts)), pool_(std::move(pool)) {
+                               std::shared_ptr<support::OrderedTasks> tasks)
+    : shards_(std::move(sorted)), texts_(std::move(texts)), tasks_(std::move(tasks)) {
   for (TestedFeaturoids& shard : shards_) {
     for (NumericalRow& row : shard.numericalRows) numerical_.push_back(std::move(row));
     shard.numericalRows = {};
@@ -142,11 +141,7 @@ bool FeatureRanking::buildBatch() {
   }
   built_.resize(taken_.size());
   served_ = 0;
-  const std::size_t tasks = (taken_.size() + kTaskSize - 1) / kTaskSize;
-  runTasks(tasks, pool_.get(), [this](std::size_t t) {
-    const std::size_t end = std::min(taken_.size(), (t + 1) * kTaskSize);
-    for (std::size_t i = t * kTaskSize; i < end; ++i) built_[i] = build(taken_[i]);
-  });
+  tasks_->forEachItem(taken_.size(), kTaskSize, [this](std::size_t i, std::size_t) { built_[i] = build(taken_[i]); });
   return !built_.empty();
 }
 
@@ -206,12 +201,13 @@ void FeatureRanking::printRows(std::ostream& out) {
   for (std::size_t list = 0; list < listCount(); ++list) rows += listSize(list);
   const std::size_t parts = std::max<std::size_t>(1, rows / kRowsPerPart);
   const std::vector<std::vector<std::size_t>> bounds = partBounds(parts);
-  const std::size_t window = pool_ ? std::size_t{4} * pool_->threadCount() : 1;
+  const unsigned threads = tasks_->threadCount();
+  const std::size_t window = threads > 1 ? std::size_t{4} * threads : 1;
   std::vector<std::string> texts(std::min(window, parts));
   support::OutputBuffer buffer(out);
   for (std::size_t first = 0; first < parts; first += window) {
     const std::size_t count = std::min(window, parts - first);
-    runTasks(count, pool_.get(), [&](std::size_t i) {
+    tasks_->run(count, [&](std::size_t i) {
       std::string& text = texts[i];
       text.clear();
       Merge part(*this, bounds[first + i], bounds[first + i + 1]);
@@ -229,7 +225,7 @@ void FeatureRanking::printRows(std::ostream& out) {
 }
 
 support::StreamPtr<FeatureWithPValue> cartesianFeatureFilter(support::StreamPtr<FeatureWithPValue> ranked) {
-  return std::make_unique<CartesianFeatureFilter>(std::move(ranked));
+  return std::make_unique<CartesianRowFilter>(std::move(ranked));
 }
 
 }  // namespace vantu

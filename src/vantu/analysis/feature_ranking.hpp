@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "support/block_vector.hpp"
+#include "support/ordered_tasks.hpp"
 #include "support/stream.hpp"
-#include "support/worker_pool.hpp"
 #include "vantu/analysis/featuroid_aggregation.hpp"
 #include "vantu/analysis/featuroid_keys.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
@@ -74,11 +74,11 @@ struct RankingTexts {
 
 // The report rows of the sorted rows of every shard, merged in the same order (the
 // numerical rows after the word-like ones of equal p-value), made a batch at a time on
-// the pool's threads when there is a pool. The ranking keeps the texts and the pool.
+// the threads of `tasks`. The ranking keeps the texts and the tasks.
 class FeatureRanking final : public support::Stream<FeatureWithPValue> {
  public:
   FeatureRanking(std::vector<TestedFeaturoids> sorted, std::shared_ptr<const RankingTexts> texts,
-                 std::shared_ptr<support::WorkerPool> pool);
+                 std::shared_ptr<support::OrderedTasks> tasks);
 
   std::optional<FeatureWithPValue> next() override;
 
@@ -131,7 +131,7 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
   std::vector<TestedFeaturoids> shards_;
   std::vector<NumericalRow> numerical_;
   std::shared_ptr<const RankingTexts> texts_;
-  std::shared_ptr<support::WorkerPool> pool_;
+  std::shared_ptr<support::OrderedTasks> tasks_;
   std::optional<Merge> merge_;  // of what next() hands out
   std::vector<Place> taken_;    // the rows of the batch
   std::vector<FeatureWithPValue> built_;

@@ -1,13 +1,10 @@
 #include "vantu/analysis/feature_rows.hpp"
 
-#include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <vector>
 
+#include "support/ordered_tasks.hpp"
 #include "support/output_buffer.hpp"
-#include "support/worker_pool.hpp"
-#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/text_forms.hpp"
 #include "vantu/scoring/row_texts.hpp"
 
@@ -15,14 +12,9 @@ namespace vantu {
 
 namespace {
 
-// Rows taken from the ranking and written together, at most this many at a time, in
-// tasks of this many.
-constexpr std::size_t kBatchSize = 16384;
-constexpr std::size_t kTaskSize = 256;
-
 std::size_t takeBatch(support::Stream<FeatureWithPValue>& features, std::vector<FeatureWithPValue>& batch) {
   std::size_t count = 0;
-  while (count < kBatchSize) {
+  while (count < support::kItemBatch) {
     std::optional<FeatureWithPValue> feature = features.next();
     if (!feature) break;
     if (count == batch.size()) batch.emplace_back();
@@ -38,36 +30,21 @@ void appendFeatureRow(std::string& row, const FeatureWithPValue& feature) {
   appendPrependedTabs(row, {feature.count.get_str(), meanScoreText(feature.meanScore), pValueText(feature.pValue)});
 }
 
-void printFeatureRows(support::Stream<FeatureWithPValue>& features, std::ostream& out) {
-  std::vector<FeatureWithPValue> batch;
-  std::unique_ptr<support::WorkerPool> pool;
-  writeRowBatches([&] { return takeBatch(features, batch); },
-                  [&](std::string& row, std::size_t i) { appendFeatureRow(row, batch[i]); },
-                  [&] {
-                    if (!pool && support::defaultThreadCount() > 1) {
-                      pool = std::make_unique<support::WorkerPool>(support::defaultThreadCount());
-                    }
-                    return pool.get();
-                  },
-                  out);
-}
-
-void writeRowBatches(const std::function<std::size_t()>& takeBatch,
-                     const std::function<void(std::string& row, std::size_t i)>& appendRow,
-                     const std::function<support::WorkerPool*()>& laterPool, std::ostream& out) {
+// The rows of a batch are made on every thread (the first batch on this thread: a short
+// ranking needs no threads) and written in order.
+void printFeatureRows(support::Stream<FeatureWithPValue>& features, std::ostream& out, unsigned threads) {
   support::OutputBuffer buffer(out);
-  std::vector<std::string> rows;
+  std::vector<FeatureWithPValue> batch;
+  std::vector<std::string> rows(support::kItemBatch);
+  support::OrderedTasks onThisThread(1);
+  support::OrderedTasks onEveryThread(threads);
   bool firstBatch = true;
-  while (const std::size_t count = takeBatch()) {
-    if (rows.size() < count) rows.resize(count);
-    const std::size_t tasks = (count + kTaskSize - 1) / kTaskSize;
-    support::WorkerPool* const pool = firstBatch ? nullptr : laterPool();
+  while (const std::size_t count = takeBatch(features, batch)) {
+    support::OrderedTasks& tasks = firstBatch ? onThisThread : onEveryThread;
     firstBatch = false;
-    runTasks(tasks, pool, [&](std::size_t t) {
-      for (std::size_t i = t * kTaskSize; i < std::min(count, (t + 1) * kTaskSize); ++i) {
-        rows[i].clear();
-        appendRow(rows[i], i);
-      }
+    tasks.forEachItem(count, support::kItemsPerTask, [&](std::size_t i, std::size_t) {
+      rows[i].clear();
+      appendFeatureRow(rows[i], batch[i]);
     });
     for (std::size_t i = 0; i < count; ++i) {
       buffer.text() += rows[i];

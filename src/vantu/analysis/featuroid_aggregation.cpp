@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "support/fatal.hpp"
-#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
@@ -109,14 +108,14 @@ FeaturoidAggregation::FeaturoidAggregation(unsigned shards) : shards_(std::max(s
 // after run, so every shard sees its featuroids in item order, and every occurrence is
 // routed once.
 void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const RankedItem> items,
-                                    const BlackBoxDebuggingOptions& options, support::WorkerPool* pool) {
+                                    const BlackBoxDebuggingOptions& options, support::OrderedTasks& tasks) {
   const std::size_t shards = shards_.size();
   const std::size_t runs = shards;
   routes_.resize(runs * shards);
   numericalRoutes_.resize(runs * shards);
   scratch_.resize(runs);
   const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
-  runTasks(runs, pool, [&](std::size_t r) {
+  tasks.run(runs, [&](std::size_t r) {
     for (std::size_t s = 0; s < shards; ++s) {
       routes_[r * shards + s].clear();
       numericalRoutes_[r * shards + s].clear();
@@ -135,7 +134,7 @@ void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const Ranked
   });
   scores_.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) scores_[i] = cuts.score(items[i].item);
-  runTasks(shards, pool, [&](std::size_t s) {
+  tasks.run(shards, [&](std::size_t s) {
     FeaturoidShard& shard = shards_[s];
     for (std::size_t r = 0; r < runs; ++r) {
       const std::vector<Occurrence>& route = routes_[r * shards + s];
@@ -167,14 +166,14 @@ void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const Ranked
 // factor's place, which takes the runs' items in order.
 void FeaturoidAggregation::addCartesian(const ItemCuts& cuts, std::span<const RankedItem> items,
                                         const PairedFactors& paired, const BlackBoxDebuggingOptions& options,
-                                        support::WorkerPool* pool) {
+                                        support::OrderedTasks& tasks) {
   const std::size_t shards = shards_.size();
   const std::size_t runs = shards;
   pairedPlaces_.resize(runs);
   pairedEnds_.resize(runs);
   scratch_.resize(runs);
   const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
-  runTasks(runs, pool, [&](std::size_t r) {
+  tasks.run(runs, [&](std::size_t r) {
     std::vector<std::uint32_t>& places = pairedPlaces_[r];
     places.clear();
     pairedEnds_[r].clear();
@@ -187,7 +186,7 @@ void FeaturoidAggregation::addCartesian(const ItemCuts& cuts, std::span<const Ra
       pairedEnds_[r].push_back(places.size());
     }
   });
-  runTasks(shards, pool, [&](std::size_t s) {
+  tasks.run(shards, [&](std::size_t s) {
     ExistentialTable& table = shards_[s].cartesian;
     for (std::size_t r = 0; r < runs; ++r) {
       std::size_t begin = 0;

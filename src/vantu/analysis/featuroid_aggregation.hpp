@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "support/block_vector.hpp"
-#include "support/worker_pool.hpp"
+#include "support/ordered_tasks.hpp"
 #include "vantu/analysis/featuroid_keys.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
 #include "vantu/analysis/item_cuts.hpp"
@@ -119,12 +119,12 @@ class FeaturoidAggregation {
   std::size_t shardOfNamespace(NamespaceId ns) const { return ns % shards_.size(); }
 
   // Adds the unary line factors of the items, item after item, each factor with its
-  // item's rank and score; on the pool's threads (on this thread without a pool).
+  // item's rank and score; on the threads of `tasks`.
   void addUnary(const ItemCuts& cuts, std::span<const RankedItem> items, const BlackBoxDebuggingOptions& options,
-                support::WorkerPool* pool);
+                support::OrderedTasks& tasks);
   // The same for the Cartesian line factors: every pair of the item's paired factors.
   void addCartesian(const ItemCuts& cuts, std::span<const RankedItem> items, const PairedFactors& paired,
-                    const BlackBoxDebuggingOptions& options, support::WorkerPool* pool);
+                    const BlackBoxDebuggingOptions& options, support::OrderedTasks& tasks);
 
  private:
   struct Occurrence {

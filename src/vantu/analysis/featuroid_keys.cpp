@@ -3,17 +3,30 @@
 #include <algorithm>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "support/byte_key_map.hpp"
 #include "support/fatal.hpp"
 #include "vantu/features/text_forms.hpp"
-#include "vantu/scoring/row_texts.hpp"
 
 namespace vantu {
 
 namespace {
+
+// The alternatives that keys, item cuts and the featuroid order give form to, and no
+// others: a new alternative of one of these variants does not compile until a key can
+// hold it and the order can read it back.
+template <typename Variant, typename... Alternatives>
+constexpr bool hasAlternatives = std::is_same_v<Variant, std::variant<Alternatives...>>;
+static_assert(hasAlternatives<Featuroid, UnaryFeaturoid, CartesianFeaturoid, NumericalFeaturoid>);
+static_assert(hasAlternatives<FieldFactor, SimpleExistentialFactor, NumericalFactor>);
+static_assert(hasAlternatives<SimpleFactor, SimpleAtomicFactor, BigramFactor>);
+static_assert(hasAlternatives<AtomicFactor, TextFactor, ShapeFactor>);
+static_assert(hasAlternatives<FactorNamespace, FeatureNamespace, FeatureTabbedNamespace>);
+static_assert(hasAlternatives<ColumnRef, ColumnByNumber, ColumnByName>);
 
 constexpr std::uint32_t kBigramBit = 2;
 constexpr std::uint32_t kShapeBit = 1;

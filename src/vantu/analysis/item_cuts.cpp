@@ -12,8 +12,8 @@
 
 #include "support/byte_key_map.hpp"
 #include "support/fatal.hpp"
+#include "support/ordered_tasks.hpp"
 #include "support/text_arena.hpp"
-#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/field_texts.hpp"
 #include "vantu/features/word_shapes.hpp"
 #include "vantu/vantu_exception.hpp"
@@ -22,9 +22,10 @@ namespace vantu {
 
 namespace {
 
-// Records read and cut together, at most this many at a time, in tasks of this many.
-constexpr std::size_t kBatchSize = 16384;
-constexpr std::size_t kTaskSize = 64;
+// Records read and cut together, at most this many at a time, in tasks of
+// support::kItemsPerTask.
+constexpr std::size_t kBatchSize = 4 * support::kItemBatch;
+constexpr std::size_t kTaskSize = support::kItemsPerTask;
 constexpr std::size_t kBlockSize = std::size_t{1} << 22;
 // The numbers of items stay below this.
 constexpr std::size_t kMaxItems = UINT32_MAX;
@@ -92,15 +93,15 @@ class ItemCutter {
  public:
   ItemCutter(const FactorExtraction& extraction, ItemCuts& cuts) : extraction_(extraction), cuts_(cuts) {}
 
-  // The records cut in tasks on the pool's threads, then their new words numbered and
-  // the items kept, task after task.
-  void cutBatch(std::span<const LineRecordView> batch, support::WorkerPool* pool) {
-    const std::size_t tasks = (batch.size() + kTaskSize - 1) / kTaskSize;
+  // The records cut in tasks on the threads of `onThreads`, then their new words
+  // numbered and the items kept, task after task.
+  void cutBatch(std::span<const LineRecordView> batch, support::OrderedTasks& onThreads) {
+    const std::size_t tasks = support::OrderedTasks::taskCount(batch.size(), kTaskSize);
     const auto recordsOf = [&](std::size_t t) {
       return batch.subspan(t * kTaskSize, std::min(kTaskSize, batch.size() - t * kTaskSize));
     };
     if (tasks_.size() < tasks) tasks_.resize(tasks);
-    runTasks(tasks, pool, [&](std::size_t t) { cutTask(recordsOf(t), tasks_[t]); });
+    onThreads.run(tasks, [&](std::size_t t) { cutTask(recordsOf(t), tasks_[t]); });
     for (std::size_t t = 0; t < tasks; ++t) {
       numberNewWords(tasks_[t]);
       keep(tasks_[t], recordsOf(t));
@@ -274,7 +275,7 @@ struct RecordBatch {
 
 // Each batch is read on a thread of its own while the one before is cut.
 ItemCuts cutItems(support::Stream<LineRecordView>& records, const FactorExtraction& extraction,
-                  support::WorkerPool* pool) {
+                  support::OrderedTasks& tasks) {
   // The header's names are read at their first use: before the threads share them.
   if (extraction.inputHeader) extraction.inputHeader->columnNames();
   ItemCuts cuts(extraction);
@@ -284,7 +285,7 @@ ItemCuts cutItems(support::Stream<LineRecordView>& records, const FactorExtracti
   for (std::size_t k = 0; !batches[k % 2].records.empty(); ++k) {
     RecordBatch& next = batches[(k + 1) % 2];
     std::future<void> reading = std::async(std::launch::async, [&] { next.readFrom(records); });
-    cutter.cutBatch(batches[k % 2].records, pool);
+    cutter.cutBatch(batches[k % 2].records, tasks);
     reading.get();
   }
   return cuts;

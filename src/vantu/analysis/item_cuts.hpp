@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "support/stream.hpp"
-#include "support/worker_pool.hpp"
+#include "support/ordered_tasks.hpp"
 #include "vantu/analysis/featuroid_keys.hpp"
 #include "vantu/analysis/vocabulary.hpp"
 #include "vantu/features/factor_extraction.hpp"
@@ -98,11 +98,10 @@ class ItemCuts {
 };
 
 // Every record of the stream cut as `extraction` says and kept, in stream order; read a
-// batch at a time and cut on the pool's threads (on this thread without a pool). A
-// record whose cutting fails is kept as a failure; an error of the stream ends the
-// reading and is passed on.
+// batch at a time and cut on the threads of `tasks`. A record whose cutting fails is
+// kept as a failure; an error of the stream ends the reading and is passed on.
 ItemCuts cutItems(support::Stream<LineRecordView>& records, const FactorExtraction& extraction,
-                  support::WorkerPool* pool);
+                  support::OrderedTasks& tasks);
 
 // ---- the encoding of an item ----
 //

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "vantu/analysis/feature_rows.hpp"
 #include "vantu/analysis/worst_features_pipeline.hpp"
 #include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/scoring/orderings.hpp"
@@ -47,7 +46,8 @@ void runWorstFeatures(ResultOrdering ordering, const VantuSpecification& specifi
                       [&](const std::optional<References>& references, support::StreamPtr<LineRecordView> records) {
                         const auto features = runWorstFeaturesPipeline(
                             ranked == ResultOrdering::FirstTheBest, specification, options,
-                            references ? &*references : nullptr, std::move(inputHeader), std::move(records));
+                            references ? &*references : nullptr, std::move(inputHeader), std::move(records),
+                            specification.threads);
                         features->printRows(std::cout);
                       });
 }
@@ -60,7 +60,8 @@ void runMostWorseningFeatures(ResultOrdering ordering, const std::string& otherO
                    [&](const std::optional<References>&, support::StreamPtr<RecordPairView> pairs) {
                      const auto features = runWorstFeaturesPipeline(
                          ranked == ResultOrdering::FirstTheBest, specification, options, nullptr,
-                         std::move(inputHeader), std::make_unique<ScoreChangeRecords>(std::move(pairs)));
+                         std::move(inputHeader), std::make_unique<ScoreChangeRecords>(std::move(pairs)),
+                         specification.threads);
                      features->printRows(std::cout);
                    });
 }

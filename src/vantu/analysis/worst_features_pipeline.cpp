@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/worker_pool.hpp"
+#include "support/ordered_tasks.hpp"
 #include "vantu/analysis/feature_ranking.hpp"
 #include "vantu/analysis/feature_rows.hpp"
 #include "vantu/analysis/featuroid_aggregation.hpp"
@@ -18,7 +18,6 @@
 #include "vantu/analysis/item_cuts.hpp"
 #include "vantu/analysis/item_ranking.hpp"
 #include "vantu/analysis/line_factors.hpp"
-#include "vantu/analysis/parallel_tasks.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/metrics/metric.hpp"
 #include "vantu/scoring/orderings.hpp"
@@ -32,32 +31,6 @@ namespace {
 // whose items have many more line factors, in smaller batches.
 constexpr std::size_t kBatchSize = 8192;
 constexpr std::size_t kCartesianBatchSize = 256;
-
-// The threads of a run: tasks of one batch spread over them, or run on this thread.
-class Workers {
- public:
-  explicit Workers(unsigned threads)
-      : threads_(threads), pool_(threads > 1 ? std::make_shared<support::WorkerPool>(threads) : nullptr) {}
-
-  unsigned threadCount() const { return threads_; }
-  support::WorkerPool* pool() { return pool_.get(); }
-  const std::shared_ptr<support::WorkerPool>& sharedPool() const { return pool_; }
-
-  // Runs work(i) for every i in [0, count), in tasks of `taskSize` items. The first
-  // failure in item order is raised afterwards.
-  template <typename Work>
-  void forEachItem(std::size_t count, std::size_t taskSize, Work work) {
-    const std::size_t tasks = (count + taskSize - 1) / taskSize;
-    runTasks(tasks, pool_.get(), [&](std::size_t t) {
-      const std::size_t end = std::min(count, (t + 1) * taskSize);
-      for (std::size_t i = t * taskSize; i < end; ++i) work(i);
-    });
-  }
-
- private:
-  unsigned threads_;
-  std::shared_ptr<support::WorkerPool> pool_;
-};
 
 // The scores of a list, in the order of their positions, as records for the ranking
 // stage, each numbered by its place in that order.
@@ -88,7 +61,7 @@ class WorstFeaturesPipeline final : public WorstFeatures {
         specification_(specification),
         extraction_{specification.tokenizer, options, references, std::move(inputHeader)},
         records_(std::move(records)),
-        threads_(threads == 0 ? support::defaultThreadCount() : threads) {}
+        tasks_(std::make_shared<support::OrderedTasks>(threads)) {}
 
   std::optional<FeatureWithPValue> next() override {
     if (!ranked_) rank();
@@ -98,7 +71,7 @@ class WorstFeaturesPipeline final : public WorstFeatures {
   void printRows(std::ostream& out) override {
     if (!ranked_) rank();
     if (filtered_) {
-      printFeatureRows(*filtered_, out);
+      printFeatureRows(*filtered_, out, tasks_->threadCount());
     } else {
       ranking_->printRows(out);
     }
@@ -109,8 +82,7 @@ class WorstFeaturesPipeline final : public WorstFeatures {
   void rank() {
     ranked_ = true;
     const BlackBoxDebuggingOptions& options = extraction_.options;
-    Workers workers(threads_);
-    auto cuts = std::make_unique<ItemCuts>(cutItems(*records_, extraction_, workers.pool()));
+    auto cuts = std::make_unique<ItemCuts>(cutItems(*records_, extraction_, *tasks_));
     records_.reset();
     const std::vector<RankedItem> ranked = rankedItems(*cuts);
     const std::uint64_t total = cuts->size();
@@ -118,21 +90,21 @@ class WorstFeaturesPipeline final : public WorstFeatures {
     auto texts = std::make_shared<RankingTexts>(
         RankingTexts{FeaturoidOrder(cuts->namespaces(), cuts->namespaceCount(), cuts->words(), cuts->shapes()), {}});
     cuts->forgetVocabularies();
-    FeaturoidAggregation aggregation(workers.threadCount());
+    FeaturoidAggregation aggregation(tasks_->threadCount());
     for (std::size_t first = 0; first < ranked.size(); first += kBatchSize) {
       const std::size_t count = std::min(kBatchSize, ranked.size() - first);
-      aggregation.addUnary(*cuts, std::span(ranked).subspan(first, count), options, workers.pool());
+      aggregation.addUnary(*cuts, std::span(ranked).subspan(first, count), options, *tasks_);
     }
-    if (options.cartesian) addCartesianFactors(*cuts, ranked, aggregation, *texts, workers);
+    if (options.cartesian) addCartesianFactors(*cuts, ranked, aggregation, *texts);
     cuts.reset();
 
-    std::vector<TestedFeaturoids> tested(aggregation.shardCount());
     const FrequencyThreshold threshold(options.minFrequency);
-    workers.forEachItem(tested.size(), 1, [&](std::size_t s) {
-      tested[s] = pValueStage(aggregation.shard(s), total, threshold, texts->order);
-      sortByPValue(tested[s]);
+    std::vector<TestedFeaturoids> tested = tasks_->collect(aggregation.shardCount(), [&](std::size_t s) {
+      TestedFeaturoids shard = pValueStage(aggregation.shard(s), total, threshold, texts->order);
+      sortByPValue(shard);
+      return shard;
     });
-    ranking_ = std::make_unique<FeatureRanking>(std::move(tested), std::move(texts), workers.sharedPool());
+    ranking_ = std::make_unique<FeatureRanking>(std::move(tested), std::move(texts), tasks_);
     if (options.cartesian) filtered_ = cartesianFeatureFilter(std::move(ranking_));
   }
 
@@ -172,27 +144,26 @@ class WorstFeaturesPipeline final : public WorstFeatures {
   // over the run reach both the Cartesian threshold and the minimum frequency (a pair
   // is never more frequent than its factors, and a rarer one is never reported).
   void addCartesianFactors(const ItemCuts& cuts, const std::vector<RankedItem>& ranked,
-                           FeaturoidAggregation& aggregation, RankingTexts& texts, Workers& workers) {
+                           FeaturoidAggregation& aggregation, RankingTexts& texts) {
     const BlackBoxDebuggingOptions& options = extraction_.options;
     const FrequencyThreshold pairing(std::max(cartesianFrequencyThreshold(options), options.minFrequency));
     const PairedFactors paired(aggregation, pairing, texts.order);
-    requirePairsWithinLimit(cuts, paired, workers);
+    requirePairsWithinLimit(cuts, paired);
     for (std::size_t first = 0; first < ranked.size(); first += kCartesianBatchSize) {
       const std::size_t count = std::min(kCartesianBatchSize, ranked.size() - first);
-      aggregation.addCartesian(cuts, std::span(ranked).subspan(first, count), paired, options, workers.pool());
+      aggregation.addCartesian(cuts, std::span(ranked).subspan(first, count), paired, options, *tasks_);
     }
     texts.pairedFactors = paired.keysInOrder();
   }
 
   // No item pairs more factors than the limit allows; otherwise the error of the first
   // such item in file order.
-  void requirePairsWithinLimit(const ItemCuts& cuts, const PairedFactors& paired, Workers& workers) const {
-    const std::size_t runs = std::size_t{4} * workers.threadCount();
+  void requirePairsWithinLimit(const ItemCuts& cuts, const PairedFactors& paired) const {
+    const std::size_t runs = std::size_t{4} * tasks_->threadCount();
     const std::size_t runSize = std::max<std::size_t>(1, (cuts.size() + runs - 1) / runs);
     std::vector<LineFactorScratch> scratch(runs);
     std::vector<std::vector<std::uint32_t>> places(runs);
-    workers.forEachItem(cuts.size(), runSize, [&](std::size_t item) {
-      const std::size_t run = item / runSize;
+    tasks_->forEachItem(cuts.size(), runSize, [&](std::size_t item, std::size_t run) {
       pairedFactorsOf(
           cuts, item, extraction_.options, scratch[run], [&](const FeaturoidKey& key) { return paired.placeOf(key); },
           places[run]);
@@ -204,7 +175,7 @@ class WorstFeaturesPipeline final : public WorstFeatures {
   const VantuSpecification& specification_;
   FactorExtraction extraction_;
   support::StreamPtr<LineRecordView> records_;
-  unsigned threads_;
+  std::shared_ptr<support::OrderedTasks> tasks_;  // kept by the ranking
   bool ranked_ = false;
   std::unique_ptr<FeatureRanking> ranking_;
   support::StreamPtr<FeatureWithPValue> filtered_;
@@ -213,11 +184,10 @@ class WorstFeaturesPipeline final : public WorstFeatures {
 }  // namespace
 
 std::unique_ptr<WorstFeatures> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
-                                                              const BlackBoxDebuggingOptions& options,
-                                                              const References* references,
-                                                              std::optional<TabularHeader> inputHeader,
-                                                              support::StreamPtr<LineRecordView> records,
-                                                              unsigned threads) {
+                                                        const BlackBoxDebuggingOptions& options,
+                                                        const References* references,
+                                                        std::optional<TabularHeader> inputHeader,
+                                                        support::StreamPtr<LineRecordView> records, unsigned threads) {
   return std::make_unique<WorstFeaturesPipeline>(reversed, specification, options, references,
                                                  std::move(inputHeader), std::move(records), threads);
 }

@@ -40,7 +40,7 @@ namespace vantu {
 // (FirstTheBest), else worst first. The specification's first metric orders them and
 // gives the ranking's ties, its tokenizer the words; `references` (kept by the caller
 // while the stream is pulled) resolve pointers in the texts, `inputHeader` names the
-// input columns. `threads` 0: the machine's.
+// input columns. On `threads` threads.
 class WorstFeatures : public support::Stream<FeatureWithPValue> {
  public:
   // Writes the row of every feature as printFeatureRows writes it, without building the
@@ -49,10 +49,9 @@ class WorstFeatures : public support::Stream<FeatureWithPValue> {
 };
 
 std::unique_ptr<WorstFeatures> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
-                                                              const BlackBoxDebuggingOptions& options,
-                                                              const References* references,
-                                                              std::optional<TabularHeader> inputHeader,
-                                                              support::StreamPtr<LineRecordView> records,
-                                                              unsigned threads = 0);
+                                                        const BlackBoxDebuggingOptions& options,
+                                                        const References* references,
+                                                        std::optional<TabularHeader> inputHeader,
+                                                        support::StreamPtr<LineRecordView> records, unsigned threads);
 
 }  // namespace vantu

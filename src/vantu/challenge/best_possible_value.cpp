@@ -10,6 +10,7 @@
 #include "data/sources/smart_source.hpp"
 #include "support/fatal.hpp"
 #include "support/file_sink.hpp"
+#include "support/paths.hpp"
 #include "support/temporary_directory.hpp"
 #include "vantu/challenge/challenge_search.hpp"
 #include "vantu/challenge/validation_exception.hpp"
@@ -44,8 +45,8 @@ VantuSpecification specificationForScheme(const VantuSpecification& specificatio
 void checkBestValueForScheme(const VantuSpecification& specification, const std::string& expectedFile,
                              const CheckedDirectory& checked, const EvaluationScheme& scheme) {
   support::TemporaryDirectory root(kTemporaryRootPrefix);
-  const std::string testDirectory = joinPath(root.path(), checked.testName);
-  const std::string copy = joinPath(testDirectory, std::string(defaultOutFile));
+  const std::string testDirectory = support::joinPath(root.path(), checked.testName);
+  const std::string copy = support::joinPath(testDirectory, std::string(defaultOutFile));
   root.willHold(checked.testName);
   root.willHold(checked.testName + "/" + std::string(defaultOutFile));
   makeDirectory(testDirectory);
@@ -60,6 +61,26 @@ void checkBestValueForScheme(const VantuSpecification& specification, const std:
   const double best = bestPossibleValue(scheme.metric());
   if (!reachesBestValue(best, obtained)) {
     throw ValidationException(validation::BestPossibleValueNotObtainedWithExpectedData{best, obtained});
+  }
+}
+
+// The files that the evaluation opens by the names the specification gives (expected and
+// input file, header files) may not lead out of the challenge either.
+void refuseNamedFilesOutOfChallenge(const VantuSpecification& specification, const CheckedDirectory& checked) {
+  if (!specification.expectedDirectory) return;
+  const std::string& challengeDirectory = *specification.expectedDirectory;
+  const std::string testDirectory = support::joinPath(checked.challengePart, checked.testName);
+  auto refuseDataFile = [&](std::string_view defaultName, const std::string& name) {
+    const SmartSourceResolution resolution = getSmartSourceSpec(testDirectory, std::string(defaultName), name);
+    const auto* source = std::get_if<SmartSourceSpec>(&resolution);
+    if (const auto* file = source != nullptr ? std::get_if<FilePathSpec>(source) : nullptr) {
+      refuseLinkOutOfChallenge(challengeDirectory, file->path);
+    }
+  };
+  refuseDataFile(defaultExpectedFile, specification.expectedFile);
+  refuseDataFile(defaultInputFile, specification.inputFile);
+  for (const std::optional<std::string>& header : {specification.inHeader, specification.outHeader}) {
+    if (header) refuseLinkOutOfChallenge(challengeDirectory, support::joinPath(checked.challengePart, *header));
   }
 }
 
@@ -102,6 +123,7 @@ void checkBestPossibleValue(const VantuSpecification& specification, const std::
                             std::ostream& errors) {
   const std::string expectedFile = theOneExpectedFile(directory, errors);
   const CheckedDirectory checked = splitCheckedDirectory(directory);
+  refuseNamedFilesOutOfChallenge(specification, checked);
   for (const EvaluationScheme& scheme : specification.metrics.all()) {
     checkBestValueForScheme(specification, expectedFile, checked, scheme);
   }

@@ -1,5 +1,6 @@
 #include "vantu/challenge/challenge_creation.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,8 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "data/sources/smart_source.hpp"
+#include "support/descriptor.hpp"
 #include "support/file_output.hpp"
+#include "support/paths.hpp"
 #include "support/utf8.hpp"
 #include "vantu/challenge/sample_challenge_readme.hpp"
 #include "vantu/inputs/options.hpp"
@@ -35,30 +37,59 @@ constexpr std::string_view kLanguageModelTrainFile = "train.tsv";
 
 // ---- what is written where ----
 
-struct ChallengeFile {
+// A directory or file of the challenge: its path below the challenge directory ("" for
+// the challenge directory itself) and the path by which messages name it (the challenge
+// directory as the user gave it, joined with the first).
+struct ChallengeEntry {
+  std::string relative;
   std::string path;
+};
+
+struct ChallengeFile {
+  ChallengeEntry entry;
   std::string contents;
 };
 
 // The directories and files of a challenge, in the order in which they are created.
 struct ChallengePlan {
-  std::vector<std::string> directories;
+  std::string directory;
+  std::vector<ChallengeEntry> directories;
   std::vector<ChallengeFile> files;
+
+  ChallengeEntry entry(const std::string& relative) const { return {relative, support::joinPath(directory, relative)}; }
+  void addFile(const std::string& relative, std::string contents) {
+    files.push_back({entry(relative), std::move(contents)});
+  }
 };
 
 std::string joined(const std::string& directory, std::string_view name) {
-  return joinPath(directory, std::string(name));
+  return support::joinPath(directory, std::string(name));
 }
 
 // A word of config.txt that reads back as `text`: every white-space character is preceded
-// by a backslash.
-std::string configWord(std::string_view text) {
+// by a backslash. A backslash escapes the character after it, so a value whose run of
+// backslashes stands before white space or at its end can be written only when the run
+// is even (each pair reads back as the two); `what` names the value when it cannot be
+// written, or is no UTF-8 text (config.txt must be).
+std::string configWord(std::string_view what, std::string_view text) {
+  auto refuse = [&](std::string_view reason) {
+    throw ChallengeCreationError("Cannot write the " + std::string(what) + " `" + std::string(text) +
+                                 "` into config.txt: " + std::string(reason));
+  };
+  if (!support::isValidUtf8(text)) refuse("it is not UTF-8 text");
   std::string word;
+  std::size_t backslashes = 0;
   for (std::size_t position = 0; position < text.size();) {
     const std::size_t start = position;
-    if (support::isWordSeparatorSpace(support::decodeUtf8At(text, position))) word += '\\';
+    const char32_t c = support::decodeUtf8At(text, position);
+    if (support::isWordSeparatorSpace(c)) {
+      if (backslashes % 2 == 1) refuse("a backslash before white space would not read back");
+      word += '\\';
+    }
+    backslashes = c == U'\\' ? backslashes + 1 : 0;
     word.append(text.substr(start, position - start));
   }
+  if (backslashes % 2 == 1) refuse("a backslash at its end would not read back");
   return word;
 }
 
@@ -83,7 +114,7 @@ void addTrainingFiles(ChallengePlan& plan, const std::string& trainDirectory,
                       const std::string& expectedFile, const Metric& mainMetric,
                       const SampleChallengeData& sample) {
   if (keepsTrainingCorpusWhole(mainMetric)) {
-    plan.files.push_back({joined(trainDirectory, kLanguageModelTrainFile), std::string(sample.train)});
+    plan.addFile(joined(trainDirectory, kLanguageModelTrainFile), std::string(sample.train));
     return;
   }
   std::string inputs;
@@ -94,82 +125,196 @@ void addTrainingFiles(ChallengePlan& plan, const std::string& trainDirectory,
     if (tab != std::string_view::npos) inputs.append(line.substr(tab + 1));
     inputs += '\n';
   }
-  plan.files.push_back({joined(trainDirectory, defaultInputFile), std::move(inputs)});
-  plan.files.push_back({joined(trainDirectory, expectedFile), std::move(expected)});
+  plan.addFile(joined(trainDirectory, defaultInputFile), std::move(inputs));
+  plan.addFile(support::joinPath(trainDirectory, expectedFile), std::move(expected));
+}
+
+// The test directory and the expected files lie inside the challenge: no absolute path
+// and no ".." step leads out of it.
+void requireWithinChallenge(std::string_view what, const std::string& name) {
+  const fs::path path(name);
+  const bool leadsOut =
+      path.is_absolute() || std::any_of(path.begin(), path.end(), [](const fs::path& step) { return step == ".."; });
+  if (leadsOut) {
+    throw ChallengeCreationError("The " + std::string(what) + " must be a path inside the challenge directory: `" +
+                                 name + std::string(backtickText));
+  }
+}
+
+// A challenge evaluates with every scheme of its config.txt: a Mean/ that evaluation
+// refuses is refused here.
+void requireEvaluableSchemes(const EvaluationSchemes& schemes) {
+  for (std::size_t i = 0; i < schemes.size(); ++i) {
+    const EvaluationScheme& scheme = schemes.at(i);
+    const auto* mean = std::get_if<Mean>(&scheme.metric());
+    if (mean != nullptr && !meanIsDefinedFor(*mean->innerMetric)) {
+      throw ChallengeCreationError("Cannot create a challenge for metric " + showMetric(scheme.metric()) + ": " +
+                                   std::string(kMeanMetricNotDefined));
+    }
+  }
 }
 
 ChallengePlan planChallenge(bool withDataFiles, const std::string& directory,
                             const VantuSpecification& specification) {
   const Metric metric = mainMetric(specification);
+  requireEvaluableSchemes(specification.metrics);
   const std::optional<SampleChallengeData> sample = sampleChallengeData(metric);
   if (!sample) {
     throw ChallengeCreationError("No sample challenge data for metric " + showMetric(metric));
   }
   const std::string& testName = specification.testName;
   if (testName.empty()) throw ChallengeCreationError("The test name must not be empty");
-  const std::string trainDirectory = joined(directory, kTrainDirectory);
-  const std::string devDirectory = joined(directory, kDevDirectory);
-  const std::string testDirectory = joinPath(directory, testName);
   const std::string& expectedFile = specification.expectedFile;
+  requireWithinChallenge("test name", testName);
+  requireWithinChallenge("expected file name", expectedFile);
+  const std::string trainDirectory(kTrainDirectory);
+  const std::string devDirectory(kDevDirectory);
 
   ChallengePlan plan;
-  plan.directories = {directory, trainDirectory, devDirectory, testDirectory};
-  plan.files.push_back({joined(directory, kGitignoreFile), std::string(gitignoreContents())});
-  plan.files.push_back({joined(directory, kReadmeFile), readmeContents(metric, testName)});
-  plan.files.push_back(
-      {joined(directory, configFileName),
-       configContents(testName, specification.metrics.all(), specification.formattingOptions, *sample)});
-  if (sample->inHeader) plan.files.push_back({joined(directory, kInHeaderFile), headerLine(*sample->inHeader)});
-  if (sample->outHeader) plan.files.push_back({joined(directory, kOutHeaderFile), headerLine(*sample->outHeader)});
+  plan.directory = directory;
+  plan.directories = {plan.entry(""), plan.entry(trainDirectory), plan.entry(devDirectory), plan.entry(testName)};
+  plan.addFile(std::string(kGitignoreFile), std::string(gitignoreContents()));
+  plan.addFile(std::string(kReadmeFile), readmeContents(metric, testName));
+  plan.addFile(std::string(configFileName),
+               configContents(testName, specification.metrics.all(), specification.formattingOptions, *sample));
+  if (sample->inHeader) plan.addFile(std::string(kInHeaderFile), headerLine(*sample->inHeader));
+  if (sample->outHeader) plan.addFile(std::string(kOutHeaderFile), headerLine(*sample->outHeader));
   if (!withDataFiles) return plan;
   addTrainingFiles(plan, trainDirectory, expectedFile, metric, *sample);
-  plan.files.push_back({joined(devDirectory, defaultInputFile), std::string(sample->devIn)});
-  plan.files.push_back({joinPath(devDirectory, expectedFile), std::string(sample->devExpected)});
-  plan.files.push_back({joined(testDirectory, defaultInputFile), std::string(sample->testIn)});
-  plan.files.push_back({joinPath(testDirectory, expectedFile), std::string(sample->testExpected)});
+  plan.addFile(joined(devDirectory, defaultInputFile), std::string(sample->devIn));
+  plan.addFile(support::joinPath(devDirectory, expectedFile), std::string(sample->devExpected));
+  plan.addFile(joined(testName, defaultInputFile), std::string(sample->testIn));
+  plan.addFile(support::joinPath(testName, expectedFile), std::string(sample->testExpected));
   return plan;
 }
 
 // ---- the file system ----
 
-enum class Entry { None, Directory, Other };
+enum class Entry { None, Directory, Link, Other };
+enum class Links { Followed, Seen };
 
-// What stands at a path; a symbolic link counts as what it leads to, a dangling one as
-// Other. A failing test counts as nothing there.
-Entry entryAt(const std::string& path) {
+// What stands at a path. With links followed, a symbolic link counts as what it leads
+// to, a dangling one as Other; otherwise a link is a Link. A failing test counts as
+// nothing there.
+Entry entryAt(const std::string& path, Links links = Links::Followed) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return Entry::None;
-  if (S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0) return Entry::Other;
+  if (S_ISLNK(status.st_mode)) {
+    if (links == Links::Seen) return Entry::Link;
+    if (::stat(path.c_str(), &status) != 0) return Entry::Other;
+  }
   return S_ISDIR(status.st_mode) ? Entry::Directory : Entry::Other;
 }
 
+[[noreturn]] void failOnPath(std::string_view action, const std::string& path, const std::string& reason) {
+  throw ChallengeCreationError(std::string(action) + " `" + path + "`: " + reason);
+}
+
 [[noreturn]] void failOnPath(std::string_view action, const std::string& path, int error) {
-  throw ChallengeCreationError(std::string(action) + " `" + path + "`: " + std::strerror(error));
+  failOnPath(action, path, std::strerror(error));
+}
+
+// Nothing of the challenge is made through a symbolic link inside it, which could lead
+// anywhere.
+[[noreturn]] void failOnLink(std::string_view action, const std::string& path, const std::string& link) {
+  const std::string what = link == path ? "it" : "`" + link + "`";
+  failOnPath(action, path, what + " is a symbolic link, which is never followed");
 }
 
 constexpr std::string_view kCannotCreateDirectory = "Cannot create directory";
 constexpr std::string_view kCannotCreateFile = "Cannot create file";
 
-void makeDirectory(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) == 0) return;
-  const int error = errno;
-  if (error == EEXIST && entryAt(path) == Entry::Directory) return;
-  failOnPath(kCannotCreateDirectory, path, error);
+// The steps of a path below the challenge directory, without "." steps.
+std::vector<std::string> stepsOf(const std::string& relative) {
+  std::vector<std::string> steps;
+  for (const fs::path& step : fs::path(relative)) {
+    if (!step.empty() && step != ".") steps.push_back(step.string());
+  }
+  return steps;
 }
 
-void writeNewFile(const ChallengeFile& file) {
-  const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
+// The opened challenge directory, below which everything else is made: every step is
+// taken from the directory before it and never through a symbolic link.
+class ChallengeRoot {
+ public:
+  explicit ChallengeRoot(const std::string& directory) : directory_(directory) {
+    makeTopDirectory();
+    root_ = support::Descriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root_.isOpen()) failOnPath(kCannotCreateDirectory, directory, errno);
+  }
+
+  void makeDirectory(const ChallengeEntry& entry) const {
+    std::vector<std::string> steps = stepsOf(entry.relative);
+    if (steps.empty()) return;  // the challenge directory itself
+    const std::string name = steps.back();
+    steps.pop_back();
+    const support::Descriptor parent = openDirectory(steps, kCannotCreateDirectory, entry.path);
+    if (::mkdirat(parent.get(), name.c_str(), 0777) == 0) return;
     const int error = errno;
-    if (error != EEXIST) failOnPath(kCannotCreateFile, file.path, error);
-    if (entryAt(file.path) == Entry::Directory) failOnPath(kCannotCreateFile, file.path, EISDIR);
-    throw VantuException(failure::FileAlreadyThere{file.path});
+    if (error == EEXIST) {
+      struct stat status {};
+      if (::fstatat(parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(status.st_mode)) return;
+        if (S_ISLNK(status.st_mode)) failOnLink(kCannotCreateDirectory, entry.path, entry.path);
+      }
+    }
+    failOnPath(kCannotCreateDirectory, entry.path, error);
   }
-  if (const int error = support::writeAllAndClose(fd, file.contents); error != 0) {
-    ::unlink(file.path.c_str());
-    failOnPath("Cannot write file", file.path, error);
+
+  void writeNewFile(const ChallengeFile& file) const {
+    std::vector<std::string> steps = stepsOf(file.entry.relative);
+    if (steps.empty()) failOnPath(kCannotCreateFile, file.entry.path, EISDIR);
+    const std::string name = steps.back();
+    steps.pop_back();
+    const support::Descriptor parent = openDirectory(steps, kCannotCreateFile, file.entry.path);
+    // Created exclusively: an existing entry, a link included, is never written through.
+    const int fd = ::openat(parent.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int error = errno;
+      if (error != EEXIST) failOnPath(kCannotCreateFile, file.entry.path, error);
+      if (entryAt(file.entry.path) == Entry::Directory) failOnPath(kCannotCreateFile, file.entry.path, EISDIR);
+      throw VantuException(failure::FileAlreadyThere{file.entry.path});
+    }
+    if (const int error = support::writeAllAndClose(fd, file.contents); error != 0) {
+      ::unlinkat(parent.get(), name.c_str(), 0);
+      failOnPath("Cannot write file", file.entry.path, error);
+    }
   }
-}
+
+ private:
+  void makeTopDirectory() const {
+    if (::mkdir(directory_.c_str(), 0777) == 0) return;
+    const int error = errno;
+    if (error == EEXIST && entryAt(directory_) == Entry::Directory) return;
+    failOnPath(kCannotCreateDirectory, directory_, error);
+  }
+
+  // The directory reached from the challenge directory by `steps`, each a directory that
+  // is no symbolic link.
+  support::Descriptor openDirectory(const std::vector<std::string>& steps, std::string_view action,
+                                    const std::string& path) const {
+    support::Descriptor current(::dup(root_.get()));
+    std::string reached = directory_;
+    for (const std::string& step : steps) {
+      reached = support::joinPath(reached, step);
+      support::Descriptor next(::openat(current.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!next.isOpen()) {
+        const int error = errno;
+        struct stat status {};
+        if (::fstatat(current.get(), step.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+          failOnLink(action, path, reached);
+        }
+        failOnPath(action, path, error);
+      }
+      current = std::move(next);
+    }
+    if (!current.isOpen()) failOnPath(action, path, errno);
+    return current;
+  }
+
+  std::string directory_;
+  support::Descriptor root_;
+};
 
 // ---- the checks made before anything is created ----
 
@@ -190,46 +335,64 @@ fs::path parentPath(const fs::path& normal) {
 // "dev-0" or "train", an expected file named "in.tsv", ...).
 void checkNoPathIsPlannedTwice(const ChallengePlan& plan) {
   std::set<fs::path> taken;
-  for (const std::string& directory : plan.directories) taken.insert(normalPath(directory));
+  for (const ChallengeEntry& directory : plan.directories) taken.insert(normalPath(directory.path));
   for (const ChallengeFile& file : plan.files) {
-    if (!taken.insert(normalPath(file.path)).second) {
+    if (!taken.insert(normalPath(file.entry.path)).second) {
       throw ChallengeCreationError("Two parts of the challenge would have the same path: `" +
-                                   file.path + std::string(backtickText));
+                                   file.entry.path + std::string(backtickText));
     }
   }
 }
 
-// A path can be created when its parent is a directory already or one made before it.
-bool parentWillBeThere(const fs::path& normal, const std::set<fs::path>& madeBefore) {
-  const fs::path parent = parentPath(normal);
-  return madeBefore.count(parent) > 0 || entryAt(parent.string()) == Entry::Directory;
+// What stands at a path of the plan: the challenge directory is taken as the user named
+// it, links followed; below it a symbolic link is seen as one.
+Entry plannedEntryAt(const ChallengeEntry& entry) {
+  return entryAt(entry.path, entry.relative.empty() ? Links::Followed : Links::Seen);
+}
+
+// A path can be created when its parent is a directory already or one made before it; a
+// parent that is a symbolic link is refused.
+void requireParent(const ChallengeEntry& entry, std::string_view action, const ChallengePlan& plan,
+                   const std::set<fs::path>& madeBefore) {
+  const fs::path parent = parentPath(normalPath(entry.path));
+  if (madeBefore.count(parent) > 0) return;
+  const bool belowChallenge = !entry.relative.empty() && parent != normalPath(plan.directory);
+  switch (entryAt(parent.string(), belowChallenge ? Links::Seen : Links::Followed)) {
+    case Entry::Directory:
+      return;
+    case Entry::Link:
+      failOnLink(action, entry.path, parent.string());
+    case Entry::None:
+    case Entry::Other:
+      failOnPath(action, entry.path, ENOENT);
+  }
 }
 
 void checkEverythingCanBeCreated(const ChallengePlan& plan) {
   std::set<fs::path> directories;
-  for (const std::string& directory : plan.directories) {
-    const fs::path normal = normalPath(directory);
-    switch (entryAt(directory)) {
+  for (const ChallengeEntry& directory : plan.directories) {
+    switch (plannedEntryAt(directory)) {
       case Entry::Directory:
         break;
+      case Entry::Link:
+        failOnLink(kCannotCreateDirectory, directory.path, directory.path);
       case Entry::Other:
-        failOnPath(kCannotCreateDirectory, directory, EEXIST);
+        failOnPath(kCannotCreateDirectory, directory.path, EEXIST);
       case Entry::None:
-        if (!parentWillBeThere(normal, directories)) failOnPath(kCannotCreateDirectory, directory, ENOENT);
+        requireParent(directory, kCannotCreateDirectory, plan, directories);
         break;
     }
-    directories.insert(normal);
+    directories.insert(normalPath(directory.path));
   }
   for (const ChallengeFile& file : plan.files) {
-    switch (entryAt(file.path)) {
+    switch (entryAt(file.entry.path)) {
       case Entry::Directory:
-        failOnPath(kCannotCreateFile, file.path, EISDIR);
+        failOnPath(kCannotCreateFile, file.entry.path, EISDIR);
+      case Entry::Link:
       case Entry::Other:
-        throw VantuException(failure::FileAlreadyThere{file.path});
+        throw VantuException(failure::FileAlreadyThere{file.entry.path});
       case Entry::None:
-        if (!parentWillBeThere(normalPath(file.path), directories)) {
-          failOnPath(kCannotCreateFile, file.path, ENOENT);
-        }
+        requireParent(file.entry, kCannotCreateFile, plan, directories);
         break;
     }
   }
@@ -242,17 +405,18 @@ void createChallenge(bool withDataFiles, const std::string& directory,
   const ChallengePlan plan = planChallenge(withDataFiles, directory, specification);
   checkNoPathIsPlannedTwice(plan);
   checkEverythingCanBeCreated(plan);
-  for (const std::string& path : plan.directories) makeDirectory(path);
-  for (const ChallengeFile& file : plan.files) writeNewFile(file);
+  const ChallengeRoot root(plan.directory);
+  for (const ChallengeEntry& directory : plan.directories) root.makeDirectory(directory);
+  for (const ChallengeFile& file : plan.files) root.writeNewFile(file);
 }
 
 std::string configContents(std::string_view testName, const std::vector<EvaluationScheme>& schemes,
                            const FormattingOptions& formatting, const SampleChallengeData& sample) {
   std::vector<std::string> optionTexts;
   for (const EvaluationScheme& scheme : schemes) {
-    optionTexts.push_back("--metric " + configWord(showEvaluationScheme(scheme)));
+    optionTexts.push_back("--metric " + configWord("metric", showEvaluationScheme(scheme)));
   }
-  if (testName != defaultTestName) optionTexts.push_back(" --test-name " + configWord(testName));
+  if (testName != defaultTestName) optionTexts.push_back(" --test-name " + configWord("test name", testName));
   if (formatting.decimalPlaces) optionTexts.push_back("--precision " + std::to_string(*formatting.decimalPlaces));
   if (formatting.asPercentage) optionTexts.push_back("--show-as-percentage");
   if (sample.inHeader) optionTexts.push_back(" --in-header " + std::string(kInHeaderFile));

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "data/sources/smart_source.hpp"
+#include "support/paths.hpp"
 #include "support/utf8.hpp"
 #include "vantu/challenge/validation_exception.hpp"
 
@@ -92,7 +93,7 @@ EntryFilter::EntryFilter(EntryType type, const std::vector<std::string>& pattern
 
 bool EntryFilter::accepts(std::string_view path, EntryType type) const {
   if (type != type_) return false;
-  const std::string_view name = lastPathComponent(path);
+  const std::string_view name = support::lastPathComponent(path);
   return std::any_of(patterns_.begin(), patterns_.end(),
                      [name](const support::NamePattern& pattern) { return pattern.matches(name); });
 }
@@ -104,7 +105,7 @@ std::vector<std::string> findTopLevel(const std::string& start, const EntryFilte
   if (filter.accepts(start, startType)) found.push_back(start);
   if (startType != EntryType::Directory) return found;
   for (const std::string& name : sortedEntryNames(start, errors)) {
-    const std::string path = joinPath(start, name);
+    const std::string path = support::joinPath(start, name);
     EntryType type{};
     if (entryType(path, type, errors) && filter.accepts(path, type)) found.push_back(path);
   }

@@ -66,9 +66,12 @@ void checkUncommittedChanges() {
 void checkTrackingBranch() {
   runInteractively({"fetch"});  // on failure the last fetched state serves
   const std::string head = gitQuery({"rev-parse", "HEAD"});
-  const ProgramEnd upstream = runSilently({"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{u}"});
+  // The upstream by its full name ("refs/remotes/..."), which git cannot take for an
+  // option whatever the remote and branch are called ("-x", "--upload-pack=...").
+  const ProgramEnd upstream = runSilently({"rev-parse", "--symbolic-full-name", "@{u}"});
   if (!upstream.succeeded()) failWithError("No tracking branch found, use `git push -u origin BRANCH_NAME`");
-  const std::string upstreamCommit = gitQuery({"rev-parse", std::string(support::firstLine(upstream.output))});
+  const std::string upstreamCommit =
+      gitQuery({"rev-parse", "--verify", "--end-of-options", std::string(support::firstLine(upstream.output))});
   if (head != upstreamCommit) failWithError("Changes are not merged with remote branch.");
 }
 

@@ -1,10 +1,12 @@
 #include "vantu/challenge/inference.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "data/sources/header.hpp"
+#include "support/paths.hpp"
 #include "support/results_output.hpp"
 #include "data/sources/smart_source.hpp"
 #include "vantu/inputs/output_order.hpp"
@@ -40,7 +42,7 @@ std::vector<OutputFile> outputFiles(const VantuSpecification& specification, con
     const auto* source = std::get_if<SmartSourceSpec>(&resolution);
     const auto* file = source != nullptr ? std::get_if<FilePathSpec>(source) : nullptr;
     if (file == nullptr) continue;
-    files.push_back(OutputFile{file->path, std::string(lastPathComponent(file->path)), nullptr});
+    files.push_back(OutputFile{file->path, std::string(support::lastPathComponent(file->path)), nullptr});
   }
   if (files.empty()) {
     throw std::runtime_error("--infer needs output files out-*.tsv or out-*.jsonl (optionally compressed) in " +
@@ -131,13 +133,17 @@ ModelMixer::ModelMixer(SimpleMixEnsembleModel model, const std::vector<std::stri
 void ModelMixer::appendMixedLine(const std::vector<std::string>& lines, std::string& out) const {
   for (std::size_t r = 0; r < positions_.size(); ++r) {
     if (r > 0) out += ' ';
-    appendAllMatches(model_.simpleMixEnsembleRules[r].ruleRegex, lines.at(positions_[r]), out);
+    try {
+      appendAllMatches(model_.simpleMixEnsembleRules[r].ruleRegex, lines.at(positions_[r]), out);
+    } catch (const support::RegexLimitExceeded& limit) {
+      throw RuleLimitExceeded(limit, positions_[r]);
+    }
   }
 }
 
 void inferWithModel(const std::string& modelPath, const VantuSpecification& specification, std::ostream& out) {
   SimpleMixEnsembleModel model = readModelFile(modelPath);
-  const std::string testDirectory = joinPath(specification.outDirectory, specification.testName);
+  const std::string testDirectory = support::joinPath(specification.outDirectory, specification.testName);
   std::vector<OutputFile> files = outputFiles(specification, testDirectory);
   std::vector<std::string> names;
   for (const OutputFile& file : files) names.push_back(file.name);
@@ -147,8 +153,13 @@ void inferWithModel(const std::string& modelPath, const VantuSpecification& spec
 
   BufferedWriter writer(out);
   std::vector<std::string> lines(files.size());
-  while (nextLines(files, lines)) {
-    mixer.appendMixedLine(lines, writer.buffer());
+  for (std::uint64_t lineNumber = 1; nextLines(files, lines); ++lineNumber) {
+    try {
+      mixer.appendMixedLine(lines, writer.buffer());
+    } catch (const RuleLimitExceeded& limit) {
+      throw std::runtime_error(std::string(limit.what()) + " on line " + std::to_string(lineNumber) + " of " +
+                               quoted(files[limit.output()].path));
+    }
     writer.finishLine();
   }
 }

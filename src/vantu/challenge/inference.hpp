@@ -8,10 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "support/regex.hpp"
 #include "vantu/challenge/model.hpp"
 #include "vantu/inputs/options.hpp"
 
 namespace vantu {
+
+// A rule whose search the matcher could not complete: the matcher's message, and the
+// position of the rule's output among the outputs read.
+class RuleLimitExceeded : public std::runtime_error {
+ public:
+  RuleLimitExceeded(const support::RegexLimitExceeded& limit, std::size_t output)
+      : std::runtime_error(limit.what()), output_(output) {}
+  std::size_t output() const { return output_; }
+
+ private:
+  std::size_t output_;
+};
 
 // The rules of a model, each tied to the position of its output among the outputs read.
 class ModelMixer {
@@ -24,7 +37,7 @@ class ModelMixer {
 
   // Appends the mixed line of one step (no LINE FEED): for each rule in order, every whole
   // match of its expression in the line of its output, concatenated; the rules' texts
-  // joined by one blank (empty texts too).
+  // joined by one blank (empty texts too). Throws RuleLimitExceeded.
   void appendMixedLine(const std::vector<std::string>& lines, std::string& out) const;
 
  private:
@@ -36,8 +49,9 @@ class ModelMixer {
 // specification's out directory, test name and out file (each with the output header
 // when one is given), and writes one mixed line per step to `out`. Every output must have
 // the same number of lines: the first one left with lines when another has ended is
-// reported. Throws ModelFileError, VantuException (NoHeaderFile) and std::runtime_error;
-// the lines made before a failure are written.
+// reported, and so is a rule that exceeds the match limit, naming the line and its file.
+// Throws ModelFileError, VantuException (NoHeaderFile) and std::runtime_error; the lines
+// made before a failure are written.
 void inferWithModel(const std::string& modelPath, const VantuSpecification& specification, std::ostream& out);
 
 }  // namespace vantu

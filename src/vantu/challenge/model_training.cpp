@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/fatal.hpp"
+#include "support/paths.hpp"
 #include "vantu/evaluation/evaluation.hpp"
 #include "vantu/metrics/value_choice.hpp"
 
@@ -26,7 +27,7 @@ std::vector<const MetricResult*> resultRow(const std::vector<OutputResults>& out
 }
 
 std::string outputName(const SmartSourceSpec& source, const EvaluationScheme& scheme) {
-  if (const auto* file = std::get_if<FilePathSpec>(&source)) return std::string(lastPathComponent(file->path));
+  if (const auto* file = std::get_if<FilePathSpec>(&source)) return std::string(support::lastPathComponent(file->path));
   throw std::runtime_error("--train names the best output by its file name, but the best output for `" +
                            evaluationSchemeName(scheme) + "` is no file: `" + recoverPath(source) + "`");
 }

@@ -24,6 +24,9 @@ void refuseProhibitedBranch(const std::string& branch) {
 
 bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
 
+// The Brinoc instance must begin its answer within this time.
+constexpr long kAnswerTimeoutSeconds = 30;
+
 }  // namespace
 
 std::string submissionUrl(std::string_view host) {
@@ -64,9 +67,12 @@ void submitToPlatform(const std::optional<std::string>& host, const std::optiona
             << "Please wait, it may take some time" << std::endl;
   const SubmissionForm form =
       submissionForm(challengeNameOf(workingDirectory), branch, resolvedToken, repositoryUrl, gitAnnexRemote);
-  const long status = support::postUrlEncodedForm(url, form, [](std::string_view piece) {
-    std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-  });
+  support::HttpClientSettings settings;
+  settings.answerTimeoutSeconds = kAnswerTimeoutSeconds;
+  const long status = support::postUrlEncodedForm(
+      url, form,
+      [](std::string_view piece) { std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size())); },
+      settings);
   std::cout << '\n';
   if (!isSuccessStatus(status)) {
     std::cout.flush();

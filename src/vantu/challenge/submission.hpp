@@ -28,7 +28,8 @@ SubmissionForm submissionForm(std::string challenge, std::string branch, std::st
 
 // Refuses (SubmissionRefusal) without a host, on the branches "master" and "dont-peek",
 // with uncommitted changes or commits not on the tracking branch; then posts the form and
-// prints the answer's body on standard output, followed by a LINE FEED. An answer whose
+// prints the answer's body on standard output, followed by a LINE FEED. An answer that
+// has not begun 30 s after the request was sent is given up (an error), and one whose
 // status is not 2xx is an error naming the status, after its body has been printed.
 void submitToPlatform(const std::optional<std::string>& host, const std::optional<std::string>& token,
                       const std::optional<std::string>& gitAnnexRemote);

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
+#include "support/descriptor.hpp"
 #include "support/file_output.hpp"
 #include "support/process.hpp"
 #include "support/terminal_input.hpp"
@@ -28,33 +30,15 @@ std::string symbolicLinkRefusal(const std::string& refusal) {
   return refusal + ": it is a symbolic link, which is never followed";
 }
 
-// Closes the descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return fd_; }
-  // Hands the descriptor over to a caller that closes it.
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-// Restricts an open regular file to its owner. The refusal, with the reason when it is
-// about the permissions, or nothing when all is well.
-std::optional<std::string> restrictToOwner(int fd, const std::string& refusal) {
+// The token file must be the repository's own: a regular file with no other hard link
+// (which would make it some other file's text), owned by the user, and restricted to its
+// owner (a file readable by others is restricted first). The refusal, with its reason, or
+// nothing when all is well.
+std::optional<std::string> ownTokenFileRefusal(int fd, const std::string& refusal) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return refusal;
+  if (status.st_nlink != 1) return refusal + ": it has other hard links, so it may be another file";
+  if (status.st_uid != ::geteuid()) return refusal + ": it belongs to another user";
   if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) return std::nullopt;
   if (::fchmod(fd, status.st_mode & kOwnerOnly) == 0) return std::nullopt;
   return refusal + ": others may access it and its permissions cannot be restricted to the owner";
@@ -86,28 +70,29 @@ void askToOverwrite() {
 std::optional<std::string> readTokenFile() {
   const std::string path = tokenFilePath();
   // Not blocking on a FIFO put in the file's place; the regular-file check refuses it.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
+  const support::Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.isOpen()) {
     if (errno == ENOENT) return std::nullopt;
     if (errno == ELOOP) failWithError(symbolicLinkRefusal(readRefusal()));
     failWithError(readRefusal());
   }
-  if (const std::optional<std::string> refusal = restrictToOwner(file.get(), readRefusal())) failWithError(*refusal);
+  if (const std::optional<std::string> refusal = ownTokenFileRefusal(file.get(), readRefusal())) {
+    failWithError(*refusal);
+  }
   std::optional<std::string> token = readFirstLine(file.get());
   if (!token) failWithError(readRefusal());
   return token;
 }
 
+// The token is written to a new file beside the token file, made for the owner alone, and
+// renamed over it: nothing is ever written through what stood at the token file's path.
 void writeTokenFile(const std::string& token) {
   const std::string path = tokenFilePath();
-  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kOwnerOnly));
-  if (file.get() < 0) {
-    if (errno == ELOOP) failWithError(symbolicLinkRefusal(writeRefusal()));
-    failWithError(writeRefusal());
-  }
-  // Restricted before the old text goes and the token comes in.
-  if (const std::optional<std::string> refusal = restrictToOwner(file.get(), writeRefusal())) failWithError(*refusal);
-  if (::ftruncate(file.get(), 0) != 0 || support::writeAllAndClose(file.release(), token) != 0) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) failWithError(writeRefusal());
+  if (support::writeAllAndClose(fd, token) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
     failWithError(writeRefusal());
   }
 }

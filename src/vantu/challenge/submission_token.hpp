@@ -13,13 +13,14 @@ namespace vantu {
 inline constexpr std::string_view tokenFileName = ".token";
 
 // The first line of the token file, or nothing when there is none. The file is never
-// followed when it is a symbolic link; one readable by others is restricted to its owner
-// first (mode 0600). Refuses ("Unable to read .token file") anything else that keeps it
-// from being read.
+// followed when it is a symbolic link, and read only when it is a regular file with one
+// link, owned by the user; one readable by others is restricted to its owner first (mode
+// 0600). Refuses ("Unable to read .token file", with the reason) anything else.
 std::optional<std::string> readTokenFile();
 
 // The token file holding exactly `token` (no LINE FEED), readable and writable by its
-// owner only. Refuses ("Unable to write .token file") a symbolic link or any failure.
+// owner only: a new file in the same directory, renamed over the old one. Refuses
+// ("Unable to write .token file") any failure.
 void writeTokenFile(const std::string& token);
 
 // The token to send: --token when given (the file is created, or overwritten when the user

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "data/sources/smart_source.hpp"
+#include "support/paths.hpp"
 #include "vantu/challenge/best_possible_value.hpp"
 #include "vantu/challenge/challenge_search.hpp"
 #include "vantu/challenge/validation_exception.hpp"
@@ -27,11 +27,11 @@ struct RequiredFiles {
 };
 
 RequiredFiles requireTopLevelFiles(const std::string& challengeDirectory) {
-  RequiredFiles files{joinPath(challengeDirectory, "config.txt"), joinPath(challengeDirectory, ".gitignore"),
-                      joinPath(challengeDirectory, "README.md")};
-  if (!fileExists(files.config)) throw ValidationException(validation::NoConfigFile{files.config});
-  if (!fileExists(files.gitignore)) throw ValidationException(validation::NoGitignoreFile{files.gitignore});
-  if (!fileExists(files.readme)) throw ValidationException(validation::NoReadmeFile{files.readme});
+  RequiredFiles files{support::joinPath(challengeDirectory, "config.txt"), support::joinPath(challengeDirectory, ".gitignore"),
+                      support::joinPath(challengeDirectory, "README.md")};
+  if (!support::fileExists(files.config)) throw ValidationException(validation::NoConfigFile{files.config});
+  if (!support::fileExists(files.gitignore)) throw ValidationException(validation::NoGitignoreFile{files.gitignore});
+  if (!support::fileExists(files.readme)) throw ValidationException(validation::NoReadmeFile{files.readme});
   return files;
 }
 
@@ -66,7 +66,7 @@ void validateTestDirectory(const std::string& testDirectory, const Metric& first
 // gets the best-value check alone.
 void validateTrainDirectory(const std::string& trainDirectory, const VantuSpecification& specification,
                             std::ostream& out, std::ostream& errors) {
-  if (!directoryExists(trainDirectory)) return;
+  if (!support::directoryExists(trainDirectory)) return;
   if (!findTopLevel(trainDirectory, trainFileFilter(), errors).empty()) {
     for (const char* line : oldStyleTrainWarning) out << line << '\n';
     return;
@@ -78,14 +78,15 @@ void validateTrainDirectory(const std::string& trainDirectory, const VantuSpecif
 
 void validateChallenge(const std::string& challengeDirectory, const VantuSpecification& specification,
                        std::ostream& out, std::ostream& errors) {
-  if (!directoryExists(challengeDirectory)) {
+  if (!support::directoryExists(challengeDirectory)) {
     throw ValidationException(validation::NoChallengeDirectory{challengeDirectory});
   }
   const RequiredFiles files = requireTopLevelFiles(challengeDirectory);
   requireSchemeOfPriorityOne(specification.metrics);
-  checkFileText(files.config);
-  checkFileText(files.gitignore);
-  checkFileText(files.readme);
+  for (const std::string* file : {&files.config, &files.gitignore, &files.readme}) {
+    refuseLinkOutOfChallenge(challengeDirectory, *file);
+    checkFileText(*file);
+  }
 
   const std::vector<std::string> testDirectories = findTopLevel(challengeDirectory, testDirectoryFilter(), errors);
   if (testDirectories.empty()) throw ValidationException(validation::NoTestDirectories{});
@@ -94,7 +95,7 @@ void validateChallenge(const std::string& challengeDirectory, const VantuSpecifi
   for (const std::string& testDirectory : testDirectories) {
     validateTestDirectory(testDirectory, firstMetric, specification, errors);
   }
-  validateTrainDirectory(joinPath(challengeDirectory, "train"), specification, out, errors);
+  validateTrainDirectory(support::joinPath(challengeDirectory, "train"), specification, out, errors);
 }
 
 }  // namespace vantu

@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "data/sources/smart_source.hpp"
 #include "support/always_false.hpp"
 #include "support/number_text.hpp"
+#include "support/paths.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/vantu_exception.hpp"
 
@@ -37,6 +37,8 @@ constexpr std::string_view sentenceOf() {
   else if constexpr (std::is_same_v<Case, NoMetricOfPriorityOne>) return "No metric has priority 1";
   else if constexpr (std::is_same_v<Case, NotARegularFile>)
     return "Not a regular file (a pipe, device or socket cannot be validated)";
+  else if constexpr (std::is_same_v<Case, LeadsOutOfTheChallenge>)
+    return "Leads out of the challenge directory (a link to a file outside it is not published)";
   else static_assert(support::kAlwaysFalse<Case>, "every case has its sentence");
 }
 
@@ -78,11 +80,11 @@ ValidationException::ValidationException(ValidationExceptionCase exceptionCase)
     : case_(std::move(exceptionCase)), text_(showValidationException(case_)) {}
 
 void throwValidationNoInputFile(const std::string& testDirectory) {
-  throw VantuException(failure::NoInputFile{joinPath(testDirectory, std::string(defaultInputFile))});
+  throw VantuException(failure::NoInputFile{support::joinPath(testDirectory, std::string(defaultInputFile))});
 }
 
 void throwValidationNoExpectedFile(const std::string& testDirectory) {
-  throw VantuException(failure::NoExpectedFile{joinPath(testDirectory, std::string(defaultExpectedFile))});
+  throw VantuException(failure::NoExpectedFile{support::joinPath(testDirectory, std::string(defaultExpectedFile))});
 }
 
 }  // namespace vantu

@@ -54,6 +54,9 @@ VANTU_VALIDATION_FIXED_CASE(NoMetricOfPriorityOne);
 // A file that validation reads is a pipe, a device or a socket, which could be read
 // without end.
 VANTU_VALIDATION_PATH_CASE(NotARegularFile);
+// A file that validation would read is a link that leads out of the challenge directory,
+// so what it shows is not what is published.
+VANTU_VALIDATION_PATH_CASE(LeadsOutOfTheChallenge);
 
 #undef VANTU_VALIDATION_PATH_CASE
 #undef VANTU_VALIDATION_PATHS_CASE
@@ -67,7 +70,8 @@ using ValidationExceptionCase =
                  validation::NoTestDirectories, validation::TooManyInputFiles, validation::TooManyExpectedFiles,
                  validation::OutputFileDetected, validation::CharacterCRDetected, validation::SpaceSuffixDetect,
                  validation::VaryingNumberOfColumns, validation::BestPossibleValueNotObtainedWithExpectedData,
-                 validation::NoMetricOfPriorityOne, validation::NotARegularFile>;
+                 validation::NoMetricOfPriorityOne, validation::NotARegularFile,
+                 validation::LeadsOutOfTheChallenge>;
 
 std::string showValidationException(const ValidationExceptionCase& exceptionCase);
 

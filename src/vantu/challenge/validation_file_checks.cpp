@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -20,7 +22,26 @@ std::size_t columnCount(std::string_view line) {
   return static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
 }
 
+// The path with every link resolved, or nothing when it does not resolve.
+std::optional<std::string> resolvedPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
+}
+
+bool liesWithin(std::string_view path, std::string_view directory) {
+  if (directory == "/") return true;
+  return path.starts_with(directory) && (path.size() == directory.size() || path[directory.size()] == '/');
+}
+
 }  // namespace
+
+void refuseLinkOutOfChallenge(const std::string& challengeDirectory, const std::string& path) {
+  const std::optional<std::string> root = resolvedPath(challengeDirectory);
+  const std::optional<std::string> target = resolvedPath(path);
+  if (!root || !target || liesWithin(*target, *root)) return;
+  throw ValidationException(validation::LeadsOutOfTheChallenge{path});
+}
 
 support::ByteSourcePtr openChallengeText(const std::string& path) {
   return support::strictUtf8(support::autoDecompress(support::openFileBytes(path)));

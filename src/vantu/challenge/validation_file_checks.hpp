@@ -32,6 +32,12 @@ FileSurvey surveyChallengeFile(const std::string& path);
 // anywhere. Returns what the reading found.
 FileSurvey checkFileText(const std::string& path);
 
+// Validation checks what will be published, which a link out of the challenge is not:
+// LeadsOutOfTheChallenge when `path`, its links followed, lies outside the challenge
+// directory (its links followed too). Nothing is read; a path that does not resolve is
+// left to the checks that follow.
+void refuseLinkOutOfChallenge(const std::string& challengeDirectory, const std::string& path);
+
 // VaryingNumberOfColumns when the lines of the surveyed file differ in their number of
 // columns.
 void checkColumnCount(const std::string& path, const FileSurvey& survey);

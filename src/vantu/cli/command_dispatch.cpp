@@ -10,21 +10,9 @@
 
 #include "support/fatal.hpp"
 #include "support/out_of_memory.hpp"
+#include "vantu/cli/commands.hpp"
 #include "vantu/cli/config_file.hpp"
-#include "vantu/cli/diff_command.hpp"
-#include "vantu/cli/infer_command.hpp"
-#include "vantu/cli/init_command.hpp"
-#include "vantu/cli/just_tokenize_command.hpp"
-#include "vantu/cli/line_by_line_command.hpp"
-#include "vantu/cli/list_metrics_command.hpp"
-#include "vantu/cli/most_worsening_features_command.hpp"
-#include "vantu/cli/oracle_command.hpp"
-#include "vantu/cli/plain_evaluation_command.hpp"
-#include "vantu/cli/submit_command.hpp"
-#include "vantu/cli/train_command.hpp"
-#include "vantu/cli/validate_command.hpp"
-#include "vantu/cli/version_command.hpp"
-#include "vantu/cli/worst_features_command.hpp"
+#include "vantu/cli/thread_count.hpp"
 
 namespace vantu {
 
@@ -103,7 +91,9 @@ RunOutcome parseOptionsAndRun(const std::vector<std::string>& arguments) {
   OptionsParseResult parsed =
       support::duringStep("reading the options", [&] { return parseOptionsWithConfig(true, arguments); });
   if (auto* failure = std::get_if<support::ParseFailure>(&parsed)) return std::move(*failure);
-  return runCommand(std::get<VantuOptions>(parsed));
+  VantuOptions& options = std::get<VantuOptions>(parsed);
+  options.specification.threads = runThreadCount();
+  return runCommand(options);
 }
 
 }  // namespace vantu

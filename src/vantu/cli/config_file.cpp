@@ -1,49 +1,53 @@
 #include "vantu/cli/config_file.hpp"
 
-#include <algorithm>
 #include <array>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 
-#include "data/sources/smart_source.hpp"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/descriptor.hpp"
 #include "support/line_stream.hpp"
+#include "support/paths.hpp"
 #include "support/utf8.hpp"
+#include "vantu/challenge/validation_exception.hpp"
+#include "vantu/challenge/validation_file_checks.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
 namespace {
 
-// The text of config.txt; no longer than the longest line any reader takes, so that a
-// config.txt that never ends (a link to /dev/zero) cannot take all the memory there is.
+// The text of config.txt; no longer than the longest line any reader takes. What stands
+// there is looked at before anything is read (opened without blocking, so that a FIFO
+// cannot hold the run): only a regular file is read.
 std::string readConfigText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open `" + path + "'");
+  const support::Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.isOpen()) throw std::runtime_error("cannot open `" + path + "'");
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) throw std::runtime_error("cannot read `" + path + "'");
+  if (!S_ISREG(status.st_mode)) throw ValidationException(validation::NotARegularFile{path});
   std::string text;
   std::array<char, 64 * 1024> buffer;
-  while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0) {
-    text.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
+  while (true) {
+    const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("cannot read `" + path + "'");
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(count));
     if (text.size() > support::kMaxLineLength) {
       throw std::runtime_error("longer than " + std::string(support::kMaxLineLengthText) + ": `" + path + "'");
     }
   }
-  if (file.bad()) throw std::runtime_error("cannot read `" + path + "'");
   if (!support::isValidUtf8(text)) throw std::runtime_error("not a UTF-8 text: `" + path + "'");
   return text;
-}
-
-// A challenge's config.txt comes with the challenge, from whoever published it, so it may
-// set evaluation options only: no command, none of the settings of a submission to the
-// platform, and no file to be written.
-bool mayStandInConfig(const TakenOption& option) {
-  static constexpr std::string_view commandLineOnly[] = {"brinoc-host", "token",
-                                                         "brinoc-git-annex-remote", "plot-graph"};
-  return !option.selectsCommand &&
-         std::find(std::begin(commandLineOnly), std::end(commandLineOnly), option.longName) ==
-             std::end(commandLineOnly);
 }
 
 std::string configRefusal(const TakenOption& option, const std::string& path) {
@@ -59,10 +63,21 @@ void refuseCommandLineOnlyOptions(const std::vector<std::string>& words, std::si
                                   const std::string& path) {
   for (const TakenOption& option : takenOptions(words)) {
     if (option.word >= configWordCount) break;
-    if (!mayStandInConfig(option)) {
+    if (!option.mayStandInConfig) {
       throw VantuException(failure::OtherException{configRefusal(option, path)});
     }
   }
+}
+
+std::string configDirectory(const VantuOptions& options) {
+  const VantuSpecification& specification = options.specification;
+  return specification.expectedDirectory.value_or(specification.outDirectory);
+}
+
+// --validate checks what will be published: it reads no config.txt that leads out of the
+// challenge.
+bool validatesTheChallenge(const VantuOptions& options) {
+  return options.specialCommand && std::holds_alternative<special::Validate>(*options.specialCommand);
 }
 
 }  // namespace
@@ -70,8 +85,10 @@ void refuseCommandLineOnlyOptions(const std::vector<std::string>& words, std::si
 OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std::string>& arguments) {
   OptionsParseResult first = parseOptions(arguments);
   if (!readConfig || std::holds_alternative<support::ParseFailure>(first)) return first;
-  const std::string path = configFilePath(std::get<VantuOptions>(first));
-  if (!fileExists(path)) return first;
+  const VantuOptions& options = std::get<VantuOptions>(first);
+  const std::string path = configFilePath(options);
+  if (!support::fileExists(path)) return first;
+  if (validatesTheChallenge(options)) refuseLinkOutOfChallenge(configDirectory(options), path);
   std::vector<std::string> combined = configWords(readConfigText(path));
   const std::size_t configWordCount = combined.size();
   combined.insert(combined.end(), arguments.begin(), arguments.end());
@@ -80,9 +97,7 @@ OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std
 }
 
 std::string configFilePath(const VantuOptions& options) {
-  const VantuSpecification& specification = options.specification;
-  return joinPath(specification.expectedDirectory.value_or(specification.outDirectory),
-                  std::string(configFileName));
+  return support::joinPath(configDirectory(options), std::string(configFileName));
 }
 
 std::vector<ConfigToken> tokenizeConfigText(std::string_view text) {

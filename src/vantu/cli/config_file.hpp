@@ -15,8 +15,11 @@ namespace vantu {
 // Parses the arguments; when that succeeds and `readConfig` is on, looks for config.txt
 // (configFilePath) and, when it is a file, parses its words followed by the arguments
 // again, without reading config.txt a second time. A config.txt that cannot be read or is
-// not UTF-8 raises std::runtime_error naming its path. A config.txt may set evaluation
-// options only: one that gives a command option, --brinoc-host, --token,
+// not UTF-8 raises std::runtime_error naming its path; one that is not a regular file (a
+// FIFO, a device) is not read but raises ValidationException NotARegularFile; for
+// --validate, one that leads out of the challenge directory raises LeadsOutOfTheChallenge.
+// A config.txt may set evaluation options only (those whose row in the option table
+// allows it): one that gives a command option, --brinoc-host, --token,
 // --brinoc-git-annex-remote or --plot-graph raises VantuException naming the option and
 // its path, before the combined words are parsed.
 OptionsParseResult parseOptionsWithConfig(bool readConfig, const std::vector<std::string>& arguments);

@@ -1,4 +1,4 @@
-#include "vantu/cli/diff_command.hpp"
+#include "vantu/cli/commands.hpp"
 
 #include "vantu/line_by_line/diff.hpp"
 

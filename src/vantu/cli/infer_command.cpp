@@ -1,4 +1,4 @@
-#include "vantu/cli/infer_command.hpp"
+#include "vantu/cli/commands.hpp"
 
 #include <iostream>
 

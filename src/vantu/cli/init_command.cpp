@@ -1,4 +1,4 @@
-#include "vantu/cli/init_command.hpp"
+#include "vantu/cli/commands.hpp"
 
 #include "support/fatal.hpp"
 #include "vantu/challenge/challenge_creation.hpp"

@@ -1,4 +1,4 @@
-#include "vantu/cli/line_by_line_command.hpp"
+#include "vantu/cli/commands.hpp"
 
 #include "vantu/line_by_line/line_by_line.hpp"
 #include "vantu/line_by_line/marked_line_by_line.hpp"

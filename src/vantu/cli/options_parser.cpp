@@ -226,6 +226,13 @@ OptionDeclaration inGroup(OptionDeclaration option, int group) {
   return option;
 }
 
+// An option that a challenge's config.txt may give: one that sets how the evaluation goes,
+// never a command, a platform setting or a file to be written.
+OptionDeclaration alsoInConfig(OptionDeclaration option) {
+  option.mayStandInConfig = true;
+  return option;
+}
+
 std::vector<OptionDeclaration> commandOptions(std::optional<SpecialCommand>& cmd) {
   return {
       command("init", std::nullopt, "Init a sample Brinoc challenge rather than run an evaluation",
@@ -277,67 +284,74 @@ std::vector<OptionDeclaration> commandOptions(std::optional<SpecialCommand>& cmd
 
 std::vector<OptionDeclaration> orderingAndFilterOptions(VantuOptions& o) {
   return {
-      inGroup(flag("sort", 's',
-                   "When in line-by-line or diff mode, sort the results from the worst to the best",
-                   ordering(o.resultOrdering, ResultOrdering::FirstTheWorst)),
-              kOrderingGroup),
-      inGroup(flag("reverse-sort", 'r',
-                   "When in line-by-line or diff mode, sort the results from the best to the worst",
-                   ordering(o.resultOrdering, ResultOrdering::FirstTheBest)),
-              kOrderingGroup),
-      valued("filter", std::nullopt, "FEATURE",
-             "When in line-by-line or diff mode, show only items with a given feature",
-             intoOptionalText(o.featureFilter)),
+      alsoInConfig(
+          inGroup(flag("sort", 's',
+                       "When in line-by-line or diff mode, sort the results from the worst to the best",
+                       ordering(o.resultOrdering, ResultOrdering::FirstTheWorst)),
+                  kOrderingGroup)),
+      alsoInConfig(
+          inGroup(flag("reverse-sort", 'r',
+                       "When in line-by-line or diff mode, sort the results from the best to the worst",
+                       ordering(o.resultOrdering, ResultOrdering::FirstTheBest)),
+                  kOrderingGroup)),
+      alsoInConfig(valued("filter", std::nullopt, "FEATURE",
+                          "When in line-by-line or diff mode, show only items with a given feature",
+                          intoOptionalText(o.featureFilter))),
   };
 }
 
 std::vector<OptionDeclaration> specificationOptions(VantuSpecification& s, MetricOptionValues& m) {
   return {
-      withDefault(valued("out-directory", std::nullopt, "OUT-DIRECTORY",
-                         "Directory with test results to be evaluated", intoText(s.outDirectory)),
-                  quotedDefault(defaultOutDirectory)),
-      valued("expected-directory", std::nullopt, "EXPECTED-DIRECTORY",
-             "Directory with expected test results (the same as OUT-DIRECTORY, if not given)",
-             intoOptionalText(s.expectedDirectory)),
-      withDefault(valued("test-name", 't', "NAME",
-                         "Test name (i.e. subdirectory with results or expected results)",
-                         intoText(s.testName)),
-                  quotedDefault(defaultTestName)),
-      valued("selector", std::nullopt, "JSON_PATH", "Selector to an item to be considered",
-             selectorInto(s.selector)),
-      withDefault(valued("out-file", 'o', "OUT", "The name of the file to be evaluated",
-                         intoText(s.outFile)),
-                  quotedDefault(defaultOutFile)),
-      repeatable(valued("alt-out-file", std::nullopt, "OUT",
-                        "Alternative output file, makes sense only for some options, e.g. "
-                        "--oracle-item-based",
-                        altOutFileInto(s.altOutFiles))),
-      withDefault(valued("expected-file", 'e', "EXPECTED",
-                         "The name of the file with expected results", intoText(s.expectedFile)),
-                  quotedDefault(defaultExpectedFile)),
-      withDefault(valued("input-file", 'i', "INPUT",
-                         "The name of the file with the input (applicable only for some metrics)",
-                         intoText(s.inputFile)),
-                  quotedDefault(defaultInputFile)),
-      repeatable(valued("select-metric", std::nullopt, "METRIC-NAME", "Select metric(s) by name",
-                        appendedTo(m.selectMetric))),
-      valued("alt-metric", 'a', "METRIC", "Alternative metric (overrides --metric option)",
-             altMetricInto(m.altMetric)),
-      repeatable(valued("metric", 'm', "METRIC",
-                        "Metric to be used, e.g.:" + metricHelpExamples(),
-                        appendedTo(m.metric))),
-      valued("precision", 'p', "NUMBER-OF-FRACTIONAL-DIGITS",
-             "Arithmetic precision, i.e. the number of fractional digits to be shown",
-             precisionInto(s.formattingOptions)),
-      flag("show-as-percentage", '%',
-           "Returns the result as a percentage (i.e. maximum value of 100 instead of 1)",
-           raising(s.formattingOptions.asPercentage)),
-      valued("tokenizer", 'T', "TOKENIZER",
-             "Tokenizer on expected and actual output before running evaluation (makes sense "
-             "mostly for metrics such BLEU), minimalistic, 13a, v14 and character-by-character "
-             "tokenizers are implemented so far. Will be also used for tokenizing text into "
-             "features when in --worst-features and --most-worsening-features modes.",
-             tokenizerInto(s.tokenizer)),
+      alsoInConfig(
+          withDefault(valued("out-directory", std::nullopt, "OUT-DIRECTORY",
+                             "Directory with test results to be evaluated", intoText(s.outDirectory)),
+                      quotedDefault(defaultOutDirectory))),
+      alsoInConfig(
+          valued("expected-directory", std::nullopt, "EXPECTED-DIRECTORY",
+                 "Directory with expected test results (the same as OUT-DIRECTORY, if not given)",
+                 intoOptionalText(s.expectedDirectory))),
+      alsoInConfig(withDefault(valued("test-name", 't', "NAME",
+                                      "Test name (i.e. subdirectory with results or expected results)",
+                                      intoText(s.testName)),
+                               quotedDefault(defaultTestName))),
+      alsoInConfig(valued("selector", std::nullopt, "JSON_PATH", "Selector to an item to be considered",
+                          selectorInto(s.selector))),
+      alsoInConfig(withDefault(
+          valued("out-file", 'o', "OUT", "The name of the file to be evaluated", intoText(s.outFile)),
+          quotedDefault(defaultOutFile))),
+      alsoInConfig(repeatable(valued("alt-out-file", std::nullopt, "OUT",
+                                     "Alternative output file, makes sense only for some options, e.g. "
+                                     "--oracle-item-based",
+                                     altOutFileInto(s.altOutFiles)))),
+      alsoInConfig(
+          withDefault(valued("expected-file", 'e', "EXPECTED",
+                             "The name of the file with expected results", intoText(s.expectedFile)),
+                      quotedDefault(defaultExpectedFile))),
+      alsoInConfig(
+          withDefault(valued("input-file", 'i', "INPUT",
+                             "The name of the file with the input (applicable only for some metrics)",
+                             intoText(s.inputFile)),
+                      quotedDefault(defaultInputFile))),
+      alsoInConfig(repeatable(valued("select-metric", std::nullopt, "METRIC-NAME",
+                                     "Select metric(s) by name", appendedTo(m.selectMetric)))),
+      alsoInConfig(valued("alt-metric", 'a', "METRIC", "Alternative metric (overrides --metric option)",
+                          altMetricInto(m.altMetric))),
+      alsoInConfig(
+          repeatable(valued("metric", 'm', "METRIC", "Metric to be used, e.g.:" + metricHelpExamples(),
+                            appendedTo(m.metric)))),
+      alsoInConfig(valued("precision", 'p', "NUMBER-OF-FRACTIONAL-DIGITS",
+                          "Arithmetic precision, i.e. the number of fractional digits to be shown",
+                          precisionInto(s.formattingOptions))),
+      alsoInConfig(flag("show-as-percentage", '%',
+                        "Returns the result as a percentage (i.e. maximum value of 100 instead of 1)",
+                        raising(s.formattingOptions.asPercentage))),
+      alsoInConfig(
+          valued("tokenizer", 'T', "TOKENIZER",
+                 "Tokenizer on expected and actual output before running evaluation (makes sense "
+                 "mostly for metrics such BLEU), minimalistic, 13a, v14 and character-by-character "
+                 "tokenizers are implemented so far. Will be also used for tokenizing text into "
+                 "features when in --worst-features and --most-worsening-features modes.",
+                 tokenizerInto(s.tokenizer))),
       valued("brinoc-host", std::nullopt, "BRINOC_HOST", "Submit ONLY: Brinoc instance location.",
              intoOptionalText(s.brinocHost)),
       valued("token", std::nullopt, "TOKEN",
@@ -346,40 +360,45 @@ std::vector<OptionDeclaration> specificationOptions(VantuSpecification& s, Metri
       valued("brinoc-git-annex-remote", std::nullopt, "GIT-ANNEX-REMOTE",
              "Submit ONLY: Specification of a git-annex remote.",
              intoOptionalText(s.brinocGitAnnexRemote)),
-      valued("references", std::nullopt, "FILE", "External text file referenced",
-             intoOptionalText(s.references)),
-      valued("bootstrap", 'B', "NUMBER-OF-SAMPLES",
-             "Tests on NUMBER-OF-SAMPLES bootstrap samples rather than just on the whole test set",
-             bootstrapSamplesInto(s.bootstrapSamples)),
-      valued("in-header", std::nullopt, "FILE",
-             "One-line TSV file specifying a list of field names for input files",
-             intoOptionalText(s.inHeader)),
-      valued("out-header", std::nullopt, "FILE",
-             "One-line TSV file specifying a list of field names for output and expected files",
-             intoOptionalText(s.outHeader)),
-      flag("show-preprocessed", std::nullopt,
-           "When in --line-by-line or similar modes, not just work preprocessed data, but show "
-           "them as such",
-           raising(s.showPreprocessed)),
+      alsoInConfig(valued("references", std::nullopt, "FILE", "External text file referenced",
+                          intoOptionalText(s.references))),
+      alsoInConfig(
+          valued("bootstrap", 'B', "NUMBER-OF-SAMPLES",
+                 "Tests on NUMBER-OF-SAMPLES bootstrap samples rather than just on the whole test set",
+                 bootstrapSamplesInto(s.bootstrapSamples))),
+      alsoInConfig(valued("in-header", std::nullopt, "FILE",
+                          "One-line TSV file specifying a list of field names for input files",
+                          intoOptionalText(s.inHeader))),
+      alsoInConfig(
+          valued("out-header", std::nullopt, "FILE",
+                 "One-line TSV file specifying a list of field names for output and expected files",
+                 intoOptionalText(s.outHeader))),
+      alsoInConfig(
+          flag("show-preprocessed", std::nullopt,
+               "When in --line-by-line or similar modes, not just work preprocessed data, but show "
+               "them as such",
+               raising(s.showPreprocessed))),
   };
 }
 
 std::vector<OptionDeclaration> featureOptions(BlackBoxDebuggingOptions& f) {
   return {
-      withDefault(valued("min-frequency", std::nullopt, "N", "Minimum frequency for the worst features",
-                         unboundedIntegerInto(f.minFrequency)),
-                  "1"),
-      flag("word-shapes", std::nullopt, "Consider word shapes", raising(f.wordShapes)),
-      flag("bigrams", std::nullopt, "Consider feature bigrams", raising(f.bigrams)),
-      flag("cartesian", std::nullopt,
-           "Consider Cartesian combination of all features (computationally expensive!)",
-           raising(f.cartesian)),
-      valued("min-cartesian-frequency", std::nullopt, "N",
-             "When combining features into Cartesian features, consider only features whose "
-             "frequency exceeds the threshold given",
-             unboundedIntegerInto(f.minCartesianFrequency)),
-      flag("numerical-features", std::nullopt, "Consider numerical features or field lengths",
-           raising(f.numericalFeatures)),
+      alsoInConfig(withDefault(
+          valued("min-frequency", std::nullopt, "N", "Minimum frequency for the worst features",
+                 unboundedIntegerInto(f.minFrequency)),
+          "1")),
+      alsoInConfig(flag("word-shapes", std::nullopt, "Consider word shapes", raising(f.wordShapes))),
+      alsoInConfig(flag("bigrams", std::nullopt, "Consider feature bigrams", raising(f.bigrams))),
+      alsoInConfig(flag("cartesian", std::nullopt,
+                        "Consider Cartesian combination of all features (computationally expensive!)",
+                        raising(f.cartesian))),
+      alsoInConfig(
+          valued("min-cartesian-frequency", std::nullopt, "N",
+                 "When combining features into Cartesian features, consider only features whose "
+                 "frequency exceeds the threshold given",
+                 unboundedIntegerInto(f.minCartesianFrequency))),
+      alsoInConfig(flag("numerical-features", std::nullopt,
+                        "Consider numerical features or field lengths", raising(f.numericalFeatures))),
   };
 }
 
@@ -403,8 +422,9 @@ support::ParserDescription optionsParserInfo(VantuOptions& target, MetricOptionV
                  "Plot an extra graph, applicable only for Probabilistic-MultiLabel/Soft-F-score "
                  "(LOESS function for calibration)",
                  intoOptionalText(target.plotGraph)),
-          flag("mark-worst-features", std::nullopt, "Mark worst features when in the line-by-line mode",
-               raising(target.markWorstFeatures))});
+          alsoInConfig(flag("mark-worst-features", std::nullopt,
+                            "Mark worst features when in the line-by-line mode",
+                            raising(target.markWorstFeatures)))});
   return description;
 }
 
@@ -427,7 +447,7 @@ std::vector<TakenOption> takenOptions(const std::vector<std::string>& words) {
   std::vector<TakenOption> taken;
   for (const OptionMatch& match : support::acceptedOptions(description, words)) {
     const OptionDeclaration& option = description.options[match.option];
-    taken.push_back({match.word, match.written, option.longName, option.group == kCommandGroup});
+    taken.push_back({match.word, match.written, option.longName, option.mayStandInConfig});
   }
   return taken;
 }

@@ -25,7 +25,7 @@ struct TakenOption {
   std::size_t word;      // the word that names it (for clustered short flags, the cluster)
   std::string written;   // its name as written there: "--submit" or "-S"
   std::string longName;  // without the leading "--": "submit"
-  bool selectsCommand;   // one of the command options, which run something other than an evaluation
+  bool mayStandInConfig;  // whether a challenge's config.txt may give it
 };
 
 // The options that a parse of the words takes, in their order, up to the end of the words

@@ -1,4 +1,4 @@
-#include "vantu/cli/plain_evaluation_command.hpp"
+#include "vantu/cli/commands.hpp"
 
 #include <iostream>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "vantu/cli/submit_command.hpp"
+#include "vantu/cli/commands.hpp"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "vantu/cli/worst_features_command.hpp"
+#include "vantu/cli/commands.hpp"
 
 #include "vantu/analysis/worst_features.hpp"
 

@@ -8,6 +8,7 @@
 #include "vantu/evaluation/metric_dispatch.hpp"
 #include "vantu/evaluation/runners.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
+#include "vantu/metrics/per_item_steps.hpp"
 
 namespace vantu {
 
@@ -38,7 +39,8 @@ MetricOutput evaluateMeanMultiLabelWithBootstrap(double beta, const MatchingSpec
   };
   // Every resample is valued by the plain mean of its per-line F-scores.
   auto plainMean = [] { return continueVantuCalculations(SAMSE{}, MSE{}); };
-  return foldItemValues(wordListReadings(), lineFMeasure, bootstrapFinalStep<double>(samples, plainMean), sources);
+  return foldItemValues(wordListReadings(), lineFMeasure,
+                        bootstrapFinalStep<double>(samples, sources.threads, plainMean), sources);
 }
 
 }  // namespace vantu

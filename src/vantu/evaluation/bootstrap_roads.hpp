@@ -34,34 +34,36 @@ MetricOutput evaluateMeanMultiLabelWithBootstrap(double beta, const MatchingSpec
                                                  const LineSourcesSpecification& sources);
 
 // The bootstrap final step: keeps every per-item value of the pass, then values each
-// resample with a fresh final step, made by `freshStep()`, and yields BootstrapResampling
-// of those values in the order of the resamples, no graph.
+// resample with a fresh final step, made by `freshStep()`, on `threads` threads, and
+// yields BootstrapResampling of those values in the order of the resamples, no graph.
 template <typename Value, typename FreshStep>
 class BootstrapFinalStep {
  public:
-  BootstrapFinalStep(std::int64_t samples, FreshStep freshStep)
-      : samples_(samples), freshStep_(std::move(freshStep)) {}
+  BootstrapFinalStep(std::int64_t samples, unsigned threads, FreshStep freshStep)
+      : samples_(samples), threads_(threads), freshStep_(std::move(freshStep)) {}
 
   void consume(const Value& value) { values_.push_back(value); }
 
   MetricOutput finish() {
-    std::vector<MetricValue> sampleValues = bootstrapResampleItems(samples_, values_, [this](Resample<Value>& resample) {
-      auto step = freshStep_();
-      resample.forEachItem([&step](const Value& value) { step.consume(value); });
-      return MetricValue(step.finish());
-    });
+    std::vector<MetricValue> sampleValues =
+        bootstrapResampleItems(samples_, values_, threads_, [this](Resample<Value>& resample) {
+          auto step = freshStep_();
+          resample.forEachItem([&step](const Value& value) { step.consume(value); });
+          return MetricValue(step.finish());
+        });
     return MetricOutput{BootstrapResampling{std::move(sampleValues)}, std::nullopt};
   }
 
  private:
   std::int64_t samples_;
+  unsigned threads_;
   FreshStep freshStep_;
   std::vector<Value> values_;
 };
 
 template <typename Value, typename FreshStep>
-BootstrapFinalStep<Value, FreshStep> bootstrapFinalStep(std::int64_t samples, FreshStep freshStep) {
-  return BootstrapFinalStep<Value, FreshStep>(samples, std::move(freshStep));
+BootstrapFinalStep<Value, FreshStep> bootstrapFinalStep(std::int64_t samples, unsigned threads, FreshStep freshStep) {
+  return BootstrapFinalStep<Value, FreshStep>(samples, threads, std::move(freshStep));
 }
 
 }  // namespace vantu

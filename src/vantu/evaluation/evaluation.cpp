@@ -52,9 +52,10 @@ void checkOutputNotEmpty(const SmartSourceSpec& output) {
 }
 
 MetricOutput evaluateDataSource(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
-                                const ChallengeDataSource& challenge, const SmartSourceSpec& output) {
+                                const ChallengeDataSource& challenge, const SmartSourceSpec& output, unsigned threads) {
   checkOutputNotEmpty(output);
   LineSourcesSpecification sources = dataSourceLineSources(DataSource{challenge, output});
+  sources.threads = threads;
   // A FIFO or a device has no size to test beforehand: it is found empty by its first read.
   if (isSpecialFile(output)) {
     sources.outSource.lineStream = [lines = std::move(sources.outSource.lineStream)] {
@@ -84,7 +85,8 @@ std::vector<OutputResults> evaluateSpecification(const VantuSpecification& speci
       const EvaluationScheme& scheme = specification.metrics.at(i);
       const DataSource schemed = applySchemeToDataSource(scheme, dataSource);
       outputs.push_back(evaluateDataSource(evaluationSchemeMetric(scheme), specification.bootstrapSamples,
-                                           schemed.dataSourceChallengeData, schemed.dataSourceOut));
+                                           schemed.dataSourceChallengeData, schemed.dataSourceOut,
+                                           specification.threads));
     }
     results.emplace_back(dataSource.dataSourceOut, std::move(outputs));
   }

@@ -29,9 +29,10 @@ std::vector<OutputResults> evaluateSpecification(const VantuSpecification& speci
 // preprocessing and filter: a regular output file of size 0 raises EmptyOutput before
 // anything else, and so does an output file that is no regular file (a FIFO, a device)
 // when its first read gives nothing; then the plain road (dispatchMetric) or, with a
-// number of samples and a metric that has one, a bootstrap road.
+// number of samples and a metric that has one, a bootstrap road; on `threads` threads.
 MetricOutput evaluateDataSource(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
-                                const ChallengeDataSource& challenge, const SmartSourceSpec& output);
+                                const ChallengeDataSource& challenge, const SmartSourceSpec& output,
+                                unsigned threads);
 
 // EmptyOutput for a local regular output file of 0 bytes (symbolic links followed; a
 // compressed file counts by its own size). Other sources, and a path whose status cannot

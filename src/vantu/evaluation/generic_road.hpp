@@ -16,7 +16,6 @@
 
 #include "support/fatal.hpp"
 #include "vantu/evaluation/bootstrap_roads.hpp"
-#include "vantu/evaluation/metric_dispatch.hpp"
 #include "vantu/evaluation/runners.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
 
@@ -75,7 +74,8 @@ MetricOutput runKindRoad(const Traits& traits, const MetricOfTag<typename Traits
   const auto readings = genericRoadReadings<typename Traits::Tag>();
   if (bootstrapSamples) {
     auto freshStep = [&metric] { return Traits::finalStep(metric); };
-    return foldItemValues(readings, step, bootstrapFinalStep<typename Traits::Value>(*bootstrapSamples, freshStep),
+    return foldItemValues(readings, step,
+                          bootstrapFinalStep<typename Traits::Value>(*bootstrapSamples, sources.threads, freshStep),
                           sources);
   }
   const MetricValue value = foldItemValues(readings, step, Traits::finalStep(metric), sources);

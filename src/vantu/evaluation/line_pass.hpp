@@ -13,7 +13,7 @@
 // - when the items are costly (the first batch of positions shows it) or the data is
 //   long, the lines of each source are read in batches on a thread of their own
 //   (LineBatchReader), and the batches are valued on valuing threads (as many as batches
-//   on their way, up to the machine's threads), several batches at once, each batch
+//   on their way, up to the threads of the run), several batches at once, each batch
 //   whole on one thread, while the next ones are
 //   read; the values are still handed to the sink one after another in line order, so
 //   sums are taken in file order and every result is bit-identical to a run on one
@@ -38,8 +38,8 @@
 #include <variant>
 #include <vector>
 
+#include "support/ordered_tasks.hpp"
 #include "support/regex.hpp"
-#include "support/worker_pool.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/evaluation/line_batches.hpp"
 #include "vantu/inputs/line_source.hpp"
@@ -66,10 +66,6 @@ struct ItemReadings {
 template <typename Step>
 concept ValuesLines = requires(const Step& step, std::string_view text) { step.valueOfLines(text, text); };
 
-// How the pass uses threads: on the calling thread alone, or decided by the first batch
-// of positions (costly items go to every thread of the machine).
-enum class LinePassThreads { One, Machine };
-
 namespace detail {
 
 // The most lines taken from a stream at once by the calling thread.
@@ -77,7 +73,7 @@ inline constexpr std::size_t kLineBlock = 1024;
 // The first batch of positions, valued on the calling thread to see what the items cost.
 inline constexpr std::size_t kFirstBatch = 4096;
 // Items are costly when the first batch takes at least this long on one thread: the
-// rest then goes to every thread in batches of kFirstBatch positions.
+// rest then goes to every thread of the run in batches of kFirstBatch positions.
 inline constexpr std::chrono::microseconds kCostlyFirstBatch{2000};
 // Cheap items (a number per line) stay on the calling thread for this many positions;
 // beyond, in larger batches, they go to every thread too.
@@ -133,8 +129,8 @@ class LinePass {
     std::unique_ptr<LineBatch> expected;
     std::unique_ptr<LineBatch> output;
     RecordNumber first = 0;
-    std::vector<Value> values;    // of the positions before the first failure
-    std::exception_ptr failure;  // of the position after them
+    std::vector<Value> values;     // of the positions before the first failure
+    support::FirstFailure failure;  // of the position after them
     bool valued = false;
     std::size_t count() const { return std::min(expected->size(), output->size()); }
     bool isLast() const { return expected->isLast() || output->isLast(); }
@@ -155,15 +151,15 @@ class LinePass {
       : readings_(readings), step_(step), sink_(sink), expectedSource_(expectedSource), outSource_(outSource),
         number_(outSource.firstLineNo), linesAreItems_(expectedSource.itemIsLine && outSource.itemIsLine) {}
 
-  void run(LinePassThreads threads) {
+  void run(unsigned threads) {
     expectedLines_ = expectedSource_.lineStream();
     outLines_ = outSource_.lineStream();
-    if (threads == LinePassThreads::One || support::defaultThreadCount() == 1) {
+    if (threads <= 1) {
       runOnThisThread(std::nullopt);
       return;
     }
     // The first batch, read and valued here, shows what the items cost.
-    Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, nullptr, false};
+    Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, {}, false};
     first.expected->read(*expectedLines_, kFirstBatch, kBatchBytes);
     first.output->read(*outLines_, first.expected->size() + (first.expected->isLast() ? 1 : 0));
     const auto start = std::chrono::steady_clock::now();
@@ -178,7 +174,7 @@ class LinePass {
       return;
     }
     if (!costly && !runOnThisThread(kCheapPositionsOnOneThread - kFirstBatch)) return;
-    runInBatches(costly);
+    runInBatches(costly, threads);
   }
 
  private:
@@ -253,12 +249,12 @@ class LinePass {
   void valueJob(Job& job) const {
     const std::size_t count = job.count();
     job.values.clear();
-    job.failure = nullptr;
+    job.failure = {};
     for (std::size_t i = 0; i < count; ++i) {
       try {
         job.values.push_back(valueAt(job.first + i, job.expected->line(i), job.output->line(i)));
       } catch (...) {
-        job.failure = std::current_exception();
+        job.failure.keep(i, std::current_exception());
         return;
       }
     }
@@ -270,7 +266,7 @@ class LinePass {
       sink_.consume(std::move(value));
       ++number_;
     }
-    if (job.failure) std::rethrow_exception(job.failure);
+    job.failure.raise();
   }
 
   // A valuing thread: values the waiting jobs, first come first served, until the queue
@@ -298,16 +294,15 @@ class LinePass {
   // own (the output's batches follow the expected data's reader, so that the k-th batches
   // of the two hold the same positions), the batches valued on every thread of the pool,
   // several at once, and consumed here in order. Costly items come in smaller batches.
-  void runInBatches(bool costly) {
+  void runInBatches(bool costly, std::size_t threads) {
     const std::size_t batchSize = costly ? kFirstBatch : kCheapBatch;
     LineBatchReader outputReader(std::move(outLines_));
     LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes, &outputReader);
     // The jobs outlive the valuing threads, which are stopped first on every way out.
     std::deque<std::unique_ptr<Job>> onTheirWay;
     std::vector<std::unique_ptr<Job>> spare;
-    const std::size_t threads = support::defaultThreadCount();
     JobQueue queue;
-    // The valuing threads, one per batch on its way up to the machine's threads: started
+    // The valuing threads, one per batch on its way up to the run's threads: started
     // as the batches on their way grow.
     std::vector<std::thread> valuers;
     struct StopValuers {
@@ -419,10 +414,11 @@ class LinePass {
 // the output source's first line number for the messages: "Line N: Unexpected data ..."
 // for a Wrong item (the output's first), then the line-count errors where one stream
 // ends before the other. Every file of the pass is released when it ends. The step must
-// be safe to call on several threads at once (a const function of its arguments).
+// be safe to call on several threads at once (a const function of its arguments). On
+// `threads` threads, as the first batch of positions decides (one: this thread alone).
 template <typename E, typename O, typename Step, typename Sink>
 void runLinePass(const ItemReadings<E, O>& readings, const Step& step, Sink& sink, const LineSource& expectedSource,
-                 const LineSource& outSource, LinePassThreads threads = LinePassThreads::Machine) {
+                 const LineSource& outSource, unsigned threads) {
   detail::LinePass<E, O, Step, Sink>(readings, step, sink, expectedSource, outSource).run(threads);
 }
 

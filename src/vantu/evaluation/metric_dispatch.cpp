@@ -19,29 +19,6 @@
 
 namespace vantu {
 
-ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers() {
-  return {itemTargetAsWords, itemTargetAsLikelyWords};
-}
-
-ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings() {
-  return {{textAsWords, itemTargetAsWords}, {textAsLikelyWords, itemTargetAsLikelyWords}};
-}
-
-double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
-                              const std::vector<std::string>& expected,
-                              const std::vector<std::string>& output) {
-  // The matching is needed only when both sides have labels; otherwise w is 0.
-  const double matched =
-      expected.empty() || output.empty() ? 0.0 : std::get<0>(multiLabelItemCounts(specification, expected, output));
-  return fBetaFromCounts(beta, matched, static_cast<std::int64_t>(expected.size()),
-                         static_cast<std::int64_t>(output.size()));
-}
-
-double lineErrorRate(std::int64_t distance, std::int64_t expectedLength) {
-  if (expectedLength == 0) return 1.0;
-  return static_cast<double>(distance) / static_cast<double>(expectedLength);
-}
-
 namespace {
 
 // The character pair: the code points of the item's text (selected texts joined with
@@ -80,16 +57,18 @@ MetricOutput roadOf(const CharMatch&, const LineSourcesSpecification& sources) {
   };
   CharMatchCounts sums;
   RecordNumber number = sources.outSource.firstLineNo;
+  RecordNumber line = number;
   try {
     while (auto record = records->next()) {
+      line = record->line;
       const std::optional<CharMatchCounts> counts =
-          checkStepWithInput(countsOfLine, number, std::move(record->inputItem),
+          checkStepWithInput(countsOfLine, number, line, std::move(record->inputItem),
                              std::move(record->expectedItem), std::move(record->outItem));
       ++number;
       if (counts) sums = addCharMatchCounts(sums, *counts);
     }
   } catch (const support::RegexLimitExceeded& limit) {
-    throw RegexLimitOnLine(limit, number);
+    throw RegexLimitOnLine(limit, line);
   }
   return MetricOutput{SimpleRun{charMatchFMeasure(sums)}, std::nullopt};
 }
@@ -130,6 +109,7 @@ MetricOutput averageOfLineScores(const ItemReadings<E, O>& readings, const LineS
 
 MetricOutput roadOf(const Mean& mean, const LineSourcesSpecification& sources) {
   const Metric& inner = *mean.innerMetric;
+  if (!meanIsDefinedFor(inner)) refuseMeanMetric();
   if (std::holds_alternative<WER>(inner)) {
     return averageOfLineScores(
         wordListReadings(),

@@ -21,7 +21,6 @@
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/evaluation/line_pass.hpp"
 #include "vantu/inputs/line_source.hpp"
-#include "vantu/metrics/matching_specification.hpp"
 #include "vantu/metrics/metric.hpp"
 #include "vantu/results.hpp"
 
@@ -34,22 +33,5 @@ MetricOutput dispatchMetric(const Metric& metric, const LineSourcesSpecification
 // or with `bootstrapSamples` by the bootstrap final step.
 MetricOutput runGenericRoad(const Metric& metric, std::optional<std::int64_t> bootstrapSamples,
                             const LineSourcesSpecification& sources);
-
-// The word-list pair: expected items as their white-space separated words, output items
-// as the words whose probability is at least 0.5 ("word:prob"; a bare word counts as
-// certain). The elements of a selected JSON array are taken as they are on both sides.
-ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers();
-// The same pair as item readings.
-ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings();
-
-// The F-measure of one MultiLabel-F line: (w, |expected|, |output|) with w the best
-// one-to-one matching weight under the specification; 1.0 for two empty lists.
-double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
-                              const std::vector<std::string>& expected,
-                              const std::vector<std::string>& output);
-
-// The per-line error rate of Mean/WER and Mean/CER: distance / expected length, 1.0 for
-// an expected item without units.
-double lineErrorRate(std::int64_t distance, std::int64_t expectedLength);
 
 }  // namespace vantu

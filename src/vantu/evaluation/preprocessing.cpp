@@ -26,29 +26,6 @@ using support::RegexMatch;
 // only; when that fails the search moves on by one character.
 constexpr std::uint32_t kRetryNonEmptyHere = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
 
-// A search whose matcher errors count as no match, but for an exceeded limit of the
-// matcher (RegexLimitExceeded), which would make the result depend on the line's length.
-std::optional<RegexMatch> searchOrNothing(const Regex& regex, std::string_view subject, std::size_t start,
-                                          std::uint32_t options = 0) {
-  try {
-    return regex.search(subject, start, options);
-  } catch (const support::RegexLimitExceeded&) {
-    throw;
-  } catch (const support::RegexMatchError&) {
-    return std::nullopt;
-  }
-}
-bool searchOrNothing(const Regex& regex, std::string_view subject, std::size_t start, std::uint32_t options,
-                     RegexMatch& match) {
-  try {
-    return regex.searchInto(subject, start, options, match);
-  } catch (const support::RegexLimitExceeded&) {
-    throw;
-  } catch (const support::RegexMatchError&) {
-    return false;
-  }
-}
-
 // The byte after the character that starts at `position` (one byte for a bad byte).
 std::size_t nextCharacter(std::string_view bytes, std::size_t position) {
   support::decodeUtf8At(bytes, position);
@@ -89,7 +66,7 @@ class RewrittenText {
   bool search(const Regex& regex, std::uint32_t options, RegexMatch& match) {
     shown_ = std::min(window_, result_.size());
     result_.copy(buffer_.data() + restBegin_ - shown_, shown_, result_.size() - shown_);
-    return searchOrNothing(regex, subject(), shown_, options, match);
+    return regex.searchInto(subject(), shown_, options, match, budget_);
   }
   std::string_view subject() const { return std::string_view(buffer_).substr(restBegin_ - shown_); }
 
@@ -126,6 +103,7 @@ class RewrittenText {
   std::size_t restBegin_;
   std::size_t shown_ = 0;  // bytes of the result shown at the last search
   std::string result_;
+  support::RegexBudget budget_;
 };
 
 // The rewriting loop of substitution: every match found at or after the scan position
@@ -171,8 +149,10 @@ std::string sortedWords(std::string_view text) {
 
 std::string matchingWords(const CompiledRegex& expression, std::string_view text) {
   std::vector<std::string_view> kept;
+  support::RegexBudget budget;
+  RegexMatch match;
   for (std::string_view word : support::splitWords(text)) {
-    if (searchOrNothing(expression.regex(), word, 0)) kept.push_back(word);
+    if (expression.regex().searchInto(word, 0, 0, match, budget)) kept.push_back(word);
   }
   return joinedWords(kept);
 }
@@ -234,10 +214,11 @@ std::string filledIn(const std::vector<ReplacementPiece>& pieces, GroupText grou
 
 void appendAllMatches(const support::Regex& regex, std::string_view text, std::string& out) {
   RegexMatch match;
+  support::RegexBudget budget;
   std::size_t position = 0;
   std::uint32_t options = 0;
   while (true) {
-    if (!searchOrNothing(regex, text, position, options, match)) {
+    if (!regex.searchInto(text, position, options, match, budget)) {
       if (options == 0 || position >= text.size()) break;
       options = 0;
       position = nextCharacter(text, position);

@@ -2,7 +2,9 @@
 
 // Applying an evaluation scheme: its preprocessing operations to a text (UTF-8), and the
 // scheme to a data source. The regular-expression operations match bytes; every piece
-// of text cut out of the bytes is decoded leniently, each bad byte becoming U+FFFD.
+// of text cut out of the bytes is decoded leniently, each bad byte becoming U+FFFD. A
+// search that the matcher cannot complete throws support::RegexLimitExceeded: it never
+// counts as no match.
 
 #include <string>
 #include <string_view>
@@ -24,7 +26,6 @@ std::string applyPreprocessingOperation(const PreprocessingOperation& operation,
 // each bad byte of a match as U+FFFD. Each search starts at the furthest end of the
 // previous match and its groups; after an empty match the search is retried there for a
 // non-empty match only and otherwise moves on by one character, so it always ends.
-// A matcher error (such as an exceeded match limit) counts as no match at that place.
 void appendAllMatches(const support::Regex& regex, std::string_view text, std::string& out);
 
 // Every match of the expression replaced by the replacement with its references

@@ -2,10 +2,19 @@
 
 #include "data/statistics/calibration.hpp"
 #include "support/accumulators.hpp"
+#include "vantu/inputs/item_target_readers.hpp"
 #include "vantu/metrics/log_loss_hashed.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
+
+ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers() {
+  return {itemTargetAsWords, itemTargetAsLikelyWords};
+}
+
+ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings() {
+  return {{textAsWords, itemTargetAsWords}, {textAsLikelyWords, itemTargetAsLikelyWords}};
+}
 
 MetricOutput AggregatedMetricOutput::withGraph() const {
   return MetricOutput{metricOutputResult, metricOutputGraph.get()};

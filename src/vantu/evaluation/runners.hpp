@@ -50,14 +50,18 @@ void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& 
              const Context& context) {
   auto records = ops.recordSource(context, parsers);
   RecordNumber number = ops.firstLineNumber(context);
+  // The line of the record being read: its number until it is read (a filtered record
+  // stream names the lines it drops itself), then the line it carries.
+  RecordNumber line = number;
   try {
     while (auto record = records->next()) {
+      line = record->line;
       auto value = ops.checkStep(step, std::make_pair(number, std::move(*record)));
-      ++number;
+      line = ++number;
       if (value && !feedSink(sink, std::move(*value))) return;
     }
   } catch (const support::RegexLimitExceeded& limit) {
-    throw RegexLimitOnLine(limit, number);
+    throw RegexLimitOnLine(limit, line);
   }
 }
 
@@ -135,13 +139,20 @@ ItemReadings<typename KindTraits<Tag>::Expected, typename KindTraits<Tag>::Outpu
   return {{&KindTraits<Tag>::parseExpected, targets.expectedParser}, {&KindTraits<Tag>::parseOutput, targets.outParser}};
 }
 
+// The word-list pair: expected items as their white-space separated words, output items
+// as the words whose probability is at least 0.5 ("word:prob"; a bare word counts as
+// certain). The elements of a selected JSON array are taken as they are on both sides.
+ParserSpecWithoutInput<std::vector<std::string>, std::vector<std::string>> wordListParsers();
+// The same pair as item readings.
+ItemReadings<std::vector<std::string>, std::vector<std::string>> wordListReadings();
+
 // The per-item values of the sources folded by the final step: by the line pass without
 // a filter, by the record zip with one.
 template <typename E, typename O, typename Step, typename FinalStep>
 auto foldItemValues(const ItemReadings<E, O>& readings, const Step& step, FinalStep finalStep,
                     const LineSourcesSpecification& sources) {
   if (std::holds_alternative<NoFilter>(sources.filter)) {
-    runLinePass(readings, step, finalStep, sources.expectedSource, sources.outSource);
+    runLinePass(readings, step, finalStep, sources.expectedSource, sources.outSource, sources.threads);
     return finalStep.finish();
   }
   const ParserSpecWithoutInput parsers{readings.expected.fromTarget, readings.output.fromTarget};

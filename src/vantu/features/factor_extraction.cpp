@@ -8,7 +8,6 @@
 #include "vantu/features/field_number.hpp"
 #include "vantu/features/field_texts.hpp"
 #include "vantu/features/word_shapes.hpp"
-#include "vantu/scoring/row_texts.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

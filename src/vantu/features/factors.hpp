@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct FeatureTabbedNamespace {
   friend bool operator==(const FeatureTabbedNamespace&, const FeatureTabbedNamespace&) = default;
 };
 using FactorNamespace = std::variant<FeatureNamespace, FeatureTabbedNamespace>;
+
+// The names of the namespaces of the input, expected and output fields.
+inline constexpr std::string_view inNamespaceText = "in";
+inline constexpr std::string_view expNamespaceText = "exp";
+inline constexpr std::string_view outNamespaceText = "out";
 
 // ---- factors ----
 

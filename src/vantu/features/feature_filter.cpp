@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ordered_tasks.hpp"
 #include "support/text_arena.hpp"
-#include "support/worker_pool.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/features/text_forms.hpp"
 
@@ -105,38 +105,25 @@ struct PairItems {
   static RecordPairView keep(support::TextArena& arena, const RecordPairView& pair) { return keepPair(arena, pair); }
 };
 
-// Items read ahead and tested together, at most this many at a time, in tasks of this
-// many items.
-constexpr std::size_t kBatchSize = 4096;
-constexpr std::size_t kTaskSize = 64;
-
-// Runs work(i, scratch) for every item of a batch: on every thread of the machine, or on
-// this thread alone with a tokenizer, whose patterns are not to be shared. The work of
-// an item depends on that item alone, so the results are the same either way.
+// Runs work(i, scratch) for every item of a batch, in tasks of support::kItemsPerTask
+// items with a scratch each: on every thread of the run, or on this thread alone with a
+// tokenizer, whose patterns are not to be shared. The work of an item depends on that
+// item alone, so the results are the same either way; the failure of the lowest failing
+// item is returned.
 class BatchWorkers {
  public:
-  explicit BatchWorkers(const FactorExtraction& extraction)
-      : threads_(extraction.tokenizer ? 1 : support::defaultThreadCount()) {}
+  BatchWorkers(const FactorExtraction& extraction, unsigned threads) : tasks_(extraction.tokenizer ? 1 : threads) {}
 
   template <typename Work>
-  void run(std::size_t count, Work work) {
-    const auto task = [&](std::size_t t) {
-      Scratch scratch;
-      const std::size_t end = std::min(count, (t + 1) * kTaskSize);
-      for (std::size_t i = t * kTaskSize; i < end; ++i) work(i, scratch);
-    };
-    const std::size_t tasks = (count + kTaskSize - 1) / kTaskSize;
-    if (threads_ == 1 || tasks <= 1) {
-      for (std::size_t t = 0; t < tasks; ++t) task(t);
-      return;
-    }
-    if (!pool_) pool_ = std::make_unique<support::WorkerPool>(threads_);
-    pool_->run(tasks, task);
+  [[nodiscard]] support::FirstFailure run(std::size_t count, Work work) {
+    scratch_.resize(support::OrderedTasks::taskCount(count, support::kItemsPerTask));
+    return tasks_.forEachItemAll(count, support::kItemsPerTask,
+                                 [&](std::size_t i, std::size_t task) { work(i, scratch_[task]); });
   }
 
  private:
-  unsigned threads_;
-  std::unique_ptr<support::WorkerPool> pool_;
+  support::OrderedTasks tasks_;
+  std::vector<Scratch> scratch_;  // one per task, kept from batch to batch
 };
 
 // The header's names are read at their first use: before the workers share them.
@@ -153,19 +140,19 @@ class UnaryFeatureFilter final : public support::Stream<typename Items::Element>
   using Element = typename Items::Element;
 
  public:
-  UnaryFeatureFilter(std::string featureText, FactorExtraction extraction, support::StreamPtr<Element> upstream)
+  UnaryFeatureFilter(std::string featureText, FactorExtraction extraction, support::StreamPtr<Element> upstream,
+                     unsigned threads)
       : matcher_(std::move(featureText)),
         extraction_(std::move(extraction)),
         upstream_(std::move(upstream)),
-        workers_(extraction_) {}
+        workers_(extraction_, threads) {}
 
   std::optional<Element> next() override {
     while (true) {
       while (position_ < count_) {
-        const Tested& tested = tested_[position_];
-        const Element& item = items_[position_++];
-        if (tested.failure) fail(tested.failure);
-        if (tested.passes) return item;
+        const std::size_t i = position_++;
+        if (i == testingFailure_.index()) fail(testingFailure_.exception());
+        if (passes_[i]) return items_[i];
       }
       if (readingFailure_) fail(readingFailure_);
       if (!upstream_) return std::nullopt;
@@ -175,11 +162,6 @@ class UnaryFeatureFilter final : public support::Stream<typename Items::Element>
   }
 
  private:
-  struct Tested {
-    bool passes = false;
-    std::exception_ptr failure;
-  };
-
   [[noreturn]] void fail(std::exception_ptr failure) {
     upstream_.reset();
     count_ = position_ = 0;
@@ -191,7 +173,7 @@ class UnaryFeatureFilter final : public support::Stream<typename Items::Element>
     texts_.reset();
     count_ = position_ = 0;
     try {
-      while (count_ < kBatchSize) {
+      while (count_ < support::kItemBatch) {
         std::optional<Element> item = upstream_->next();
         if (!item) {
           upstream_.reset();
@@ -207,19 +189,15 @@ class UnaryFeatureFilter final : public support::Stream<typename Items::Element>
   }
 
   void testBatch() {
-    tested_.assign(count_, Tested{});
+    passes_.assign(count_, 0);
     readHeaderNames(extraction_);
-    workers_.run(count_, [this](std::size_t i, Scratch& scratch) { test(i, scratch); });
+    testingFailure_ = workers_.run(count_, [this](std::size_t i, Scratch& scratch) { test(i, scratch); });
   }
 
   void test(std::size_t i, Scratch& scratch) {
     const LineRecordView& record = Items::recordOf(items_[i]);
-    try {
-      tested_[i].passes = matcher_.matchesUnaryFactorOfAField(
-          [&](const FieldVisitor& visit) { forEachRecordField(extraction_, record, visit); }, extraction_, scratch);
-    } catch (...) {
-      tested_[i].failure = std::current_exception();
-    }
+    passes_[i] = matcher_.matchesUnaryFactorOfAField(
+        [&](const FieldVisitor& visit) { forEachRecordField(extraction_, record, visit); }, extraction_, scratch);
   }
 
   const FeatureTextMatcher matcher_;
@@ -228,7 +206,8 @@ class UnaryFeatureFilter final : public support::Stream<typename Items::Element>
   BatchWorkers workers_;
   support::TextArena texts_;              // of the batch's items
   std::vector<Element> items_;            // reused from batch to batch
-  std::vector<Tested> tested_;
+  std::vector<char> passes_;              // by item of the batch, set on the threads
+  support::FirstFailure testingFailure_;  // of the batch
   std::size_t count_ = 0;                 // items in the batch
   std::size_t position_ = 0;              // the next one to hand out
   std::exception_ptr readingFailure_;     // after the batch's items
@@ -245,11 +224,12 @@ class CartesianFeatureFilter final : public support::Stream<typename Items::Elem
   using FactorId = std::uint32_t;
 
  public:
-  CartesianFeatureFilter(std::string featureText, FactorExtraction extraction, support::StreamPtr<Element> upstream)
+  CartesianFeatureFilter(std::string featureText, FactorExtraction extraction, support::StreamPtr<Element> upstream,
+                         unsigned threads)
       : matcher_(std::move(featureText)),
         extraction_(std::move(extraction)),
         upstream_(std::move(upstream)),
-        workers_(extraction_) {}
+        workers_(extraction_, threads) {}
 
   std::optional<Element> next() override {
     if (upstream_) collect();
@@ -265,7 +245,6 @@ class CartesianFeatureFilter final : public support::Stream<typename Items::Elem
   struct Cut {
     bool passes = false;
     std::vector<PeggedExistentialFactor> existential;
-    std::exception_ptr failure;
   };
 
   void collect() {
@@ -274,7 +253,7 @@ class CartesianFeatureFilter final : public support::Stream<typename Items::Elem
     while (upstream_ && !readingFailure) {
       const std::size_t first = items_.size();
       try {
-        while (items_.size() - first < kBatchSize) {
+        while (items_.size() - first < support::kItemBatch) {
           std::optional<Element> item = upstream_->next();
           if (!item) {
             upstream_.reset();
@@ -296,22 +275,18 @@ class CartesianFeatureFilter final : public support::Stream<typename Items::Elem
   // factors in item order; a failure of an item ends the collection there.
   void cutBatch(std::size_t first) {
     std::vector<Cut> cuts(items_.size() - first);
-    workers_.run(cuts.size(), [&](std::size_t k, Scratch& scratch) {
+    const support::FirstFailure failure = workers_.run(cuts.size(), [&](std::size_t k, Scratch& scratch) {
       Cut& cut = cuts[k];
-      try {
-        scratch.factors.clear();
-        appendRecordFactors(extraction_, Items::recordOf(items_[first + k]), scratch.factors);
-        cut.passes = matcher_.matchesUnaryFactor(scratch.factors, scratch.rendered);
-        cut.existential = existentialFactorsOf(scratch.factors);
-      } catch (...) {
-        cut.failure = std::current_exception();
-      }
+      scratch.factors.clear();
+      appendRecordFactors(extraction_, Items::recordOf(items_[first + k]), scratch.factors);
+      cut.passes = matcher_.matchesUnaryFactor(scratch.factors, scratch.rendered);
+      cut.existential = existentialFactorsOf(scratch.factors);
     });
+    if (failure) {
+      upstream_.reset();
+      failure.raise();
+    }
     for (Cut& cut : cuts) {
-      if (cut.failure) {
-        upstream_.reset();
-        std::rethrow_exception(cut.failure);
-      }
       passesByUnaryFactor_.push_back(cut.passes);
       for (PeggedExistentialFactor& factor : cut.existential) factorIds_.push_back(idOf(std::move(factor)));
       itemEnds_.push_back(factorIds_.size());
@@ -396,27 +371,31 @@ class CartesianFeatureFilter final : public support::Stream<typename Items::Elem
 template <typename Items>
 support::StreamPtr<typename Items::Element> filterByFeature(const std::optional<std::string>& featureText,
                                                             FactorExtraction extraction,
-                                                            support::StreamPtr<typename Items::Element> items) {
+                                                            support::StreamPtr<typename Items::Element> items,
+                                                            unsigned threads) {
   if (!featureText) return items;
   if (extraction.options.cartesian) {
-    return std::make_unique<CartesianFeatureFilter<Items>>(*featureText, std::move(extraction), std::move(items));
+    return std::make_unique<CartesianFeatureFilter<Items>>(*featureText, std::move(extraction), std::move(items),
+                                                           threads);
   }
-  return std::make_unique<UnaryFeatureFilter<Items>>(*featureText, std::move(extraction), std::move(items));
+  return std::make_unique<UnaryFeatureFilter<Items>>(*featureText, std::move(extraction), std::move(items), threads);
 }
 
 }  // namespace
 
 support::StreamPtr<LineRecordView> filterItemsByFeature(const std::optional<std::string>& featureText,
                                                         FactorExtraction extraction,
-                                                        support::StreamPtr<LineRecordView> records) {
-  return filterByFeature<RecordItems>(featureText, std::move(extraction), std::move(records));
+                                                        support::StreamPtr<LineRecordView> records,
+                                                        unsigned threads) {
+  return filterByFeature<RecordItems>(featureText, std::move(extraction), std::move(records), threads);
 }
 
 support::StreamPtr<RecordPairView> filterPairsByFeature(const std::optional<std::string>& featureText,
                                                         FactorExtraction extraction,
-                                                        support::StreamPtr<RecordPairView> pairs) {
+                                                        support::StreamPtr<RecordPairView> pairs,
+                                                        unsigned threads) {
   extraction.references = nullptr;
-  return filterByFeature<PairItems>(featureText, std::move(extraction), std::move(pairs));
+  return filterByFeature<PairItems>(featureText, std::move(extraction), std::move(pairs), threads);
 }
 
 }  // namespace vantu

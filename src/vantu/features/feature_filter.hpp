@@ -21,16 +21,20 @@ namespace vantu {
 
 // The scored items whose factors (appendRecordFactors, cut as `extraction` says, with
 // its options' --cartesian setting and thresholds) have the feature. Without a feature
-// text the stream itself, untouched: nothing is extracted.
+// text the stream itself, untouched: nothing is extracted. The items are tested a batch
+// at a time on `threads` threads (one with a tokenizer, whose patterns are not to be
+// shared), with what one thread would give.
 support::StreamPtr<LineRecordView> filterItemsByFeature(const std::optional<std::string>& featureText,
                                                         FactorExtraction extraction,
-                                                        support::StreamPtr<LineRecordView> records);
+                                                        support::StreamPtr<LineRecordView> records,
+                                                        unsigned threads);
 
 // The same for the pairs of a diff, by the factors of the main output's record (the
 // second of the pair: its input, expected and output texts); `extraction` resolves no
 // references there.
 support::StreamPtr<RecordPairView> filterPairsByFeature(const std::optional<std::string>& featureText,
                                                         FactorExtraction extraction,
-                                                        support::StreamPtr<RecordPairView> pairs);
+                                                        support::StreamPtr<RecordPairView> pairs,
+                                                        unsigned threads);
 
 }  // namespace vantu

@@ -94,16 +94,6 @@ std::optional<ReferencePointer> referencePointerParser(std::string_view text) {
 
 namespace {
 
-// The byte offset of every code point of the text, and the text's size after them.
-std::vector<std::size_t> codePointOffsets(std::string_view text) {
-  std::vector<std::size_t> offsets;
-  for (std::size_t position = 0; position < text.size(); support::decodeUtf8At(text, position)) {
-    offsets.push_back(position);
-  }
-  offsets.push_back(text.size());
-  return offsets;
-}
-
 // The non-empty ranges in ascending order, overlapping or touching ones merged.
 std::vector<PositionRange> mergedRanges(std::vector<PositionRange> ranges) {
   std::erase_if(ranges, [](const PositionRange& range) { return range.first > range.last; });
@@ -131,14 +121,13 @@ std::optional<std::string> resolveReferencePointer(const References* references,
   if (!references) return std::nullopt;
   const std::optional<ReferencePointer> pointer = referencePointerParser(fieldText);
   if (!pointer) return std::nullopt;
-  const std::string* reference = findReference(*references, pointer->referenceNumber);
+  const ReferenceText* reference = findReference(*references, pointer->referenceNumber);
   if (!reference) return std::nullopt;
-  const std::vector<std::size_t> offsets = codePointOffsets(*reference);
-  const std::size_t length = offsets.size() - 1;
   std::string selected;
   for (const PositionRange& range : mergedRanges(pointer->ranges)) {
-    if (range.last >= length) throwPastTheEnd(fieldText, pointer->referenceNumber, length);
-    selected.append(*reference, offsets[range.first], offsets[range.last + 1] - offsets[range.first]);
+    if (range.last >= reference->length()) throwPastTheEnd(fieldText, pointer->referenceNumber, reference->length());
+    const std::size_t begin = reference->byteOf(range.first);
+    selected.append(reference->text(), begin, reference->byteOf(range.last + 1) - begin);
   }
   return selected;
 }

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "support/fatal.hpp"
+#include "support/paths.hpp"
 
 namespace vantu {
 
@@ -14,7 +15,7 @@ DataFormat dataFormatFromPath(std::string_view path) {
       break;
     }
   }
-  return pathExtension(path) == ".jsonl" ? DataFormat::Jsonl : DataFormat::Tsv;
+  return support::pathExtension(path) == ".jsonl" ? DataFormat::Jsonl : DataFormat::Tsv;
 }
 
 DataFormat getDataFormat(const SmartSourceSpec& source) {

@@ -8,6 +8,7 @@
 
 #include "support/fatal.hpp"
 #include "data/sources/header.hpp"
+#include "support/paths.hpp"
 #include "text/tokenizer.hpp"
 #include "vantu/inputs/missing_path_errors.hpp"
 #include "vantu/vantu_exception.hpp"
@@ -38,7 +39,7 @@ std::vector<std::string> directoryEntryNames(const std::string& directory) {
 
 // out.tsv and out.jsonl in the out test directory, each as found plain or compressed.
 std::vector<std::string> singleOutCandidateNames(const std::string& outFile) {
-  const std::string extension = pathExtension(outFile);
+  const std::string extension = support::pathExtension(outFile);
   const std::string base = outFile.substr(0, outFile.size() - extension.size());
   std::vector<std::string> names;
   for (std::string_view outExtension : outFileExtensions) names.push_back(base + "." + std::string(outExtension));
@@ -57,8 +58,8 @@ std::vector<std::string> singleOutCandidateNames(const std::string& outFile) {
     void operator()(const NoSpecGiven&) const { throwNoOutFile(outFile); }
     void operator()(const NoDirectory&) const {
       // A second look: which of the directories is missing now.
-      if (!directoryExists(outDirectory)) throwNoOutDirectory(outDirectory);
-      if (!directoryExists(outTestDirectory)) throwNoOutTestDirectory(outTestDirectory);
+      if (!support::directoryExists(outDirectory)) throwNoOutDirectory(outDirectory);
+      if (!support::directoryExists(outTestDirectory)) throwNoOutTestDirectory(outTestDirectory);
       throwNoOutFile(outFile);
     }
   };
@@ -68,7 +69,7 @@ std::vector<std::string> singleOutCandidateNames(const std::string& outFile) {
 
 SmartSourceSpec singleOutputSource(const std::string& outDirectory, const std::string& testName,
                                    const std::string& outFile) {
-  const std::string outTestDirectory = joinPath(outDirectory, testName);
+  const std::string outTestDirectory = support::joinPath(outDirectory, testName);
   const std::vector<std::string> names =
       outFile == kDefaultOutFile ? singleOutCandidateNames(outFile) : std::vector<std::string>{outFile};
   std::optional<SmartSourceError> firstError;
@@ -95,8 +96,8 @@ SmartSourceSpec expectedSource(const std::string& expectedDirectory, const std::
     void operator()(const NoSpecGiven&) const { throwNoExpectedFile(expectedFile); }
     void operator()(const NoDirectory& noDirectory) const {
       // A second look: which of the directories is missing now.
-      if (!directoryExists(expectedDirectory)) throwNoExpectedDirectory(expectedDirectory);
-      if (!directoryExists(expectedTestDirectory)) throwNoExpectedTestDirectory(expectedTestDirectory);
+      if (!support::directoryExists(expectedDirectory)) throwNoExpectedDirectory(expectedDirectory);
+      if (!support::directoryExists(expectedTestDirectory)) throwNoExpectedTestDirectory(expectedTestDirectory);
       throwNoExpectedDirectory(noDirectory.specText);
     }
   };
@@ -127,7 +128,7 @@ bool isInputNeeded(bool forceInput, const EvaluationSchemes& schemes) {
 std::optional<TabularHeader> headerOf(const std::string& expectedDirectory,
                                       const std::optional<std::string>& headerName) {
   if (!headerName) return std::nullopt;
-  const std::string path = joinPath(expectedDirectory, *headerName);
+  const std::string path = support::joinPath(expectedDirectory, *headerName);
   std::optional<TabularHeader> header = readHeaderFile(path);
   if (!header) throwNoHeaderFile(path);
   return header;
@@ -209,12 +210,12 @@ std::optional<std::vector<std::string>> findOutFiles(const std::string& outDirec
                                                      const std::string& testName,
                                                      const std::string& outFile) {
   if (outFile != kDefaultOutFile) return std::nullopt;
-  const std::string outTestDirectory = joinPath(outDirectory, testName);
+  const std::string outTestDirectory = support::joinPath(outDirectory, testName);
   bool allCandidatesExist = true;
   for (const std::string& name : singleOutCandidateNames(outFile)) {
     const std::string candidate =
-        findCompressedVariant(compressionExtensions, joinPath(outTestDirectory, name));
-    if (!fileExists(candidate)) allCandidatesExist = false;
+        findCompressedVariant(compressionExtensions, support::joinPath(outTestDirectory, name));
+    if (!support::fileExists(candidate)) allCandidatesExist = false;
   }
   if (allCandidatesExist) return std::nullopt;
 
@@ -224,7 +225,7 @@ std::optional<std::vector<std::string>> findOutFiles(const std::string& outDirec
   std::vector<std::string> matches;
   for (const std::string& pattern : multipleOutPatterns()) {
     for (const std::string& entry : entries) {
-      if (globMatches(pattern, entry)) matches.push_back(joinPath(outTestDirectory, entry));
+      if (globMatches(pattern, entry)) matches.push_back(support::joinPath(outTestDirectory, entry));
     }
   }
   if (matches.empty()) return std::nullopt;
@@ -247,7 +248,7 @@ std::optional<TabularHeader> specificationInputHeader(const VantuSpecification& 
 
 std::vector<DataSource> collectDataSources(bool forceInput, const VantuSpecification& specification) {
   const std::string expectedDirectory = specification.expectedDirectory.value_or(specification.outDirectory);
-  const std::string expectedTestDirectory = joinPath(expectedDirectory, specification.testName);
+  const std::string expectedTestDirectory = support::joinPath(expectedDirectory, specification.testName);
 
   ChallengeDataSource challenge;
   challenge.challengeDataSourceExpected =

@@ -69,12 +69,14 @@ struct FileProcessingOptions {
 };
 
 // Everything one evaluation reads. The input line source is always a value; it is read
-// only when a metric or the filter needs it (its source may be NoSource).
+// only when a metric or the filter needs it (its source may be NoSource). `threads`: the
+// threads the evaluation may work on.
 struct LineSourcesSpecification {
   Filter filter;
   LineSource inputSource;
   LineSource expectedSource;
   LineSource outSource;
+  unsigned threads = 1;
 };
 
 // The line source of `source`; opens nothing. Its line stream is: the bytes of the

@@ -94,6 +94,9 @@ struct VantuSpecification {
   std::optional<std::string> outHeader;
   // Line-by-line and similar modes show the preprocessed texts, not only use them.
   bool showPreprocessed = false;
+  // The threads the stages of the run work on, the calling thread included: no
+  // option, decided once by the command line for the run.
+  unsigned threads = 1;
 };
 
 // The first scheme of the specification; throws std::runtime_error "no metric given"

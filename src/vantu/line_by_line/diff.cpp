@@ -17,8 +17,8 @@ void runDiff(ResultOrdering ordering, const std::optional<std::string>& featureF
                    [&](const std::optional<References>&, support::StreamPtr<RecordPairView> pairs) {
                      const FactorExtraction extraction{specification.tokenizer, options, nullptr,
                                                        std::move(inputHeader)};
-                     const support::StreamPtr<RecordPairView> shown =
-                         filterPairsByFeature(featureFilter, extraction, keepChangedPairs(std::move(pairs)));
+                     const support::StreamPtr<RecordPairView> shown = filterPairsByFeature(
+                         featureFilter, extraction, keepChangedPairs(std::move(pairs)), specification.threads);
                      writeRows(*shown, appendDiffRow, std::cout);
                    });
 }

@@ -17,7 +17,7 @@ void runLineByLine(ResultOrdering ordering, const std::optional<std::string>& fe
                         const FactorExtraction extraction{specification.tokenizer, options,
                                                           references ? &*references : nullptr, std::move(inputHeader)};
                         const support::StreamPtr<LineRecordView> shown =
-                            filterItemsByFeature(featureFilter, extraction, std::move(records));
+                            filterItemsByFeature(featureFilter, extraction, std::move(records), specification.threads);
                         writeRows(*shown, appendPlainRow, std::cout);
                       });
 }

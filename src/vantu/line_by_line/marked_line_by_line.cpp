@@ -77,7 +77,8 @@ FirstPass rankWorstFeatures(ResultOrdering ranked, const VantuSpecification& spe
         }
         const support::StreamPtr<FeatureWithPValue> features =
             runWorstFeaturesPipeline(ranked == ResultOrdering::FirstTheBest, specification, options,
-                                     references ? &*references : nullptr, std::move(inputHeader), std::move(records));
+                                     references ? &*references : nullptr, std::move(inputHeader), std::move(records),
+                                     specification.threads);
         pass.worstFeatures = takeFirstHundred(*features);
         return pass;
       });
@@ -86,10 +87,11 @@ FirstPass rankWorstFeatures(ResultOrdering ranked, const VantuSpecification& spe
 // The second pass over the records: the filter, then one marked row per item.
 void printMarkedRows(const std::optional<std::string>& featureFilter, const FactorExtraction& extraction,
                      const FeaturePValueMap& worstFeatures, ChunkRenderer renderer,
-                     support::StreamPtr<LineRecordView> records) {
+                     support::StreamPtr<LineRecordView> records, unsigned threads) {
   const SpanCutting cutting(worstFeatures, extraction);
-  const support::StreamPtr<LineRecordView> shown = filterItemsByFeature(featureFilter, extraction, std::move(records));
-  writeMarkedRows(*shown, cutting, renderer, std::cout);
+  const support::StreamPtr<LineRecordView> shown =
+      filterItemsByFeature(featureFilter, extraction, std::move(records), threads);
+  writeMarkedRows(*shown, cutting, renderer, std::cout, threads);
 }
 
 }  // namespace
@@ -114,7 +116,7 @@ void runLineByLineMarked(ResultOrdering ordering, const std::optional<std::strin
   const auto secondPass = [&](const std::optional<References>& references, support::StreamPtr<LineRecordView> records) {
     const FactorExtraction extraction{specification.tokenizer, options, references ? &*references : nullptr,
                                       std::move(inputHeader)};
-    printMarkedRows(featureFilter, extraction, worstFeatures, renderer, std::move(records));
+    printMarkedRows(featureFilter, extraction, worstFeatures, renderer, std::move(records), specification.threads);
   };
   if (!first.kept) {
     runScoredLineStream(ordering, specification, secondPass);

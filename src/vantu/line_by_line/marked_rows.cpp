@@ -1,30 +1,23 @@
 #include "vantu/line_by_line/marked_rows.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "support/ordered_tasks.hpp"
 #include "support/output_buffer.hpp"
 #include "support/text_arena.hpp"
-#include "support/worker_pool.hpp"
 #include "vantu/scoring/row_texts.hpp"
 
 namespace vantu {
 
 namespace {
 
-// Records read together, at most this many at a time, their rows made in tasks of this
-// many.
-constexpr std::size_t kBatchSize = 4096;
-constexpr std::size_t kTaskSize = 64;
-
 class MarkedRowWriter {
  public:
   MarkedRowWriter(const SpanCutting& cutting, ChunkRenderer renderer, unsigned threads)
-      : cutting_(cutting), renderer_(renderer), threads_(threads) {}
+      : cutting_(cutting), renderer_(renderer), tasks_(threads) {}
 
   void writeAll(support::Stream<LineRecordView>& records, std::ostream& out) {
     support::OutputBuffer buffer(out);
@@ -51,7 +44,7 @@ class MarkedRowWriter {
     arena_.reset();
     batch_.clear();
     try {
-      while (batch_.size() < kBatchSize) {
+      while (batch_.size() < support::kItemBatch) {
         const std::optional<LineRecordView> record = records.next();
         if (!record) return true;
         batch_.push_back(keepRecord(arena_, *record));
@@ -63,36 +56,35 @@ class MarkedRowWriter {
     return false;
   }
 
+  // The rows of the batch, one text per task; a failure of a task is raised once every
+  // task has run, the lowest item's.
   void makeRows() {
-    const std::size_t tasks = (batch_.size() + kTaskSize - 1) / kTaskSize;
+    const std::size_t tasks = support::OrderedTasks::taskCount(batch_.size(), support::kItemsPerTask);
     taskRows_.resize(tasks);
-    const auto task = [&](std::size_t t) {
+    scratch_.resize(tasks);
+    for (std::string& rows : taskRows_) rows.clear();
+    tasks_.forEachItem(batch_.size(), support::kItemsPerTask, [&](std::size_t i, std::size_t t) {
+      TaskScratch& scratch = scratch_[t];
+      cutting_.cut(batch_[i], scratch.factors, scratch.spans);
       std::string& rows = taskRows_[t];
-      rows.clear();
-      std::vector<PeggedFactor> scratch;
-      SpanLineRecord spans;
-      const std::size_t end = std::min(batch_.size(), (t + 1) * kTaskSize);
-      for (std::size_t i = t * kTaskSize; i < end; ++i) {
-        cutting_.cut(batch_[i], scratch, spans);
-        appendMarkedRow(rows, renderer_, spans);
-        rows += newlineByte;
-      }
-    };
-    if (threads_ > 1 && tasks > 1) {
-      if (!pool_) pool_ = std::make_unique<support::WorkerPool>(threads_);
-      pool_->run(tasks, task);
-    } else {
-      for (std::size_t t = 0; t < tasks; ++t) task(t);
-    }
+      appendMarkedRow(rows, renderer_, scratch.spans);
+      rows += newlineByte;
+    });
   }
+
+  // What one task cuts with, kept from batch to batch.
+  struct TaskScratch {
+    std::vector<PeggedFactor> factors;
+    SpanLineRecord spans;
+  };
 
   const SpanCutting& cutting_;
   ChunkRenderer renderer_;
-  unsigned threads_;
-  std::unique_ptr<support::WorkerPool> pool_;
+  support::OrderedTasks tasks_;
   support::TextArena arena_;
   std::vector<LineRecordView> batch_;
   std::vector<std::string> taskRows_;
+  std::vector<TaskScratch> scratch_;
 };
 
 }  // namespace
@@ -108,7 +100,6 @@ void appendMarkedRow(std::string& row, ChunkRenderer renderer, const SpanLineRec
 void writeMarkedRows(support::Stream<LineRecordView>& records, const SpanCutting& cutting, ChunkRenderer renderer,
                      std::ostream& out, unsigned threads) {
   if (cutting.hasTokenizer()) threads = 1;
-  if (threads == 0) threads = support::defaultThreadCount();
   MarkedRowWriter(cutting, renderer, threads).writeAll(records, out);
 }
 

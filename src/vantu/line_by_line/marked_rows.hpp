@@ -19,11 +19,10 @@ void appendMarkedRow(std::string& row, ChunkRenderer renderer, const SpanLineRec
 
 // Writes the row of every record, each followed by a LINE FEED, in the order of the
 // stream. The records are read a few thousand at a time and their rows made together on
-// `threads` threads (0: the machine's; one when the cutting has a tokenizer, whose
-// patterns are not to be shared); the bytes are the same whatever the number. The rows
-// of the records read before a failure of the stream are written before the failure is
-// passed on.
+// `threads` threads (one when the cutting has a tokenizer, whose patterns are not to be
+// shared); the bytes are the same whatever the number. The rows of the records read
+// before a failure of the stream are written before the failure is passed on.
 void writeMarkedRows(support::Stream<LineRecordView>& records, const SpanCutting& cutting, ChunkRenderer renderer,
-                     std::ostream& out, unsigned threads = 0);
+                     std::ostream& out, unsigned threads);
 
 }  // namespace vantu

@@ -1,7 +1,5 @@
 #include "vantu/line_by_line/marking_spans.hpp"
 
-#include "vantu/scoring/row_texts.hpp"
-
 namespace vantu {
 
 namespace {

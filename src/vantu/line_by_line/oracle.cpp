@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "support/paths.hpp"
 #include "vantu/evaluation/preprocessing.hpp"
 #include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/metrics/value_choice.hpp"
@@ -58,7 +59,7 @@ std::vector<SmartSourceSpec> usableAltOutputs(const VantuSpecification& specific
                                               const std::vector<std::string>& names) {
   std::vector<SmartSourceSpec> usable;
   for (SmartSourceResolution& resolution :
-       resolveAltOutputs(joinPath(specification.outDirectory, specification.testName), names)) {
+       resolveAltOutputs(support::joinPath(specification.outDirectory, specification.testName), names)) {
     if (auto* source = std::get_if<SmartSourceSpec>(&resolution)) usable.push_back(std::move(*source));
   }
   return usable;
@@ -99,13 +100,14 @@ support::StreamPtr<CandidateList> zipCandidates(std::vector<support::StreamPtr<L
 }
 
 support::StreamPtr<CandidateList> oracleCandidateSource(const Metric& metric, const DataSource& oracleData,
-                                                        const std::vector<SmartSourceSpec>& alternatives) {
+                                                        const std::vector<SmartSourceSpec>& alternatives,
+                                                        unsigned threads) {
   std::vector<support::StreamPtr<LineRecordView>> streams;
-  streams.push_back(scoredLineSource(metric, oracleData));
+  streams.push_back(scoredLineSource(metric, oracleData, threads));
   for (const SmartSourceSpec& alternative : alternatives) {
     DataSource withAlternative = oracleData;
     withAlternative.dataSourceOut = alternative;
-    streams.push_back(scoredLineSource(metric, withAlternative));
+    streams.push_back(scoredLineSource(metric, withAlternative, threads));
   }
   return zipCandidates(std::move(streams));
 }
@@ -133,7 +135,7 @@ void runOracleItemBased(const VantuSpecification& specification, std::ostream& o
   refuseStandardInputReadTwice(main, alternatives);
   const Metric& metric = scheme.metric();
   const support::StreamPtr<CandidateList> candidates =
-      oracleCandidateSource(metric, applySchemeToDataSource(scheme, main), alternatives);
+      oracleCandidateSource(metric, applySchemeToDataSource(scheme, main), alternatives, specification.threads);
   writeOutputTexts(getMetricOrdering(metric), *candidates, out);
 }
 

@@ -49,9 +49,11 @@ support::StreamPtr<CandidateList> zipCandidates(std::vector<support::StreamPtr<L
 
 // zipCandidates of the scored items of the data source (already prepared for the main
 // scheme) and of the same data source with each alternative output in place of its own.
-// Each stream reads the input and expected files for itself.
+// Each stream reads the input and expected files for itself and scores on `threads`
+// threads.
 support::StreamPtr<CandidateList> oracleCandidateSource(const Metric& metric, const DataSource& oracleData,
-                                                        const std::vector<SmartSourceSpec>& alternatives);
+                                                        const std::vector<SmartSourceSpec>& alternatives,
+                                                        unsigned threads);
 
 // The first candidate, replaced by each later one that laterValueWins over it: among
 // equal scores the last wins, a NaN never wins, and a NaN first candidate stays.

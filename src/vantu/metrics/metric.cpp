@@ -208,6 +208,11 @@ const MetricFacts& metricFacts(const Metric& metric) {
 
 MetricOrdering getMetricOrdering(const Metric& metric) { return metricFacts(innermostMetric(metric)).ordering; }
 
+bool meanIsDefinedFor(const Metric& inner) {
+  return std::holds_alternative<WER>(inner) || std::holds_alternative<CER>(inner) ||
+         std::holds_alternative<MultiLabelFMeasure>(inner);
+}
+
 bool isPreprocessable(const Metric& metric) { return metricFacts(innermostMetric(metric)).preprocessable; }
 
 std::string showMetric(const Metric& metric) {

@@ -82,6 +82,10 @@ const Metric& innermostMetric(const Metric& metric);
 
 MetricOrdering getMetricOrdering(const Metric& metric);
 
+// Whether Mean/ of this metric can be evaluated: the mean of per-item scores is defined
+// for WER, CER and MultiLabel-F (any matching) only.
+bool meanIsDefinedFor(const Metric& inner);
+
 // Whether the line-by-line commands preprocess the expected and output texts of an item
 // for this metric (Mean: as its inner metric).
 bool isPreprocessable(const Metric& metric);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/overloaded.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 #include "vantu/metrics/metric.hpp"
 
@@ -20,6 +21,10 @@ using TestExpectedContents = std::string_view (*)(const Metric& metric);
 
 // The metrics of the listing, in its order.
 const std::vector<Metric>& listOfAvailableMetrics();
+
+// The metrics of the table that the listing leaves out; every other one is listed.
+template <typename M>
+concept UnlistedMetric = support::OneOf<M, MultiLabelLogLoss, FLCFMeasure>;
 
 // BLEU with the operations l and m<\s+|[a-z0-9]+>.
 const EvaluationScheme& lowercaseBleuScheme();

@@ -178,11 +178,26 @@ CountPair cerItemCounts(const CharacterList& expected, const CharacterList& outp
   return {result.distance, result.expectedLength};
 }
 
-BleuItemCounts bleuStatistics(const ReferenceList& expected, const TokenList& output) {
+double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
+                              const std::vector<std::string>& expected,
+                              const std::vector<std::string>& output) {
+  // The matching is needed only when both sides have labels; otherwise w is 0.
+  const double matched =
+      expected.empty() || output.empty() ? 0.0 : std::get<0>(multiLabelItemCounts(specification, expected, output));
+  return fBetaFromCounts(beta, matched, static_cast<std::int64_t>(expected.size()),
+                         static_cast<std::int64_t>(output.size()));
+}
+
+double lineErrorRate(std::int64_t distance, std::int64_t expectedLength) {
+  if (expectedLength == 0) return 1.0;
+  return static_cast<double>(distance) / static_cast<double>(expectedLength);
+}
+
+BleuItemCounts bleuStatistics(std::string_view expected, std::string_view output) {
   return bleuItemCounts(expected, output);
 }
 
-CountPair gleuStatistics(const ReferenceList& expected, const TokenList& output) {
+CountPair gleuStatistics(std::string_view expected, std::string_view output) {
   const GleuItemCounts counts = gleuItemCounts(expected, output);
   return {counts[0], counts[1]};
 }

@@ -99,8 +99,18 @@ CoverageQuadruple flcItemCounts(const std::vector<Annotation>& expected,
 
 CountPair werItemCounts(const TokenList& expected, const TokenList& output);
 CountPair cerItemCounts(const CharacterList& expected, const CharacterList& output);
-BleuItemCounts bleuStatistics(const ReferenceList& expected, const TokenList& output);
-CountPair gleuStatistics(const ReferenceList& expected, const TokenList& output);
+
+// The F-measure of one MultiLabel-F line: (w, |expected|, |output|) with w the best
+// one-to-one matching weight under the specification; 1.0 for two empty lists.
+double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specification,
+                              const std::vector<std::string>& expected,
+                              const std::vector<std::string>& output);
+
+// The per-line error rate of Mean/WER and Mean/CER: distance / expected length, 1.0 for
+// an expected item without units.
+double lineErrorRate(std::int64_t distance, std::int64_t expectedLength);
+BleuItemCounts bleuStatistics(std::string_view expected, std::string_view output);
+CountPair gleuStatistics(std::string_view expected, std::string_view output);
 CountTriple clippEUStatistics(const std::vector<ClippingSpec>& expected,
                               const std::vector<Clipping>& output);
 double mapOfPair(const FieldList& expected, const FieldList& output);

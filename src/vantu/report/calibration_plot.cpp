@@ -6,6 +6,7 @@
 
 #include "data/sources/smart_source.hpp"
 #include "support/fatal.hpp"
+#include "support/paths.hpp"
 #include "vantu/metrics/metric.hpp"
 
 namespace vantu {
@@ -14,7 +15,7 @@ NoGraphForMetric::NoGraphForMetric() : std::runtime_error("No graph for this met
 
 std::string graphFileName(const std::string& graphFilePath, std::size_t chartNumber) {
   if (chartNumber == 0) return graphFilePath;
-  const std::string extension = pathExtension(graphFilePath);
+  const std::string extension = support::pathExtension(graphFilePath);
   return graphFilePath.substr(0, graphFilePath.size() - extension.size()) + "-" +
          std::to_string(chartNumber) + extension;
 }

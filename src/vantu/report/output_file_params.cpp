@@ -3,6 +3,7 @@
 #include <span>
 #include <variant>
 
+#include "support/paths.hpp"
 #include "support/utf8.hpp"
 #include "text/regex_rewrite.hpp"
 
@@ -51,7 +52,7 @@ OutputFileParsed parseParamsFromSourceSpec(const SmartSourceSpec& source) {
 }
 
 OutputFileParsed parseParamsFromFilePath(std::string_view path) {
-  const std::string_view withoutExtension = beforeLast(lastPathComponent(path), '.');
+  const std::string_view withoutExtension = beforeLast(support::lastPathComponent(path), '.');
   const std::string guarded = protectDecimalPoints(withoutExtension);
   return parseOutputFileName(restoreDecimalPoints(beforeFirst(guarded, '.')));
 }

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "support/fatal.hpp"
+#include "support/paths.hpp"
 #include "vantu/report/formatting.hpp"
 #include "vantu/report/output_file_params.hpp"
 
@@ -137,7 +138,7 @@ std::vector<std::string> formatCrossTable(const FormattingOptions& formatting,
 
 std::string formatOutputName(const SmartSourceSpec& source) {
   if (const auto* file = std::get_if<FilePathSpec>(&source)) {
-    const std::string_view name = lastPathComponent(file->path);
+    const std::string_view name = support::lastPathComponent(file->path);
     return std::string(name.substr(0, name.find('.')));
   }
   if (std::holds_alternative<GitSpec>(source)) {

@@ -24,11 +24,6 @@ inline constexpr std::string_view tabEscapeText = "<tab>";
 // Written after every row.
 inline constexpr char newlineByte = '\n';
 
-// The feature namespaces of the input, expected and output columns.
-inline constexpr std::string_view inNamespaceText = "in";
-inline constexpr std::string_view expNamespaceText = "exp";
-inline constexpr std::string_view outNamespaceText = "out";
-
 // Written on standard error before the worst features are ranked for marking.
 inline constexpr std::string_view lookingForWorstFeaturesMessage = "Looking for worst features...";
 

@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "support/ordered_tasks.hpp"
 #include "support/regex.hpp"
 #include "support/text_arena.hpp"
-#include "support/worker_pool.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/inputs/line_source.hpp"
 
@@ -21,15 +21,23 @@ namespace vantu {
 
 namespace {
 
-// The shown text of one column: the raw line, or the preprocessed one, kept here until
-// the next line.
+// The shown text of one column: the raw line, or, shown preprocessed, the text of the
+// item that the evaluation reads from the line (selected and preprocessed), or the
+// preprocessed line where the evaluation reads nothing of it. Kept here until the next
+// line.
 class ShownText {
  public:
   ShownText(bool preprocessed, TextPreprocessing preprocess)
       : preprocessed_(preprocessed), preprocess_(std::move(preprocess)) {}
 
-  std::string_view of(std::string_view raw) {
-    if (!preprocessed_ || !preprocess_) return raw;
+  std::string_view of(std::string_view raw, const ItemTarget* read) {
+    if (!preprocessed_) return raw;
+    if (read != nullptr) {
+      if (const auto* whole = std::get_if<RawItemTarget>(read)) return whole->text;
+      shown_ = itemTargetText(*read);
+      return shown_;
+    }
+    if (!preprocess_) return raw;
     line_.assign(raw);
     shown_ = preprocess_(line_);
     return shown_;
@@ -42,8 +50,6 @@ class ShownText {
   std::string shown_;
 };
 
-// Items read ahead and scored together, at most this many at a time.
-constexpr std::size_t kBatchSize = 4096;
 // Scoring on several threads pays when scoring a whole batch on one thread takes at
 // least this long; cheaper metrics (a number per line) are scored on the calling thread,
 // where reading the lines is most of the work.
@@ -51,8 +57,8 @@ constexpr std::chrono::microseconds kParallelScoringWorthIt{2000};
 
 struct BatchItem {
   LineRecordView record;  // texts in the batch's arena; the score once scored
+  ItemPlace place;
   ReadItem read;
-  std::exception_ptr failure;  // of the scoring
 };
 
 // The stream reads a batch of items in file order (lines, filter, numbering, shown texts
@@ -65,23 +71,24 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
   enum class Scoring { Undecided, OnThisThread, OnEveryThread };
 
  public:
-  ScoredLineStream(const Metric& metric, const DataSource& dataSource, unsigned threads)
+  ScoredLineStream(const Metric& metric, const DataSource& dataSource, unsigned threads, ScoringSpread spread)
       : sources_(dataSourceLineSources(dataSource)),
         shownInput_(showsPreprocessed(dataSource), preprocessOf(dataSource)),
         shownExpected_(showsPreprocessed(dataSource) && isPreprocessable(metric), preprocessOf(dataSource)),
         shownOutput_(showsPreprocessed(dataSource) && isPreprocessable(metric), preprocessOf(dataSource)),
         scorer_(makeItemScorer(metric, oneLineReading(metric, dataSource))),
-        threads_(threads == 0 ? support::defaultThreadCount() : threads),
-        scoring_(scoringFor(threads)) {}
+        everyThread_(threads),
+        scoring_(scoringFor(threads, spread)) {}
 
   std::optional<LineRecordView> next() override {
     if (position_ == count_ && !nextBatch()) return std::nullopt;
-    BatchItem& item = batch_[position_++];
-    if (item.failure) {
+    if (position_ == scoringFailure_.index()) {
       end();
-      std::rethrow_exception(item.failure);
+      readingFailure_ = nullptr;
+      count_ = position_ = 0;
+      scoringFailure_.raise();
     }
-    return item.record;
+    return batch_[position_++].record;
   }
 
  private:
@@ -115,7 +122,7 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
 
   void readBatch() {
     if (!input_) open();
-    while (count_ < kBatchSize) {
+    while (count_ < support::kItemBatch) {
       const std::optional<std::string_view> input = input_->next();
       const std::optional<std::string_view> expected = expected_->next();
       const std::optional<std::string_view> output = output_->next();
@@ -124,59 +131,64 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
         allStreamsEnded(!input, !expected, !output);
         return;
       }
+      ++line_;
       if (passes(*input, *expected, *output)) readItem(*input, *expected, *output);
     }
   }
 
+  // The scorer reads the raw lines (its selectors pick from them whatever is shown); the
+  // texts shown are taken once it has read them.
   void readItem(std::string_view input, std::string_view expected, std::string_view output) {
-    const RecordNumber number = nextNumber_++;
-    const LineRecordView record{shown(shownInput_, input, number), shown(shownExpected_, expected, number),
-                                shown(shownOutput_, output, number), number, 0.0};
+    const ItemPlace place{nextNumber_, line_};
     if (count_ == batch_.size()) batch_.emplace_back();
-    BatchItem& item = batch_[count_++];
-    item.record = record;
-    item.failure = nullptr;
-    scorer_->read(number, record.input, record.expected, record.output, item.read);
+    BatchItem& item = batch_[count_];
+    item.place = place;
+    scorer_->read(place, input, expected, output, item.read);
+    item.record = LineRecordView{shown(shownInput_, Column::Input, input, item),
+                                 shown(shownExpected_, Column::Expected, expected, item),
+                                 shown(shownOutput_, Column::Output, output, item), place.number, 0.0};
+    ++count_;
+    ++nextNumber_;
   }
 
-  // The shown text of a line, kept in the arena.
-  std::string_view shown(ShownText& text, std::string_view line, RecordNumber number) {
+  // The shown text of a line, kept in the arena. An item that could not be read is never
+  // shown: its failure comes in its place.
+  std::string_view shown(ShownText& text, Column column, std::string_view line, const BatchItem& item) {
+    if (item.read.failure) return {};
     try {
-      return arena_.keep(text.of(line));
+      return arena_.keep(text.of(line, item.read.target(column)));
     } catch (const support::RegexLimitExceeded& limit) {
-      throw RegexLimitOnLine(limit, number);
+      throw RegexLimitOnLine(limit, item.place.line);
     }
   }
 
+  // Scores the batch's items; the failure of the first failing one is kept for its turn.
   void scoreBatch() {
     const auto scoreItem = [this](std::size_t i) {
       BatchItem& item = batch_[i];
       try {
-        item.record.score = scorer_->scoreRead(item.record.lineNumber, item.read);
+        item.record.score = scorer_->scoreRead(item.place, item.read);
       } catch (const support::RegexLimitExceeded& limit) {
-        item.failure = std::make_exception_ptr(RegexLimitOnLine(limit, item.record.lineNumber));
-      } catch (...) {
-        item.failure = std::current_exception();
+        throw RegexLimitOnLine(limit, item.place.line);
       }
     };
     if (scoring_ == Scoring::OnEveryThread) {
-      if (!pool_) pool_ = std::make_unique<support::WorkerPool>(threads_);
-      pool_->run(count_, scoreItem);
+      scoringFailure_ = everyThread_.runAll(count_, scoreItem);
       return;
     }
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < count_; ++i) scoreItem(i);
-    if (scoring_ == Scoring::Undecided && count_ == kBatchSize) {
+    scoringFailure_ = thisThread_.runAll(count_, scoreItem);
+    if (scoring_ == Scoring::Undecided && count_ == support::kItemBatch) {
       const bool worthIt = std::chrono::steady_clock::now() - start >= kParallelScoringWorthIt;
       scoring_ = worthIt ? Scoring::OnEveryThread : Scoring::OnThisThread;
     }
   }
 
-  // How the batches are scored: on the calling thread alone with one thread; decided by
-  // the first full batch with the threads of the machine; on `threads` threads as asked.
-  static Scoring scoringFor(unsigned threads) {
-    if (threads == 1 || (threads == 0 && support::defaultThreadCount() == 1)) return Scoring::OnThisThread;
-    return threads == 0 ? Scoring::Undecided : Scoring::OnEveryThread;
+  // How the batches are scored: on the calling thread alone with one thread; on several,
+  // on all of them from the first batch, or as the first full batch decides.
+  static Scoring scoringFor(unsigned threads, ScoringSpread spread) {
+    if (threads <= 1) return Scoring::OnThisThread;
+    return spread == ScoringSpread::OnEveryThread ? Scoring::OnEveryThread : Scoring::Undecided;
   }
 
   void open() {
@@ -206,13 +218,15 @@ class ScoredLineStream final : public support::Stream<LineRecordView> {
   ShownText shownExpected_;
   ShownText shownOutput_;
   std::unique_ptr<ItemScorer> scorer_;
-  unsigned threads_;
+  support::OrderedTasks thisThread_{1};
+  support::OrderedTasks everyThread_;
   Scoring scoring_;
-  std::unique_ptr<support::WorkerPool> pool_;
+  support::FirstFailure scoringFailure_;  // of the current batch
   support::LineStreamPtr input_;
   support::LineStreamPtr expected_;
   support::LineStreamPtr output_;
   RecordNumber nextNumber_ = 1;
+  RecordNumber line_ = 0;  // of the files, the last one read
   bool ended_ = false;
   std::vector<BatchItem> batch_;  // its items are reused from batch to batch
   std::size_t count_ = 0;         // items in the current batch
@@ -229,20 +243,19 @@ OneLineReading oneLineReading(const Metric& metric, const DataSource& dataSource
   const auto selectorOf = [&challenge](const LineSource& source) {
     return challenge.challengeDataSourceSelector ? source.itemSelector : ItemSelector();
   };
-  const bool shown = challenge.challengeDataSourceShowPreprocessed;
   const TextPreprocessing& preprocess = challenge.challengeDataSourcePreprocess;
   const TextPreprocessing none;
-  const TextPreprocessing& targets = isPreprocessable(metric) && !shown ? preprocess : none;
+  const TextPreprocessing& targets = isPreprocessable(metric) ? preprocess : none;
   return OneLineReading{
-      OneLineColumn{selectorOf(sources.inputSource), shown ? none : preprocess, challenge.challengeDataSourceInput},
+      OneLineColumn{selectorOf(sources.inputSource), preprocess, challenge.challengeDataSourceInput},
       OneLineColumn{selectorOf(sources.expectedSource), targets, challenge.challengeDataSourceExpected},
       OneLineColumn{selectorOf(sources.outSource), targets, dataSource.dataSourceOut},
   };
 }
 
 support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const DataSource& dataSource,
-                                                    unsigned threads) {
-  return std::make_unique<ScoredLineStream>(metric, dataSource, threads);
+                                                    unsigned threads, ScoringSpread spread) {
+  return std::make_unique<ScoredLineStream>(metric, dataSource, threads, spread);
 }
 
 }  // namespace vantu

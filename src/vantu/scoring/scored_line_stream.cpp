@@ -30,7 +30,8 @@ ScoredLines openScoredLines(ResultOrdering ordering, const VantuSpecification& s
   const SchemedDataSource prepared = schemedSingleDataSource(specification);
   const Metric& metric = prepared.scheme.metric();
   return ScoredLines{std::move(references),
-                     orderLineRecords(ordering, getMetricOrdering(metric), scoredLineSource(metric, prepared.dataSource))};
+                     orderLineRecords(ordering, getMetricOrdering(metric),
+                                      scoredLineSource(metric, prepared.dataSource, specification.threads))};
 }
 
 }  // namespace vantu

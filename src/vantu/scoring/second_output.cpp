@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "data/sources/smart_source.hpp"
+#include "support/paths.hpp"
 #include "vantu/evaluation/preprocessing.hpp"
 #include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/inputs/missing_path_errors.hpp"
@@ -48,7 +49,7 @@ class PairedRecords final : public support::Stream<RecordPairView> {
 }  // namespace
 
 SmartSourceSpec secondOutputSource(const VantuSpecification& specification, const std::string& otherOut) {
-  SmartSourceResolution resolution = getSmartSourceSpec(joinPath(specification.outDirectory, specification.testName),
+  SmartSourceResolution resolution = getSmartSourceSpec(support::joinPath(specification.outDirectory, specification.testName),
                                                         std::string(defaultOutFile), otherOut);
   if (auto* source = std::get_if<SmartSourceSpec>(&resolution)) return std::move(*source);
   if (const auto* noFile = std::get_if<NoFile>(&std::get<SmartSourceError>(resolution))) {
@@ -71,7 +72,8 @@ support::StreamPtr<RecordPairView> openSecondOutputPairs(ResultOrdering ordering
   const DataSource main = applySchemeToDataSource(scheme, dataSource);
   DataSource second = main;
   second.dataSourceOut = secondOutput;
-  auto pairs = std::make_unique<PairedRecords>(scoredLineSource(metric, second), scoredLineSource(metric, main));
+  auto pairs = std::make_unique<PairedRecords>(scoredLineSource(metric, second, specification.threads),
+                                               scoredLineSource(metric, main, specification.threads));
   return orderByScoreChange(ordering, getMetricOrdering(metric), std::move(pairs));
 }
 

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +254,10 @@ TEST_F(HttpClientTest, FailuresNameTheAddressWithoutCredentials) {
       {"http://user:se?cr#et@127.0.0.1:" + port + "/missing",
        "Cannot download `http://***@127.0.0.1:" + port + "/missing`: Invalid URL"},
       {"http://", "Cannot download `http://`: Invalid URL"},
+      // Read leniently, these would reach the host 127.0.0.1 and a host named "plain".
+      {"http:///127.0.0.1:" + port + "/plain",
+       "Cannot download `http:///127.0.0.1:" + port + "/plain`: Invalid URL (no host)"},
+      {"http:///plain", "Cannot download `http:///plain`: Invalid URL (no host)"},
       {"https://", "Cannot download `https://`: Invalid URL"},
       {base + "/loop", "Cannot download `" + base + "/loop`: Maximum (10) redirects followed"},
       {base + "/to-file",
@@ -309,6 +316,31 @@ TEST_F(HttpClientTest, PostsUrlEncodedFormsAndStreamsTheAnswer) {
   } catch (const InputError& error) {
     EXPECT_STREQ(error.what(), "Cannot post to `http://***@`: Invalid URL");
   }
+}
+
+// A server that takes the connection (the listening socket's queue does) and never
+// answers: the POST gives up once its limit has passed since the request was sent.
+TEST(HttpPost, ASilentServerIsGivenUpAfterTheAnswerLimit) {
+  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listening, 4), 0);
+  ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/trigger-remotely";
+  ::setenv("no_proxy", "127.0.0.1", 1);
+  HttpClientSettings settings;
+  settings.answerTimeoutSeconds = 1;
+  try {
+    postUrlEncodedForm(url, {{"token", "t"}}, [](std::string_view) {}, settings);
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.what(), "Cannot post to `" + url + "`: no answer within 1 s");
+  }
+  ::close(listening);
 }
 
 TEST(UrlTexts, CredentialsAreMaskedAndUnsafeCharactersEncoded) {

@@ -29,12 +29,10 @@ TEST(ParallelSort, GivesTheSortedListWhateverTheThreads) {
     std::sort(expected.begin(), expected.end(), less);
     for (const unsigned threads : {1u, 3u, 8u}) {
       std::vector<Element> sorted = elements;
-      WorkerPool pool(threads);
-      parallelSort(sorted, less, &pool);
+      OrderedTasks tasks(threads);
+      parallelSort(sorted, less, tasks);
       EXPECT_EQ(sorted, expected) << n << " elements, " << threads << " threads";
     }
-    parallelSort(elements, less, nullptr);
-    EXPECT_EQ(elements, expected);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace vantu::support {
 namespace {
 
@@ -38,6 +40,23 @@ TEST(RunProgram, CapturesBothOutputsAtOnceFromAClosedInput) {
   EXPECT_EQ(end.output, "out\n");
   EXPECT_EQ(end.errorOutput.size(), 200004u);
   EXPECT_EQ(end.errorOutput.substr(200000), "err\n");
+}
+
+TEST(RunProgram, AnOutputBeyondItsLimitEndsTheProgram) {
+  ProgramRun endless{{"yes"}, ChildInput::Empty, ChildOutput::Captured, ChildErrors::Discarded};
+  endless.outputLimit = 4096;
+  const ProgramEnd cut = runProgram(endless);
+  EXPECT_TRUE(cut.outputCut);
+  std::string firstLines;
+  while (firstLines.size() < 4096) firstLines += "y\n";
+  EXPECT_EQ(cut.output, firstLines);
+  EXPECT_EQ(cut.signal, SIGKILL);
+  ProgramRun exact{{"printf", "abcd"}, ChildInput::Empty, ChildOutput::Captured, ChildErrors::Discarded};
+  exact.outputLimit = 4;
+  const ProgramEnd whole = runProgram(exact);
+  EXPECT_FALSE(whole.outputCut);
+  EXPECT_TRUE(whole.succeeded());
+  EXPECT_EQ(whole.output, "abcd");
 }
 
 TEST(RunProgram, AProgramNotOnThePathIsNamed) {

@@ -167,6 +167,75 @@ TEST_P(RegexTest, AnExceededMatchLimitIsReportedWithThePattern) {
   }
 }
 
+// Random five-letter words, `size` bytes.
+std::string wordsOfSize(std::size_t size) {
+  std::string text;
+  std::uint32_t seed = 11;
+  while (text.size() < size) {
+    seed = seed * 1103515245u + 12345u;
+    text += (text.size() % 6 == 5) ? ' ' : static_cast<char>('a' + (seed >> 16) % 8);
+  }
+  return text;
+}
+
+std::string abThenC(std::size_t size) {
+  std::string text;
+  while (text.size() + 1 < size) text += text.size() % 2 == 0 ? 'a' : 'b';
+  return text + 'c';
+}
+
+TEST_P(RegexTest, ALongMatchIsFoundWholeOrIsALimitErrorNeverANonMatch) {
+  // Each repetition of the group takes stack: far more than PCRE2's own JIT stack holds.
+  const struct {
+    const char* pattern;
+    std::string (*subject)(std::size_t);
+  } cases[] = {{"(\\w| )+", wordsOfSize}, {"(a|b)*c", abThenC}};
+  for (const auto& c : cases) {
+    const Regex regex = compile(c.pattern);
+    for (const std::size_t size : {1'400, 100'000, 10'000'000}) {
+      SCOPED_TRACE(c.pattern + (" on " + std::to_string(size)));
+      const std::string subject = c.subject(size);
+      try {
+        const std::optional<RegexMatch> match = regex.search(subject);
+        ASSERT_TRUE(match);
+        EXPECT_EQ(match->end() - match->begin(), size);
+      } catch (const RegexLimitExceeded& error) {
+        // The interpreter's steps grow with the length of the match; the JIT's do not.
+        EXPECT_FALSE(GetParam()) << error.what();
+        EXPECT_GE(size, 100'000u);
+      }
+    }
+  }
+}
+
+TEST_P(RegexTest, TheStepsOfASearchAreBoundedAcrossItsStartPositions) {
+  // Every start position before the last 30 "a"s backtracks through thousands of steps.
+  const Regex regex = compile("(?:a?){15}a{15}c");
+  const std::string shortLine = std::string(300, 'a') + "c";
+  const std::optional<RegexMatch> match = regex.search(shortLine);
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->begin(), 270u);
+
+  // The budget is drawn by the searches it is given to.
+  RegexBudget small(1'000'000);
+  RegexMatch into;
+  EXPECT_THROW(regex.searchInto(shortLine, 0, 0, into, small), RegexLimitExceeded);
+  EXPECT_TRUE(regex.searchInto(std::string(30, 'a') + "c", 0, 0, into, small));
+
+  try {
+    regex.search(std::string(100'000, 'a') + "c");
+    ADD_FAILURE() << "searched";
+  } catch (const RegexLimitExceeded& error) {
+    EXPECT_STREQ(error.what(), "regular expression `(?:a?){15}a{15}c` exceeded the match limit");
+  }
+}
+
+TEST_P(RegexTest, ARecursionWithoutEndIsAnError) {
+  // The JIT runs out of its largest stack; the interpreter finds the loop.
+  const Regex regex = compile("((?1))");
+  EXPECT_THROW(regex.search("a"), RegexLimitExceeded);
+}
+
 TEST_P(RegexTest, MaxLookbehindCountsCharactersAndWordBoundaries) {
   const struct {
     const char* pattern;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "fixtures/scoped_tmpdir.hpp"
@@ -43,21 +44,26 @@ TEST(TemporaryDirectory, AMissingSystemDirectoryIsAnError) {
   EXPECT_THROW(TemporaryDirectory("scratch-"), OutputError);
 }
 
-TEST(TemporaryDirectoryDeathTest, ASignalRemovesTheAnnouncedEntries) {
+TEST(TemporaryDirectoryDeathTest, EverySignalThatEndsTheProcessRemovesTheAnnouncedEntries) {
   // The child of a "fast" death test runs the statement in this process's state.
   GTEST_FLAG_SET(death_test_style, "fast");
-  const testing::ScopedTmpdir tmpdir;
-  EXPECT_EXIT(
-      {
-        TemporaryDirectory directory("scratch-");
-        directory.willHold("test-A");
-        directory.willHold("test-A/out.tsv");
-        fs::create_directory(directory.path() + "/test-A");
-        std::ofstream(directory.path() + "/test-A/out.tsv") << "1\n";
-        std::raise(SIGTERM);
-      },
-      ::testing::KilledBySignal(SIGTERM), "");
-  EXPECT_TRUE(tmpdir.empty());
+  for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1}) {
+    SCOPED_TRACE(signal);
+    const testing::ScopedTmpdir tmpdir;
+    EXPECT_EXIT(
+        {
+          const rlimit noCore{};  // no core file from SIGQUIT
+          ::setrlimit(RLIMIT_CORE, &noCore);
+          TemporaryDirectory directory("scratch-");
+          directory.willHold("test-A");
+          directory.willHold("test-A/out.tsv");
+          fs::create_directory(directory.path() + "/test-A");
+          std::ofstream(directory.path() + "/test-A/out.tsv") << "1\n";
+          std::raise(signal);
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_TRUE(tmpdir.empty());
+  }
 }
 
 }  // namespace

@@ -69,6 +69,12 @@ TEST(QueryTerminalColours, DrainsALongErrorOutput) {
   EXPECT_EQ(queryTerminalColours(), TerminalColours::Colours8);
 }
 
+TEST(QueryTerminalColours, AnAnswerLongerThanANumberIsPlain) {
+  // Read whole, it would be the number 256 with blanks after it.
+  FakeTput tput("echo 256\nhead -c 10000000 /dev/zero | tr '\\0' ' '\n");
+  EXPECT_EQ(queryTerminalColours(), TerminalColours::Plain);
+}
+
 TEST(QueryTerminalColours, AFailingStatusIsPlain) {
   FakeTput tput("echo 256\nexit 1\n");
   EXPECT_EQ(queryTerminalColours(), TerminalColours::Plain);

@@ -17,7 +17,6 @@ TEST(WorkerPool, RunsEveryTaskOnceInEveryBatch) {
       for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
     }
   }
-  EXPECT_GE(defaultThreadCount(), 1u);
 }
 
 }  // namespace

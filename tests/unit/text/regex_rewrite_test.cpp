@@ -118,7 +118,7 @@ TEST(RewriteAll, AnEngineErrorDuringTheSearchIsRaised) {
   // Nested quantifiers on a long run that cannot match exceed PCRE2's match limit.
   const RewriteRule catastrophic = replaceWith("(a+)+$", "-");
   const std::string text = "x " + std::string(40, 'a') + "b";
-  EXPECT_THROW(rewriteAll(catastrophic, text), support::RegexMatchError);
+  EXPECT_THROW(rewriteAll(catastrophic, text), support::RegexLimitExceeded);
 }
 
 TEST(CompilePattern, ReportsTheEnginesMessage) {

@@ -105,22 +105,6 @@ TEST_F(SmartSourceTest, AbsoluteSpecTextIgnoresTheDirectory) {
             "FilePathSpec \"" + absolute + "\"");
 }
 
-TEST(PathRules, JoinAndExtension) {
-  struct JoinCase {
-    std::string directory, text, joined;
-  } joins[] = {
-      {"d", "f", "d/f"}, {"d/", "f", "d/f"}, {"", "f", "f"},     {"d", "", "d"},
-      {"d", "/f", "/f"}, {".", "test-A/expected.tsv", "./test-A/expected.tsv"},
-  };
-  for (const JoinCase& c : joins) EXPECT_EQ(joinPath(c.directory, c.text), c.joined);
-  struct ExtensionCase {
-    std::string path, extension;
-  } extensions[] = {
-      {"data/out.tsv.gz", ".gz"}, {"a.b/c", ""}, {".gz", ".gz"}, {"d/.gz", ".gz"}, {"x", ""}, {"a.", "."},
-  };
-  for (const ExtensionCase& c : extensions) EXPECT_EQ(pathExtension(c.path), c.extension) << c.path;
-}
-
 TEST(SourceTexts, RecoverPathAndTextFormMaskCredentials) {
   struct Case {
     SmartSourceSpec spec;

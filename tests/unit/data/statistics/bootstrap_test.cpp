@@ -14,6 +14,9 @@
 namespace vantu {
 namespace {
 
+// The threads a large resampling runs on; a small one runs on one whatever the count.
+constexpr unsigned kThreads = 4;
+
 TEST(BootstrapGenerator, Seeding) {
   const struct {
     std::int64_t seed;
@@ -206,14 +209,14 @@ auto collectResample = [](Resample<std::string>& resample) {
 
 TEST(BootstrapResample, SampleIDependsOnlyOnIAndTheItems) {
   const std::vector<std::string> items = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
-  const std::vector<Drawn> three = bootstrapResampleItems(3, items, collectResample);
-  const std::vector<Drawn> five = bootstrapResampleItems(5, items, collectResample);
+  const std::vector<Drawn> three = bootstrapResampleItems(3, items, kThreads, collectResample);
+  const std::vector<Drawn> five = bootstrapResampleItems(5, items, kThreads, collectResample);
   ASSERT_EQ(three.size(), 3u);
   ASSERT_EQ(five.size(), 5u);
   for (std::size_t i = 0; i < three.size(); ++i) EXPECT_EQ(three[i], five[i]);
   EXPECT_EQ(three[0], (Drawn{"f", "g", "f", "h", "i", "h", "e", "f", "a", "i"}));
   EXPECT_NE(five[0], five[1]);
-  EXPECT_EQ(bootstrapResampleItems(5, items, collectResample), five);
+  EXPECT_EQ(bootstrapResampleItems(5, items, kThreads, collectResample), five);
 }
 
 TEST(BootstrapResample, ReadsTheWholeStreamFirst) {
@@ -238,7 +241,7 @@ TEST(BootstrapResample, ReadsTheWholeStreamFirst) {
       if (pulled < c.items) evaluatedBeforeEnd = true;
       return collectResample(resample);
     };
-    EXPECT_EQ(bootstrapResample(c.samples, next, evaluate), c.result) << c.samples;
+    EXPECT_EQ(bootstrapResample(c.samples, next, kThreads, evaluate), c.result) << c.samples;
     EXPECT_EQ(pulled, c.items);
     EXPECT_FALSE(evaluatedBeforeEnd);
   }
@@ -247,14 +250,14 @@ TEST(BootstrapResample, ReadsTheWholeStreamFirst) {
 TEST(BootstrapResample, AnEvaluationMayStopEarlyOrFail) {
   const std::vector<int> items = {10, 20, 30, 40};
   const std::vector<int> firsts =
-      bootstrapResampleItems(3, items, [](Resample<int>& resample) { return *resample.next(); });
+      bootstrapResampleItems(3, items, kThreads, [](Resample<int>& resample) { return *resample.next(); });
   const std::vector<std::vector<std::uint64_t>> indexes = {drawAll(1, 4), drawAll(2, 4), drawAll(3, 4)};
   for (std::size_t i = 0; i < firsts.size(); ++i) {
     EXPECT_EQ(firsts[i], items[indexes[i][0]]);
   }
 
   int evaluations = 0;
-  EXPECT_THROW(bootstrapResampleItems(5, items,
+  EXPECT_THROW(bootstrapResampleItems(5, items, kThreads,
                                       [&](Resample<int>&) -> int {
                                         if (++evaluations == 2) throw std::runtime_error("bad sample");
                                         return 0;
@@ -317,7 +320,7 @@ TEST(BootstrapResample, ALargeResamplingGivesWhatOneSampleAfterAnotherGives) {
     while (const double* value = resample.next()) sum += *value;
     return sum;
   };
-  const std::vector<double> sums = bootstrapResampleItems(samples, items, sumOfSample);
+  const std::vector<double> sums = bootstrapResampleItems(samples, items, kThreads, sumOfSample);
   ASSERT_EQ(sums.size(), static_cast<std::size_t>(samples));
   for (std::int64_t i = 1; i <= samples; ++i) {
     Resample<double> resample(items, i);
@@ -331,7 +334,7 @@ TEST(BootstrapResample, ALargeResamplingGivesWhatOneSampleAfterAnotherGives) {
     return sum;
   };
   try {
-    bootstrapResampleItems(samples, items, failingFrom);
+    bootstrapResampleItems(samples, items, kThreads, failingFrom);
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "sample 10");

@@ -59,7 +59,7 @@ std::vector<std::string> rankingOf(const std::vector<Occurrence>& occurrences, c
     tested.push_back(pValueStage(aggregation.shard(s), total, FrequencyThreshold(mpz_class(minimum)), texts->order));
     sortByPValue(tested.back());
   }
-  FeatureRanking ranking(std::move(tested), texts, nullptr);
+  FeatureRanking ranking(std::move(tested), texts, std::make_shared<support::OrderedTasks>(1));
   std::vector<std::string> features;
   for (const std::string& row : pulledRows(ranking)) features.push_back(row.substr(0, row.find('\t')));
   return features;
@@ -101,7 +101,7 @@ TEST(FeatureRanking, ShardsMergeByPValueThenKeyWithNumericalRowsLast) {
     shards[2].numericalRows.push_back(numerical(0, 0.5));
     shards[2].numericalRows.push_back(numerical(2, 0.0));
     for (TestedFeaturoids& shard : shards) sortByPValue(shard);
-    return std::make_unique<FeatureRanking>(std::move(shards), rankingTexts, nullptr);
+    return std::make_unique<FeatureRanking>(std::move(shards), rankingTexts, std::make_shared<support::OrderedTasks>(1));
   };
   const std::vector<std::string> rows = pulledRows(*made());
   std::vector<std::string> features;

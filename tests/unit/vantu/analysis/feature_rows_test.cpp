@@ -46,7 +46,7 @@ TEST(FeatureRows, EveryRowEndsInALineFeedAndAnEmptyRankingWritesNothing) {
   const auto print = [](std::vector<FeatureWithPValue> rows) {
     const auto stream = streamOf(std::move(rows));
     std::ostringstream out;
-    printFeatureRows(*stream, out);
+    printFeatureRows(*stream, out, 4);
     return out.str();
   };
   EXPECT_EQ(print({}), "");

@@ -30,15 +30,16 @@ Aggregated aggregated(const std::vector<LineRecord>& records, const std::vector<
                       const BlackBoxDebuggingOptions& options, unsigned shards, std::size_t batch) {
   const FactorExtraction extraction{std::nullopt, options, nullptr, std::nullopt};
   const auto stream = recordStream(records);
-  ItemCuts cuts = cutItems(*stream, extraction, nullptr);
+  support::OrderedTasks oneThread(1);
+  ItemCuts cuts = cutItems(*stream, extraction, oneThread);
   FeaturoidOrder order(cuts.namespaces(), cuts.namespaceCount(), cuts.words(), cuts.shapes());
   FeaturoidAggregation aggregation(shards);
-  support::WorkerPool pool(3);
+  support::OrderedTasks tasks(shards > 1 ? 3 : 1);
   std::vector<RankedItem> items;
   for (std::size_t i = 0; i < records.size(); ++i) items.push_back(RankedItem{static_cast<std::uint32_t>(i), ranks[i]});
   for (std::size_t first = 0; first < items.size(); first += batch) {
     aggregation.addUnary(cuts, std::span(items).subspan(first, std::min(batch, items.size() - first)), options,
-                         shards > 1 ? &pool : nullptr);
+                         tasks);
   }
   return Aggregated{std::move(cuts), std::move(order), std::move(aggregation)};
 }
@@ -136,7 +137,8 @@ TEST(FeaturoidAggregation, PairsTheFactorsThatReachTheThreshold) {
     }
     std::vector<RankedItem> items;
     for (std::uint32_t i = 0; i < records.size(); ++i) items.push_back(RankedItem{i, ranks[i]});
-    run.aggregation.addCartesian(run.cuts, items, paired, options, nullptr);
+    support::OrderedTasks oneThread(1);
+    run.aggregation.addCartesian(run.cuts, items, paired, options, oneThread);
     std::map<std::pair<std::uint32_t, std::uint32_t>, ExistentialFactorAggregate> pairs;
     for (std::size_t s = 0; s < run.aggregation.shardCount(); ++s) {
       const ExistentialTable& table = run.aggregation.shard(s).cartesian;

@@ -13,9 +13,9 @@ namespace {
 using namespace vantu::testing;
 
 ItemCuts cutsOf(const std::vector<LineRecord>& records, const FactorExtraction& extraction, unsigned threads) {
-  support::WorkerPool pool(threads);
+  support::OrderedTasks tasks(threads);
   const auto stream = recordStream(records);
-  return cutItems(*stream, extraction, threads > 1 ? &pool : nullptr);
+  return cutItems(*stream, extraction, tasks);
 }
 
 // An item's fields as texts: "namespace: word word ..." (and "=value #length").
@@ -66,7 +66,7 @@ TEST(ItemCuts, ShapesAreNumberedOncePerWordAndAFailingItemIsKeptAsAFailure) {
   BlackBoxDebuggingOptions options;
   options.wordShapes = true;
   References references;
-  references.texts[mpz_class(1)] = "short";
+  references.texts.emplace(1, "short");
   const FactorExtraction extraction{std::nullopt, options, &references, std::nullopt};
   std::vector<LineRecord> records;
   for (int i = 0; i < 300; ++i) {

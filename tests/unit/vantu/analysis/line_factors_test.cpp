@@ -40,7 +40,7 @@ std::vector<std::vector<std::string>> lineFactorTexts(const ItemCuts& cuts, cons
 // that the extraction gives the records, in its order.
 TEST(LineFactors, AKeptItemsLineFactorsAreTheExtractionsFactors) {
   References references;
-  references.texts[mpz_class(3)] = "Two words";
+  references.texts.emplace(3, "Two words");
   const std::vector<LineRecord> records = {
       {"x\tb a b\t3 0-8", "Hello, World! hello 12", "(  -2 )", 1, 0.0},
       {"", "", "new york new york City", 2, 1.0},
@@ -66,7 +66,8 @@ TEST(LineFactors, AKeptItemsLineFactorsAreTheExtractionsFactors) {
     if (c.header) header = TabularHeader::fromNames(*c.header);
     const FactorExtraction extraction{c.tokenizer, c.options, &references, header};
     const auto stream = recordStream(records);
-    ItemCuts cuts = cutItems(*stream, extraction, nullptr);
+    support::OrderedTasks oneThread(1);
+    ItemCuts cuts = cutItems(*stream, extraction, oneThread);
     const FeaturoidOrder order(cuts.namespaces(), cuts.namespaceCount(), cuts.words(), cuts.shapes());
     cuts.forgetVocabularies();
     std::vector<std::vector<std::string>> expected;
@@ -87,7 +88,8 @@ TEST(LineFactors, PairedFactorsAreTheItemsPairedPlacesEachOnce) {
   options.numericalFeatures = true;
   const FactorExtraction extraction{std::nullopt, options, nullptr, TabularHeader::fromNames({"same", "same"})};
   const auto stream = recordStream({LineRecord{"c a\tc b rare", "a", "", 1, 0.0}});
-  const ItemCuts cuts = cutItems(*stream, extraction, nullptr);
+  support::OrderedTasks oneThread(1);
+  const ItemCuts cuts = cutItems(*stream, extraction, oneThread);
   const FeaturoidOrder order(cuts.namespaces(), cuts.namespaceCount(), cuts.words(), cuts.shapes());
   LineFactorScratch scratch;
   std::vector<std::uint32_t> places;

@@ -269,7 +269,7 @@ TEST(WorstFeaturesPipeline, AnItemOfTooManyCartesianPairsIsAnError) {
 // error of the first in the ranking's order, on any number of threads.
 TEST(WorstFeaturesPipeline, AFailingItemStopsTheRankingWithTheFirstErrorInRankOrder) {
   References references;
-  references.texts[mpz_class(1)] = "short";
+  references.texts.emplace(1, "short");
   std::vector<LineRecord> records;
   for (int i = 1; i <= 200; ++i) {
     const bool bad = i == 70 || i == 150;
@@ -312,7 +312,7 @@ TEST(WorstFeaturesPipeline, TheRankingIsThatOfThePlainStages) {
     return list;
   };
   References references;
-  references.texts[mpz_class(1)] = "ab c ab";
+  references.texts.emplace(1, "ab c ab");
   std::vector<RunSetup> runs(8);
   runs[1].options.wordShapes = runs[1].options.bigrams = runs[1].options.numericalFeatures = true;
   runs[2].options.minFrequency = 3;

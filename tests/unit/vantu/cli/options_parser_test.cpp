@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -377,6 +379,80 @@ TEST(OptionsParser, RefusesRepeatsConflictsAndUnreadableValues) {
   for (const auto& [words, message] : cases) {
     EXPECT_EQ(errorOf(parseOptions(words)), message) << ::testing::PrintToString(words);
   }
+}
+
+// The long names of the help text's option list, which has a row for every option.
+std::set<std::string> optionsInTheHelp() {
+  const std::string help = kHelpText;
+  const std::regex rowStart(R"(\n  (?:-\S,)?--([a-z-]+))");
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), rowStart); it != std::sregex_iterator();
+       ++it) {
+    names.insert((*it)[1]);
+  }
+  names.erase("help");
+  return names;
+}
+
+// A challenge's config.txt may set how an evaluation goes, but not run a command, talk to
+// the platform or write a file.
+TEST(OptionsParser, OnlyEvaluationOptionsMayStandInConfig) {
+  const std::pair<Words, bool> cases[] = {
+      {{"--init"}, false},
+      {{"--version"}, false},
+      {{"--line-by-line"}, false},
+      {{"--worst-features"}, false},
+      {{"--diff", "o.tsv"}, false},
+      {{"--most-worsening-features", "o.tsv"}, false},
+      {{"--just-tokenize"}, false},
+      {{"--submit"}, false},
+      {{"--validate"}, false},
+      {{"--list-metrics"}, false},
+      {{"--oracle-item-based"}, false},
+      {{"--train", "SimpleMixEnsemble"}, false},
+      {{"--infer", "model.yaml"}, false},
+      {{"--brinoc-host", "h"}, false},
+      {{"--token", "t"}, false},
+      {{"--brinoc-git-annex-remote", "r"}, false},
+      {{"--plot-graph", "g.png"}, false},
+      {{"--sort"}, true},
+      {{"--reverse-sort"}, true},
+      {{"--filter", "f"}, true},
+      {{"--out-directory", "o"}, true},
+      {{"--expected-directory", "e"}, true},
+      {{"--test-name", "dev-0"}, true},
+      {{"--selector", "a"}, true},
+      {{"--out-file", "o.tsv"}, true},
+      {{"--alt-out-file", "a.tsv"}, true},
+      {{"--expected-file", "e.tsv"}, true},
+      {{"--input-file", "i.tsv"}, true},
+      {{"--select-metric", "MAE"}, true},
+      {{"--alt-metric", "MAE"}, true},
+      {{"--metric", "MAE"}, true},
+      {{"--precision", "2"}, true},
+      {{"--show-as-percentage"}, true},
+      {{"--tokenizer", "13a"}, true},
+      {{"--references", "r.txt"}, true},
+      {{"--bootstrap", "10"}, true},
+      {{"--in-header", "h.tsv"}, true},
+      {{"--out-header", "h.tsv"}, true},
+      {{"--show-preprocessed"}, true},
+      {{"--min-frequency", "2"}, true},
+      {{"--word-shapes"}, true},
+      {{"--bigrams"}, true},
+      {{"--cartesian"}, true},
+      {{"--min-cartesian-frequency", "2"}, true},
+      {{"--numerical-features"}, true},
+      {{"--mark-worst-features"}, true},
+  };
+  std::set<std::string> unseen = optionsInTheHelp();
+  for (const auto& [words, mayStandInConfig] : cases) {
+    const std::vector<TakenOption> taken = takenOptions(words);
+    ASSERT_EQ(taken.size(), 1u) << words.front();
+    EXPECT_EQ(taken.front().mayStandInConfig, mayStandInConfig) << words.front();
+    unseen.erase(taken.front().longName);
+  }
+  EXPECT_TRUE(unseen.empty()) << "options without a case: " << ::testing::PrintToString(unseen);
 }
 
 TEST(OptionsParser, SchemeFailuresWaitUntilTheSchemesAreNeeded) {

@@ -128,7 +128,7 @@ TEST(CheckStepWithInput, EveryCombination) {
     const auto e = item<std::string>(c.expected, "e", "me");
     const auto o = item<std::string>(c.output, "o", "mo");
     const std::string outcome = messageOf([&] {
-      const auto result = checkStepWithInput(step, 3, i, e, o);
+      const auto result = checkStepWithInput(step, 3, 3, i, e, o);
       throw VantuException(failure::OtherException{result ? *result : kAbsent});
     });
     EXPECT_EQ(outcome, c.outcome) << static_cast<int>(c.input) << static_cast<int>(c.expected)
@@ -244,8 +244,9 @@ TEST(ZipRecordsWithoutInput, FilterPassesRecordsWithoutParsingTheOthers) {
       keepFilter(), memorySource(numbered("i", 10), usage), memorySource(expected, usage),
       memorySource(output, usage)};
   CountingParser parser;
+  // The message names the line of the files; the step's numbers count the passing records.
   EXPECT_EQ(messageOf([&] { checkedRecords(zipRecordsWithoutInput(context, parser.parser(), parser.parser())); }),
-            "Line 2: Unexpected data [bad item]");
+            "Line 9: Unexpected data [bad item]");
   EXPECT_EQ(*parser.calls, 4);
 
   output[8] = "o9";
@@ -307,7 +308,8 @@ TEST(ZipRecordsWithInput, ChecksAllThreeStreams) {
           [](RecordNumber number, const auto& r) {
             return std::to_string(number) + ":" + r.input + r.expected + r.output;
           },
-          n++, record->inputItem, record->expectedItem, record->outItem);
+          n, record->line, record->inputItem, record->expectedItem, record->outItem);
+      ++n;
       if (result) seen.push_back(*result);
     }
   });

@@ -26,7 +26,8 @@ using testing::metricNamed;
 MetricOutput evaluate(const std::string& metric, const TestSet& set, std::optional<std::int64_t> samples) {
   TempDirectory dir;
   const ChallengeDataSource challenge = testing::challengeOf(dir, set);
-  return evaluateDataSource(metricNamed(metric), samples, challenge, FilePathSpec{dir.write("out.tsv", set.output)});
+  return evaluateDataSource(metricNamed(metric), samples, challenge, FilePathSpec{dir.write("out.tsv", set.output)},
+                            4);
 }
 
 std::vector<double> samplesOf(const MetricOutput& output) {

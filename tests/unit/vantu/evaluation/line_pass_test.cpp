@@ -25,6 +25,9 @@
 namespace vantu {
 namespace {
 
+// The threads of a pass on several.
+constexpr unsigned kSeveralThreads = 4;
+
 using testing::TempDirectory;
 using testing::TestSet;
 using testing::Usage;
@@ -64,7 +67,7 @@ struct PassOutcome {
 
 template <typename Step>
 PassOutcome runPass(const std::vector<std::string>& expected, const std::vector<std::string>& output, const Step& step,
-                    LinePassThreads threads, bool itemIsLine) {
+                    unsigned threads, bool itemIsLine) {
   // One usage per source: each is read on a thread of its own.
   auto expectedUsage = std::make_shared<Usage>();
   auto outUsage = std::make_shared<Usage>();
@@ -134,16 +137,14 @@ TEST(LinePass, ValuesOnEveryThreadEqualThoseOfOneThreadBitForBit) {
     const std::vector<std::string> output = numberLines(c.positions, 2);
     if (c.costly) {
       const CostlyStep step;
-      const PassOutcome oneThread = runPass(expected, output, step, LinePassThreads::One, c.itemIsLine);
+      const PassOutcome oneThread = runPass(expected, output, step, 1u, c.itemIsLine);
       step.threads->clear();
-      const PassOutcome machine = runPass(expected, output, step, LinePassThreads::Machine, c.itemIsLine);
+      const PassOutcome machine = runPass(expected, output, step, kSeveralThreads, c.itemIsLine);
       expectSameOutcome(oneThread, machine);
-      if (support::defaultThreadCount() > 2) {
-        EXPECT_GT(step.threads->size(), 2u) << "the costly items were valued on several threads";
-      }
+      EXPECT_GT(step.threads->size(), 2u) << "the costly items were valued on several threads";
     } else {
-      const PassOutcome oneThread = runPass(expected, output, squaredError, LinePassThreads::One, c.itemIsLine);
-      const PassOutcome machine = runPass(expected, output, squaredError, LinePassThreads::Machine, c.itemIsLine);
+      const PassOutcome oneThread = runPass(expected, output, squaredError, 1u, c.itemIsLine);
+      const PassOutcome machine = runPass(expected, output, squaredError, kSeveralThreads, c.itemIsLine);
       expectSameOutcome(oneThread, machine);
     }
   }
@@ -181,12 +182,12 @@ TEST(LinePass, FailuresAreThoseOfOneThreadWhereverTheyFall) {
     if (c.wrongExpectedAt >= 0) expected[c.wrongExpectedAt] = "x";
     if (c.wrongOutputAt >= 0) output[c.wrongOutputAt] = "y";
     for (const bool itemIsLine : {true, false}) {
-      const PassOutcome oneThread = runPass(expected, output, squaredError, LinePassThreads::One, itemIsLine);
-      const PassOutcome machine = runPass(expected, output, squaredError, LinePassThreads::Machine, itemIsLine);
+      const PassOutcome oneThread = runPass(expected, output, squaredError, 1u, itemIsLine);
+      const PassOutcome machine = runPass(expected, output, squaredError, kSeveralThreads, itemIsLine);
       EXPECT_EQ(oneThread.failure, c.failure);
       expectSameOutcome(oneThread, machine);
       // The costly road meets the failures the same way.
-      const PassOutcome costly = runPass(expected, output, CostlyStep{}, LinePassThreads::Machine, itemIsLine);
+      const PassOutcome costly = runPass(expected, output, CostlyStep{}, kSeveralThreads, itemIsLine);
       EXPECT_EQ(costly.failure, c.failure);
       EXPECT_TRUE(costly.allClosed);
     }
@@ -211,7 +212,7 @@ TEST(LinePass, AReadingFailureComesInItsTurn) {
   };
   for (const int failAt : {100, 4096, 70000, 100000}) {
     SCOPED_TRACE(failAt);
-    for (const LinePassThreads threads : {LinePassThreads::One, LinePassThreads::Machine}) {
+    for (const unsigned threads : {1u, kSeveralThreads}) {
       auto usage = std::make_shared<Usage>();
       const LineSource expected = testing::memorySource(numberLines(200000, 5), usage);
       LineSource output = expected;

@@ -154,11 +154,7 @@ std::string substitutedInPlace(const support::Regex& regex, std::string_view rep
   std::size_t position = 0;
   std::uint32_t options = 0;
   while (position < bytes.size()) {
-    std::optional<support::RegexMatch> match;
-    try {
-      match = regex.search(bytes, position, options);
-    } catch (const support::RegexMatchError&) {
-    }
+    const std::optional<support::RegexMatch> match = regex.search(bytes, position, options);
     if (!match) {
       if (options == 0) break;
       options = 0;
@@ -235,6 +231,19 @@ TEST(ApplyOperations, AnExceededMatchLimitIsAnErrorNeverANonMatch) {
     } catch (const support::RegexLimitExceeded& error) {
       EXPECT_STREQ(error.what(), "regular expression `(a+)+$|b` exceeded the match limit") << operations;
     }
+  }
+}
+
+TEST(ApplyOperations, ALongLineGetsItsTrueMatchesOrALimitError) {
+  // A match of 100,000 repetitions of a group, past the stack the matcher starts with.
+  std::string words;
+  while (words.size() < 100'000) words += "abcde ";
+  EXPECT_EQ(applyOperations(codes("m<(\\w| )+>"), words), words);
+  EXPECT_EQ(applyOperations(codes("s<(\\w| )+><x>"), words), "x");
+  // Thousands of steps at each of 100,000 start positions: over the line's budget.
+  for (const char* operations : {"m<(?:a?){15}a{15}[bc]>", "s<(?:a?){15}a{15}[bc]><x>"}) {
+    EXPECT_THROW(applyOperations(codes(operations), std::string(100'000, 'a')), support::RegexLimitExceeded)
+        << operations;
   }
 }
 

@@ -108,14 +108,15 @@ TEST(RunMetricWithFinalStep, ValuesAndNumbering) {
   // Squared errors 1, 4, 16: the mean folds from 0.0 in line order.
   EXPECT_EQ(meanSquaredError(files, &seen), 7.0);
 
-  // Under a filter the numbers count the passing records.
+  // Under a filter the messages name the line of the files, not the count of the
+  // passing records.
   Files filtered;
   filtered.filter = FilterByFeatures{std::nullopt, {"in<1>:keep"}};
   filtered.input = {"a", "b", "keep", "keep"};
   filtered.expected = {"1", "2", "3", "4"};
   filtered.output = {"1", "2", "3", "x"};
   EXPECT_EQ(messageOf([&] { meanSquaredError(filtered, &seen); }),
-            "Line 2: Unexpected data [input does not start with a digit]");
+            "Line 4: Unexpected data [input does not start with a digit]");
 
   // A one-line source numbers from its own first line.
   Files oneLine;

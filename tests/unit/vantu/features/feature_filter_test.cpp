@@ -14,6 +14,9 @@
 namespace vantu {
 namespace {
 
+// The threads the filter tests on.
+constexpr unsigned kThreads = 4;
+
 // Items as input, expected, output; numbered from 1.
 const std::vector<LineRecord> kRecords = {
     {"Paris\tFrance", "the cat", "a cat", 1, 0.5},
@@ -52,7 +55,7 @@ FactorExtraction extractionWith(const Switches& s, std::optional<TabularHeader> 
 std::vector<RecordNumber> passing(const std::optional<std::string>& feature, const Switches& switches,
                                   std::optional<TabularHeader> header = std::nullopt) {
   const support::StreamPtr<LineRecordView> shown =
-      filterItemsByFeature(feature, extractionWith(switches, std::move(header)), recordStream(kRecords));
+      filterItemsByFeature(feature, extractionWith(switches, std::move(header)), recordStream(kRecords), kThreads);
   std::vector<RecordNumber> numbers;
   while (std::optional<LineRecordView> record = shown->next()) numbers.push_back(record->lineNumber);
   return numbers;
@@ -117,18 +120,19 @@ TEST(FeatureFilter, WithoutAFeatureTheStreamIsUntouchedAndWithCartesianEverythin
   cartesian.cartesian = true;
   support::StreamPtr<LineRecordView> records = recordStream(kRecords);
   support::Stream<LineRecordView>* const original = records.get();
-  EXPECT_EQ(filterItemsByFeature(std::nullopt, extractionWith(cartesian), std::move(records)).get(), original);
+  EXPECT_EQ(filterItemsByFeature(std::nullopt, extractionWith(cartesian), std::move(records), kThreads).get(),
+            original);
 
   std::uint64_t pulled = 0;
   const support::StreamPtr<LineRecordView> shown = filterItemsByFeature(
       "exp:cat", extractionWith(cartesian),
-      std::make_unique<CountingStream<LineRecordView>>(recordStream(kRecords), pulled));
+      std::make_unique<CountingStream<LineRecordView>>(recordStream(kRecords), pulled), kThreads);
   EXPECT_EQ(shown->next()->lineNumber, 1u);
   EXPECT_EQ(pulled, 4u);
   EXPECT_EQ(shown->next()->input, "Oslo\tNorway");
   EXPECT_FALSE(shown->next());
 
-  EXPECT_FALSE(filterItemsByFeature("exp:cat", extractionWith(cartesian), recordStream({}))->next());
+  EXPECT_FALSE(filterItemsByFeature("exp:cat", extractionWith(cartesian), recordStream({}), kThreads)->next());
 }
 
 // The records of a list, then a failure.
@@ -168,14 +172,15 @@ TEST(FeatureFilter, FailuresComeAfterTheItemsBeforeThemOrBeforeAnyWithCartesian)
     switches.cartesian = cartesian;
     FactorExtraction extraction = extractionWith(switches);
     extraction.references = &references;
-    const auto shown = filterItemsByFeature("exp:ab", extraction, std::make_unique<FailingAfter>(records));
+    const auto shown = filterItemsByFeature("exp:ab", extraction, std::make_unique<FailingAfter>(records), kThreads);
     const Outcome got = outcome(*shown);
     EXPECT_EQ(got.first.size(), cartesian ? 0u : 4500u);
     EXPECT_EQ(got.second,
               "Line 4501: the reference pointer `1 0-5` points past the end of reference 1, whose text has 3 "
               "characters");
-    const auto failing = filterItemsByFeature("exp:ab", extraction,
-                                              std::make_unique<FailingAfter>(std::vector<LineRecord>(records.begin(), records.begin() + 3)));
+    const auto failing = filterItemsByFeature(
+        "exp:ab", extraction,
+        std::make_unique<FailingAfter>(std::vector<LineRecord>(records.begin(), records.begin() + 3)), kThreads);
     EXPECT_EQ(outcome(*failing), (Outcome{cartesian ? std::vector<RecordNumber>{} : std::vector<RecordNumber>{1, 2, 3},
                                           "reading failed"}));
   }
@@ -192,7 +197,9 @@ TEST(FeatureFilter, PairsAreTestedByTheMainOutputsRecord) {
     switches.cartesian = cartesian;
     const auto shown = filterPairsByFeature(
         "out:main", extractionWith(switches),
-        std::make_unique<ListStream<RecordPair, RecordPairView>>(pairs, order, [](const RecordPair& p) { return viewOf(p); }));
+        std::make_unique<ListStream<RecordPair, RecordPairView>>(pairs, order,
+                                                                 [](const RecordPair& p) { return viewOf(p); }),
+        kThreads);
     const std::optional<RecordPairView> first = shown->next();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->first.output, "other");

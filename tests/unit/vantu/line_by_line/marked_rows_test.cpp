@@ -1,5 +1,6 @@
 #include "vantu/line_by_line/marked_rows.hpp"
 
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/factor_fixtures.hpp"
+#include "support/out_of_memory.hpp"
 
 namespace vantu {
 namespace {
@@ -81,6 +83,34 @@ TEST(WriteMarkedRows, TheRowsBeforeAFailureAreWritten) {
   const std::string written = out.str();
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 5000);
   EXPECT_EQ(written.substr(0, 17), "0.0\tin0 x\te\tv w0\n");
+}
+
+// Plain text, but the memory runs out at the chunk "w7".
+void exhaustingChunkBytes(const StyledChunk& chunk, std::string& bytes) {
+  if (chunk.text == "w7") throw std::bad_alloc();
+  plainChunkBytes(chunk, bytes);
+}
+
+// The memory runs out in the second half of the first batch, where other threads than
+// the calling one are at work.
+TEST(WriteMarkedRows, RunningOutOfMemoryOnAnyThreadIsReportedAsTheStep) {
+  const FeaturePValueMap map;
+  const SpanCutting cutting(map, noTokenizer());
+  std::vector<LineRecord> list = manyRecords(5000);
+  for (std::size_t i = 0; i < 2000; ++i) {
+    if (list[i].output == "v w7 v") list[i].output = "v w8 v";
+  }
+  for (const unsigned threads : {1u, 4u}) {
+    Records records(list, false);
+    std::ostringstream out;
+    try {
+      support::duringStep("scoring the items",
+                          [&] { writeMarkedRows(records, cutting, exhaustingChunkBytes, out, threads); });
+      ADD_FAILURE() << "no failure";
+    } catch (const support::OutOfMemory& error) {
+      EXPECT_STREQ(error.what(), "out of memory while scoring the items") << threads;
+    }
+  }
 }
 
 }  // namespace

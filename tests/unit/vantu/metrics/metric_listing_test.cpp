@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "vantu/metrics/metric_descriptions.hpp"
@@ -42,6 +46,21 @@ TEST(MetricListingTest, OneEntryPerSchemeInListOrderThirteenOfThemDescribed) {
   EXPECT_EQ(described, 13u);
   EXPECT_TRUE(entries.front().starts_with("RMSE\nTHE METRIC HAS NO DESCRIPTION YET, PLEASE ADD AN ISSUE TO "));
   EXPECT_TRUE(entries.back().starts_with("BLEU:lm<\\s+|[a-z0-9]+>\nTHE METRIC HAS NO DESCRIPTION YET"));
+}
+
+// The metric of the table's row I is in the listing exactly when it is not named as unlisted.
+template <std::size_t I>
+void expectListedUnlessNamedUnlisted(const std::set<std::size_t>& listedRows) {
+  using M = std::variant_alternative_t<I, Metric::variant>;
+  EXPECT_NE(listedRows.contains(I), UnlistedMetric<M>) << kMetricFacts<M>.name;
+}
+
+TEST(MetricListingTest, EveryMetricOfTheTableIsListedOrNamedAsUnlisted) {
+  std::set<std::size_t> listedRows;
+  for (const Metric& metric : listOfAvailableMetrics()) listedRows.insert(metric.index());
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (expectListedUnlessNamedUnlisted<I>(listedRows), ...);
+  }(std::make_index_sequence<std::variant_size_v<Metric::variant>>{});
 }
 
 TEST(MetricListingTest, DescribedEntryLaysOutTheWorkedExample) {

@@ -241,5 +241,14 @@ TEST(MultiLabelItemCounts, ExactMatchingOfALongLineNeedsNoMatrix) {
   EXPECT_EQ(multiLabelItemCounts(cut(ExactMatch{}), expected, output), WeightedTriple(150'000.0, 200'000, 200'000));
 }
 
+TEST(PerLineScores, ErrorRateAndMultiLabelFMeasure) {
+  EXPECT_EQ(lineErrorRate(3, 0), 1.0);
+  EXPECT_EQ(lineErrorRate(1, 4), 0.25);
+  EXPECT_EQ(lineMultiLabelFMeasure(1.0, ExactMatch{}, {"a", "b", "c"}, {"a", "b", "d"}), 0.6666666666666666);
+  EXPECT_EQ(lineMultiLabelFMeasure(1.0, ExactMatch{}, {"x"}, {}), 0.0);
+  EXPECT_EQ(lineMultiLabelFMeasure(1.0, ExactMatch{}, {}, {"x"}), 0.0);
+  for (double beta : {1.0, 2.0, 0.25, 0.5}) EXPECT_EQ(lineMultiLabelFMeasure(beta, ExactMatch{}, {}, {}), 1.0);
+}
+
 }  // namespace
 }  // namespace vantu

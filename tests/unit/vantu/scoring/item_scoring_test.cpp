@@ -99,7 +99,7 @@ TEST(ItemScoring, ScoreIsTheOrdinaryEvaluationOfTheOneLineTestSet) {
     const DataSource dataSource = testing::scoringDataSource(dir, {{item.input}, {item.expected}, {item.output}}, item.scheme);
     const Evaluated ordinary = ordinaryEvaluation(dataSource, metric);
     ASSERT_EQ(ordinary.failure, "") << item.scheme;
-    const auto records = testing::allRecords(*scoredLineSource(metric, dataSource));
+    const auto records = testing::allRecords(*scoredLineSource(metric, dataSource, 1));
     ASSERT_EQ(records.size(), 1u) << item.scheme;
     EXPECT_TRUE(sameDouble(records[0].score, ordinary.value))
         << item.scheme << ": " << records[0].score << " against " << ordinary.value;
@@ -116,7 +116,7 @@ TEST(ItemScoring, LaterItemsScoreAsTheirOwnOneLineTestSetsNumberedLikeThem) {
     const LineFiles files{{"first", item.input, item.input}, {item.expected, item.expected, item.expected},
                           {item.output, item.output, item.output}};
     const DataSource dataSource = testing::scoringDataSource(dir, files, item.scheme);
-    const auto records = testing::allRecords(*scoredLineSource(metric, dataSource));
+    const auto records = testing::allRecords(*scoredLineSource(metric, dataSource, 1));
     ASSERT_EQ(records.size(), 3u) << item.scheme;
     const OneLineReading reading = oneLineReading(metric, dataSource);
     for (const LineRecord& record : records) {
@@ -139,7 +139,7 @@ TEST(ItemScoring, ScoresOnSeveralThreadsAreTheScoresOnOne) {
     }
     const DataSource dataSource = testing::scoringDataSource(dir, files, item.scheme);
     const auto alone = testing::allRecords(*scoredLineSource(metric, dataSource, 1));
-    const auto together = testing::allRecords(*scoredLineSource(metric, dataSource, 4));
+    const auto together = testing::allRecords(*scoredLineSource(metric, dataSource, 4, ScoringSpread::OnEveryThread));
     ASSERT_EQ(alone.size(), together.size()) << item.scheme;
     for (std::size_t i = 0; i < alone.size(); ++i) {
       ASSERT_TRUE(sameDouble(alone[i].score, together[i].score)) << item.scheme << " item " << i + 1;
@@ -173,7 +173,7 @@ TEST(ItemScoring, FailuresAreThoseOfTheOrdinaryEvaluationWithTheItemsNumber) {
     const DataSource dataSource = testing::scoringDataSource(dir, c.files, c.scheme);
     const Evaluated ordinary = ordinaryEvaluation(dataSource, metric);
     ASSERT_NE(ordinary.failure, "") << c.scheme;
-    const testing::ReadOutcome outcome = testing::readAll(*scoredLineSource(metric, dataSource));
+    const testing::ReadOutcome outcome = testing::readAll(*scoredLineSource(metric, dataSource, 1));
     EXPECT_EQ(outcome.failure, ordinary.failure) << c.scheme;
     // A metric refused before anything is read fails at the first item.
     const bool refusedAtOnce = ordinary.failure.find("Line 3") == std::string::npos;

@@ -2,10 +2,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fixtures/evaluation_fixtures.hpp"
+#include "support/utf8.hpp"
 
 namespace vantu {
 namespace {
@@ -16,7 +18,7 @@ std::map<std::string, std::string> readAsTexts(const std::string& contents) {
   TempDirectory dir;
   const References references = readReferencesFile(dir.write("refs.tsv", contents));
   std::map<std::string, std::string> texts;
-  for (const auto& [id, text] : references.texts) texts[id.get_str()] = text;
+  for (const auto& [id, text] : references.texts) texts[id.get_str()] = text.text();
   return texts;
 }
 
@@ -42,7 +44,7 @@ TEST(ReferencesFile, ReadsIdsByValueTheLastTextWinning) {
   TempDirectory dir;
   const References references = readReferencesFile(dir.write("refs.tsv", "0x2A\tanswer\n"));
   ASSERT_NE(findReference(references, 42), nullptr);
-  EXPECT_EQ(*findReference(references, 42), "answer");
+  EXPECT_EQ(findReference(references, 42)->text(), "answer");
   EXPECT_EQ(findReference(references, 41), nullptr);
 }
 
@@ -86,6 +88,28 @@ TEST(ReferencesFile, AFileThatCannotBeOpenedNamesThePathAndTheReason) {
     ADD_FAILURE() << "read a missing file";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot open file `" + path + "`: No such file or directory");
+  }
+}
+
+// The byte of every character of the text, decoded from its start, and its size.
+std::vector<std::size_t> bytesOfCharacters(const std::string& text) {
+  std::vector<std::size_t> bytes;
+  for (std::size_t position = 0; position < text.size(); support::decodeUtf8At(text, position)) bytes.push_back(position);
+  bytes.push_back(text.size());
+  return bytes;
+}
+
+TEST(ReferenceText, FindsTheByteOfEveryCharacter) {
+  // Characters of one to four bytes and a bad byte (one character), over several marks.
+  std::string mixed;
+  for (int i = 0; i < 70; ++i) mixed += std::string("a\xC5\x82\xE2\x82\xAC\xF0\x9F\x98\x80") + (i == 40 ? "\xFF" : "");
+  for (const std::string& text : {mixed, std::string("plain ascii"), std::string()}) {
+    const std::vector<std::size_t> bytes = bytesOfCharacters(text);
+    const ReferenceText reference(text);
+    ASSERT_EQ(reference.length(), bytes.size() - 1);
+    for (std::size_t position = 0; position < bytes.size(); ++position) {
+      EXPECT_EQ(reference.byteOf(position), bytes[position]) << position;
+    }
   }
 }
 

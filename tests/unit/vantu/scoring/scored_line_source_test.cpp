@@ -73,6 +73,13 @@ TEST(ScoredLineSource, TheSchemesFeatureFilterDropsItemsBeforeNumbering) {
   EXPECT_EQ(outcome.records[0].input, "keep a");
   EXPECT_EQ(outcome.records[1].input, "keep b");
   EXPECT_EQ(outcome.records[2].expected, "5");
+
+  // A bad item names its line of the files, not its item number.
+  LineFiles bad = files;
+  bad.output[4] = "x";
+  const ReadOutcome failed = scoreFiles(bad, "MAE:f<in[1]:keep>");
+  EXPECT_EQ(numbersOf(failed.records), (std::vector<RecordNumber>{1, 2}));
+  EXPECT_EQ(failed.failure, "Line 5: Unexpected data [input does not start with a digit]");
 }
 
 TEST(ScoredLineSource, ShownTextsAndTheTextsScored) {
@@ -100,6 +107,42 @@ TEST(ScoredLineSource, ShownTextsAndTheTextsScored) {
     EXPECT_EQ(record.expected, c.record.expected) << c.scheme << " " << c.showPreprocessed;
     EXPECT_EQ(record.output, c.record.output) << c.scheme << " " << c.showPreprocessed;
     EXPECT_EQ(record.score, c.record.score) << c.scheme << " " << c.showPreprocessed;
+  }
+}
+
+TEST(ScoredLineSource, TheSelectorReadsTheRawLinesWhateverIsShown) {
+  // Upper-casing the lines would hide the selector's key from it: the flag only decides
+  // whether what the selector picked is shown preprocessed.
+  testing::TempDirectory dir;
+  ChallengeDataSource challenge = testing::challengeOf(dir, testing::TestSet{"", "", "In\nin\n"});
+  challenge.challengeDataSourceExpected =
+      FilePathSpec{dir.write("expected.jsonl", "{\"text\": \"Yes\", \"n\": 1}\n{\"text\": [\"a\", \"B\"]}\n")};
+  challenge.challengeDataSourceSelector = parseSelector("text");
+  const DataSource plain{challenge, FilePathSpec{dir.write("out.jsonl", "{\"text\": \"yes\"}\n{\"text\": [\"b\"]}\n")}};
+  struct Case {
+    bool showPreprocessed;
+    std::vector<LineRecord> records;
+  };
+  const Case cases[] = {
+      {false,
+       {{"In", "{\"text\": \"Yes\", \"n\": 1}", "{\"text\": \"yes\"}", 1, 1.0},
+        {"in", "{\"text\": [\"a\", \"B\"]}", "{\"text\": [\"b\"]}", 2, 0.0}}},
+      {true, {{"IN", "\"YES\"", "\"YES\"", 1, 1.0}, {"IN", "\"A\" \"B\"", "\"B\"", 2, 0.0}}},
+  };
+  for (const Case& c : cases) {
+    const EvaluationScheme scheme = readMetricOptionScheme("Accuracy:u");
+    DataSource dataSource = applySchemeToDataSource(scheme, plain);
+    dataSource.dataSourceChallengeData.challengeDataSourceShowPreprocessed = c.showPreprocessed;
+    const ReadOutcome outcome = testing::readAll(*scoredLineSource(scheme.metric(), dataSource, 1));
+    ASSERT_EQ(outcome.failure, "") << c.showPreprocessed;
+    ASSERT_EQ(outcome.records.size(), c.records.size());
+    for (std::size_t i = 0; i < c.records.size(); ++i) {
+      const LineRecord& record = outcome.records[i];
+      EXPECT_EQ(record.input, c.records[i].input) << c.showPreprocessed;
+      EXPECT_EQ(record.expected, c.records[i].expected) << c.showPreprocessed;
+      EXPECT_EQ(record.output, c.records[i].output) << c.showPreprocessed;
+      EXPECT_EQ(record.score, c.records[i].score) << c.showPreprocessed;
+    }
   }
 }
 
@@ -132,7 +175,8 @@ TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
     const DataSource dataSource = testing::scoringDataSource(dir, c.files, c.scheme);
     const Metric metric = readMetricOptionScheme(c.scheme).metric();
     const ReadOutcome alone = testing::readAll(*scoredLineSource(metric, dataSource, 1));
-    const ReadOutcome together = testing::readAll(*scoredLineSource(metric, dataSource, 4));
+    const ReadOutcome together =
+        testing::readAll(*scoredLineSource(metric, dataSource, 4, ScoringSpread::OnEveryThread));
     ASSERT_EQ(alone.records.size(), together.records.size()) << c.scheme;
     EXPECT_EQ(alone.failure, together.failure) << c.scheme;
     for (std::size_t i = 0; i < alone.records.size(); ++i) {
@@ -147,11 +191,13 @@ TEST(ScoredLineSource, TheSameRecordsAndFailuresWhateverTheNumberOfThreads) {
   // The failures come where they are met.
   testing::TempDirectory dir;
   const ReadOutcome bad =
-      testing::readAll(*scoredLineSource(MSE{}, testing::scoringDataSource(dir, badNumber, "MSE"), 4));
+      testing::readAll(*scoredLineSource(MSE{}, testing::scoringDataSource(dir, badNumber, "MSE"), 4,
+                                         ScoringSpread::OnEveryThread));
   EXPECT_EQ(bad.records.size(), 6999u);
   EXPECT_EQ(bad.failure, "Line 7000: Unexpected data [input does not start with a digit]");
   const ReadOutcome shortOutput =
-      testing::readAll(*scoredLineSource(CER{}, testing::scoringDataSource(dir, tooShort, "CER"), 4));
+      testing::readAll(*scoredLineSource(CER{}, testing::scoringDataSource(dir, tooShort, "CER"), 4,
+                                         ScoringSpread::OnEveryThread));
   EXPECT_EQ(shortOutput.records.size(), 8999u);
   EXPECT_EQ(shortOutput.failure, "Too few lines in the output file");
 }
@@ -160,7 +206,7 @@ TEST(ScoredLineSource, OpensNothingUntilPulled) {
   testing::TempDirectory dir;
   DataSource dataSource = testing::scoringDataSource(dir, {{"a"}, {"1"}, {"1"}}, "MSE");
   dataSource.dataSourceOut = FilePathSpec{(dir.path() / "gone.tsv").string()};
-  const auto stream = scoredLineSource(MSE{}, dataSource);
+  const auto stream = scoredLineSource(MSE{}, dataSource, 1);
   EXPECT_THROW(stream->next(), support::InputError);
 }
 

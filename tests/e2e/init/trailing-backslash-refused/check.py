@@ -1,0 +1,3 @@
+from tree_check import check_absent
+
+check_absent("ch")
