@@ -317,6 +317,21 @@ class SortingStage final : public support::Stream<typename Rows::View> {
 
 }  // namespace
 
+// The sort of the stages, each score held with its position as its place.
+std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort) {
+  HeldElements elements;
+  bool anyNaN = false;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    anyNaN = anyNaN || std::isnan(scores[i]);
+    elements.push_back(HeldElement{scores[i], i});
+  }
+  sortHeld(elements, sort, anyNaN);
+  std::vector<std::size_t> positions;
+  positions.reserve(elements.size());
+  for (const HeldElement& element : elements) positions.push_back(static_cast<std::size_t>(element.place));
+  return positions;
+}
+
 support::StreamPtr<LineRecordView> orderLineRecords(ResultOrdering ordering, MetricOrdering direction,
                                                     support::StreamPtr<LineRecordView> records) {
   const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);

@@ -136,6 +136,11 @@ TEST(Orderings, SortsWithTiesAndNaNAsTheNaturalMergeSortPlacesThem) {
   for (const Case& c : cases) {
     EXPECT_EQ(orderedRecords(c.ordering, c.direction, c.values), c.order) << ::testing::PrintToString(c.values);
     EXPECT_EQ(orderedPairs(c.ordering, c.direction, c.values), c.order) << ::testing::PrintToString(c.values);
+    if (const std::optional<ScoreSort> sort = scoreSortFor(c.ordering, c.direction)) {
+      std::vector<RecordNumber> positions;
+      for (const std::size_t position : sortedScorePositions(c.values, *sort)) positions.push_back(position + 1);
+      EXPECT_EQ(positions, c.order) << ::testing::PrintToString(c.values);
+    }
   }
 }
 
@@ -204,6 +209,12 @@ TEST(Orderings, SortedElementsAreTheirRecordsInTheNaturalMergeSortsOrder) {
                                                       records, fileOrder, +[](const LineRecord& r) { return viewOf(r); }));
       expectSorted(*sortedRecords, records, [](const LineRecord& r) { return r.score; },
                    [&](const LineRecordView& a, const LineRecord& b) { return sameRecord(toLineRecord(a), b); });
+      // The positions of the scores alone come in the same order.
+      std::vector<double> scores;
+      for (const LineRecord& record : records) scores.push_back(record.score);
+      std::vector<std::size_t> expectedPositions;
+      for (const auto& [key, position] : expectedOrder(scores)) expectedPositions.push_back(position);
+      EXPECT_EQ(sortedScorePositions(scores, sort), expectedPositions);
       const auto sortedPairs = orderByScoreChange(ordering, MetricOrdering::TheHigherTheBetter,
                                                   std::make_unique<ListStream<RecordPair, RecordPairView>>(
                                                       pairs, fileOrder, +[](const RecordPair& p) { return viewOf(p); }));

@@ -133,7 +133,7 @@ TEST(ScoredLineSource, TheSelectorReadsTheRawLinesWhateverIsShown) {
     const EvaluationScheme scheme = readMetricOptionScheme("Accuracy:u");
     DataSource dataSource = applySchemeToDataSource(scheme, plain);
     dataSource.dataSourceChallengeData.challengeDataSourceShowPreprocessed = c.showPreprocessed;
-    const ReadOutcome outcome = testing::readAll(*scoredLineSource(scheme.metric(), dataSource));
+    const ReadOutcome outcome = testing::readAll(*scoredLineSource(scheme.metric(), dataSource, 1));
     ASSERT_EQ(outcome.failure, "") << c.showPreprocessed;
     ASSERT_EQ(outcome.records.size(), c.records.size());
     for (std::size_t i = 0; i < c.records.size(); ++i) {
