@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/exception_messages.hpp"
 #include "fixtures/memory_line_sources.hpp"
 #include "support/accumulators.hpp"
 #include "vantu/metrics/graph_series.hpp"
@@ -18,17 +19,9 @@ namespace vantu {
 namespace {
 
 using testing::memorySource;
+using testing::messageOf;
 using testing::numberedLines;
 using testing::Usage;
-
-std::string messageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const VantuException& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 double valueOf(const MetricResult& result) { return std::get<SimpleRun>(result).value; }
 
