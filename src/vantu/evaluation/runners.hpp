@@ -146,8 +146,8 @@ auto foldItemValues(const ItemReadings<E, O>& readings, const Step& step, FinalS
   }
   const ParserSpecWithoutInput parsers{readings.expected.fromTarget, readings.output.fromTarget};
   auto recordStep = [&step](const auto& record) { return step(record.expected, record.output); };
-  return runMetricWithFinalStep(withoutInputContextOps, parsers, recordStep, std::move(finalStep),
-                                makeWithoutInputContext(sources));
+  return runMetricWithFinalStep(filteredContextOps, parsers, recordStep, std::move(finalStep),
+                                std::get<WithoutInputButFiltered>(makeWithoutInputContext(sources)));
 }
 
 // Runs a kind's parsers and per-item step through the aggregating runner, over the
