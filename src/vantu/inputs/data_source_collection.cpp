@@ -10,6 +10,7 @@
 #include "data/sources/header.hpp"
 #include "text/tokenizer.hpp"
 #include "vantu/inputs/missing_path_errors.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

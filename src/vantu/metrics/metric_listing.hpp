@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "vantu/metrics/evaluation_scheme.hpp"
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // The expected lines of the test set of a metric's sample challenge, which the worked
 // examples of the listing show beside their sample output.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixtures/evaluation_fixtures.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

@@ -9,6 +9,7 @@
 
 #include "fixtures/exception_messages.hpp"
 #include "text/tokenizer.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

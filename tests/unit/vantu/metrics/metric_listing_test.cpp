@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/metric_descriptions.hpp"
 
 namespace vantu {
