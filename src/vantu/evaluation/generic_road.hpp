@@ -19,7 +19,8 @@
 
 namespace vantu {
 
-inline constexpr std::size_t kGenericRoadParts = 14;
+// One part per kind with a final step today; a new kind shares a part with another.
+inline constexpr std::size_t kGenericRoadParts = 26;
 
 // The kinds with a final step, dealt out in turn in the order of the table: the part
 // whose file holds the road of the kind at `kindPosition`.
