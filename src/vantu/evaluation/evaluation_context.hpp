@@ -437,6 +437,19 @@ struct WithoutInputContextOps {
 
 inline constexpr WithoutInputContextOps withoutInputContextOps{};
 
+// The same operations on a filtered context alone: its records zipped without building
+// the stream of the unfiltered case.
+struct FilteredContextOps : WithoutInputContextOps {
+  template <typename E, typename O>
+  support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> recordSource(
+      const WithoutInputButFiltered& context, const ParserSpecWithoutInput<E, O>& parsers) const {
+    return std::make_unique<detail::FilteredRecordZip<E, O>>(context, parsers.expectedParser, parsers.outParser);
+  }
+  std::uint32_t firstLineNumber(const WithoutInputButFiltered& context) const { return context.outSource.firstLineNo; }
+};
+
+inline constexpr FilteredContextOps filteredContextOps{};
+
 // ---- sinks: consume(value) for every value in order, then finish() once ----
 
 // All items, the most recent first.

@@ -157,8 +157,8 @@ auto foldItemValues(const ItemReadings<E, O>& readings, const Step& step, FinalS
   }
   const ParserSpecWithoutInput parsers{readings.expected.fromTarget, readings.output.fromTarget};
   auto recordStep = [&step](const auto& record) { return step(record.expected, record.output); };
-  return runMetricWithFinalStep(withoutInputContextOps, parsers, recordStep, std::move(finalStep),
-                                makeWithoutInputContext(sources));
+  return runMetricWithFinalStep(filteredContextOps, parsers, recordStep, std::move(finalStep),
+                                std::get<WithoutInputButFiltered>(makeWithoutInputContext(sources)));
 }
 
 // Runs a kind's parsers and per-item step through the aggregating runner, over the
@@ -176,23 +176,6 @@ AggregatedMetricOutput runProbabilisticFMeasure(const Tag& tag, Aggregator aggre
         return graph(aggregated);
       })};
 }
-
-// Concatenates the outcomes and probabilities of the items in line order and sums their
-// matched scores and expected counts.
-class ProbabilisticFMeasureAccumulator {
- public:
-  void consume(const ProbabilisticMatchCounts& item);
-  ProbabilisticMatchCounts finish() { return std::move(sums_); }
-
- private:
-  ProbabilisticMatchCounts sums_;
-};
-inline ProbabilisticFMeasureAccumulator probabilisticFMeasureAccumulator() { return {}; }
-
-// F = (1 + b·b)·C·(R / (b·b·C + R)) with C the calibration of the probabilities against
-// the outcomes and R the matched sum over the expected count (1 when there is no expected
-// entity); 0 when b·b·C + R is 0.
-double probabilisticFMeasure(double beta, const ProbabilisticMatchCounts& aggregated);
 
 using CorrelationFunction = std::function<double(const std::vector<std::pair<double, double>>&)>;
 

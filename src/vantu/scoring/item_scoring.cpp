@@ -12,6 +12,7 @@
 #include "support/accumulators.hpp"
 #include "vantu/evaluation/generic_road.hpp"
 #include "vantu/evaluation/metric_dispatch.hpp"
+#include "vantu/evaluation/probabilistic_roads.hpp"
 #include "vantu/evaluation/runners.hpp"
 #include "vantu/inputs/item_target_readers.hpp"
 #include "vantu/metrics/char_match.hpp"

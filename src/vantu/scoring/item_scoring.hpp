@@ -22,9 +22,10 @@
 #include "data/sources/smart_source.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/inputs/line_source.hpp"
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // How the one-line source of one column reads its line: the item selector of the data
 // source's line source (empty when the data source has no selector: the item is the whole

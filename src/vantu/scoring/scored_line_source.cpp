@@ -16,6 +16,7 @@
 #include "support/text_arena.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/inputs/line_source.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 

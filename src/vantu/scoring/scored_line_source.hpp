@@ -5,11 +5,12 @@
 
 #include "support/stream.hpp"
 #include "vantu/inputs/data_source.hpp"
-#include "vantu/metrics/metric.hpp"
 #include "vantu/scoring/item_scoring.hpp"
 #include "vantu/scoring/line_records.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // One record per item of the data source (whose input file is resolved and which
 // already carries the evaluation scheme's preprocessing and filter), in file order.

@@ -1,5 +1,6 @@
 #include "vantu/evaluation/evaluation_context.hpp"
 
+#include "fixtures/exception_messages.hpp"
 #include "fixtures/memory_line_sources.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace vantu {
 namespace {
 
 using testing::memorySource;
+using testing::messageOf;
 using testing::Usage;
 const auto numbered = testing::numberedLines;
 
@@ -32,15 +34,6 @@ struct CountingParser {
     };
   }
 };
-
-std::string messageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const VantuException& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // ---- step checks ----
 

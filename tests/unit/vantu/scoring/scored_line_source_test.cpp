@@ -9,6 +9,7 @@
 
 #include "fixtures/scoring_fixtures.hpp"
 #include "support/line_stream.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 namespace {
