@@ -2,9 +2,10 @@
 # Times --worst-features of a Release vantu on BLEU translation challenges of 100k and 1M
 # sentence pairs whose words follow a Zipf law over a 50k-word vocabulary (a source
 # sentence as the input, a reference, an output keeping about 70% of its words), with
-# words alone and with --bigrams, printing the wall time and peak resident memory of each
-# run (rows go to /dev/null), beside --line-by-line --sort on the same files, the part
-# of the work that scores and sorts the items; then --references with a 16 MiB reference
+# words alone and with --bigrams, without a tokenizer and with -T 13a, printing the wall
+# time and peak resident memory of each run (rows go to /dev/null), beside
+# --line-by-line on the same files (the reading and scoring of the items) and
+# --line-by-line --sort (also their sorting); then --references with a 16 MiB reference
 # of non-ASCII words used by 400 items.
 # Usage: bench/worst_features_bench.sh [path/to/vantu]   (default: build-release/vantu, built when missing)
 set -euo pipefail
@@ -18,9 +19,14 @@ for lines in 100000 1000000; do
   make_zipf_translation_challenge "$lines" 50000 "$work/bleu$lines"
   bleu=(--out-directory "$work/bleu$lines" -m BLEU)
   label="$((lines / 1000))k"
-  measure "line-by-line --sort BLEU $label" "$vantu" "${bleu[@]}" --line-by-line --sort
-  measure "worst-features BLEU $label" "$vantu" "${bleu[@]}" --worst-features
-  measure "worst-features BLEU $label --bigrams" "$vantu" "${bleu[@]}" --worst-features --bigrams
+  for tokenizer in "" "-T 13a"; do
+    # shellcheck disable=SC2086 # the tokenizer option is two words or none
+    set -- $tokenizer
+    measure "line-by-line BLEU $label $tokenizer" "$vantu" "${bleu[@]}" "$@" --line-by-line
+    measure "line-by-line --sort BLEU $label $tokenizer" "$vantu" "${bleu[@]}" "$@" --line-by-line --sort
+    measure "worst-features BLEU $label $tokenizer" "$vantu" "${bleu[@]}" "$@" --worst-features
+    measure "worst-features --bigrams BLEU $label $tokenizer" "$vantu" "${bleu[@]}" "$@" --worst-features --bigrams
+  done
   rm -rf "$work/bleu$lines"
 done
 

@@ -14,6 +14,7 @@
 #include "vantu/evaluation/preprocessing.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 #include "vantu/metrics/log_loss_hashed.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace {
 

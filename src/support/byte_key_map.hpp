@@ -23,6 +23,8 @@ namespace vantu::support {
 
 // The hash the map expects of a key: 64 bits, well mixed in every bit.
 std::uint64_t byteKeyHash(std::string_view key);
+// Every bit of `h` spread over all 64 (the final mix of the 64-bit MurmurHash3).
+std::uint64_t mixedBits(std::uint64_t h);
 
 template <typename Value>
 class ByteKeyMap {

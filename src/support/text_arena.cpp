@@ -1,26 +1,54 @@
 #include "support/text_arena.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace vantu::support {
 
 std::string_view TextArena::keep(std::string_view text) {
   if (text.empty()) return {};
-  while (current_ < chunks_.size() && chunks_[current_].size - used_ < text.size()) {
+  char* const start = room(text.size()).bytes;
+  std::memcpy(start, text.data(), text.size());
+  return {start, text.size()};
+}
+
+TextArena::Room TextArena::room(std::size_t size) {
+  while (current_ < chunks_.size() && chunks_[current_].size - used_ < size) {
     ++current_;
     used_ = 0;
   }
   if (current_ == chunks_.size()) {
-    // A text longer than a chunk gets a chunk of its own size.
-    const std::size_t size = std::max(kChunkSize, text.size());
-    chunks_.push_back(Chunk{std::make_unique_for_overwrite<char[]>(size), size});
+    // A room larger than a chunk gets a chunk of its own, a whole number of chunk sizes.
+    chunks_.push_back(newChunk((std::max(size, std::size_t{1}) + kChunkSize - 1) / kChunkSize * kChunkSize));
     used_ = 0;
   }
-  char* const start = chunks_[current_].bytes.get() + used_;
-  std::memcpy(start, text.data(), text.size());
-  used_ += text.size();
-  return {start, text.size()};
+  const Room room{chunks_[current_].bytes.get() + used_, (std::uint64_t{current_} << kOffsetBits) | used_};
+  used_ += size;
+  return room;
+}
+
+void TextArena::prefetch(std::uint64_t place) const {
+  const Chunk& chunk = chunks_[place >> kOffsetBits];
+  const std::size_t offset = place & kOffsetMask;
+  constexpr std::size_t kCacheLine = 64;
+  __builtin_prefetch(chunk.bytes.get() + offset);
+  if (offset + kCacheLine < chunk.size) __builtin_prefetch(chunk.bytes.get() + offset + kCacheLine);
+}
+
+void TextArena::FreeBytes::operator()(char* bytes) const { std::free(bytes); }
+
+// `size` bytes aligned to the chunk size (a huge page), asked to be backed by huge pages.
+TextArena::Chunk TextArena::newChunk(std::size_t size) {
+  char* const bytes = static_cast<char*>(std::aligned_alloc(kChunkSize, size));
+  if (bytes == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(bytes, size, MADV_HUGEPAGE);  // advice only: without it the chunk is ordinary pages
+#endif
+  return Chunk{std::unique_ptr<char[], FreeBytes>(bytes), size};
 }
 
 void TextArena::reset() {

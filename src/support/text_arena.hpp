@@ -3,8 +3,11 @@
 // Texts kept together in large chunks, for a stage that holds the texts of many items
 // (a sort collects every item first; a batch holds the items scored together): one
 // allocation per chunk instead of one per text, and the texts of one item side by side.
+// A chunk is a huge page where the system gives them, so that reading the texts of many
+// items in random order does not miss the address translations at every item.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,20 +16,42 @@ namespace vantu::support {
 
 class TextArena {
  public:
-  static constexpr std::size_t kChunkSize = 1 << 20;
+  static constexpr std::size_t kChunkSize = 2 << 20;
 
   // A copy of the text in the arena, valid until reset() or the end of the arena (chunks
   // never move).
   std::string_view keep(std::string_view text);
 
+  // Room for `size` bytes side by side in one chunk, valid as long as keep()'s copies,
+  // and its place: a number that grows with each room taken since reset(), and which
+  // at() turns back into the room's bytes.
+  struct Room {
+    char* bytes;
+    std::uint64_t place;
+  };
+  Room room(std::size_t size);
+  const char* at(std::uint64_t place) const {
+    return chunks_[place >> kOffsetBits].bytes.get() + (place & kOffsetMask);
+  }
+  // Asks for the room at `place` (its first two cache lines) to be fetched into the cache.
+  void prefetch(std::uint64_t place) const;
+
   // Forgets every text kept, invalidating their views, and keeps the memory for the next.
   void reset();
 
  private:
+  struct FreeBytes {
+    void operator()(char* bytes) const;
+  };
   struct Chunk {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char[], FreeBytes> bytes;
     std::size_t size = 0;
   };
+  // A place is the chunk's index above this many bits of the offset in it.
+  static constexpr int kOffsetBits = 40;
+  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
+
+  static Chunk newChunk(std::size_t size);
   std::vector<Chunk> chunks_;
   std::size_t current_ = 0;  // the chunk being filled
   std::size_t used_ = 0;     // bytes used in it

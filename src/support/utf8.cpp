@@ -176,19 +176,7 @@ std::size_t codePointCount(std::string_view bytes) {
 
 std::vector<std::string_view> splitWords(std::string_view text) {
   std::vector<std::string_view> words;
-  std::size_t wordStart = std::string_view::npos;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const std::size_t characterStart = position;
-    const bool space = isWordSeparatorSpace(decodeUtf8At(text, position));
-    if (space && wordStart != std::string_view::npos) {
-      words.push_back(text.substr(wordStart, characterStart - wordStart));
-      wordStart = std::string_view::npos;
-    } else if (!space && wordStart == std::string_view::npos) {
-      wordStart = characterStart;
-    }
-  }
-  if (wordStart != std::string_view::npos) words.push_back(text.substr(wordStart));
+  forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
   return words;
 }
 

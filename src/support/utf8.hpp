@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,58 @@ inline bool isWordSeparatorSpace(char32_t c) {
   if (c < 0xA0) return false;
   return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
          c == 0x205F || c == 0x3000;
+}
+
+namespace detail {
+
+enum WordByte : std::uint8_t { kInWord, kSpace, kNonAscii };
+// How word splitting sees each byte: a character of a word, ASCII white space of word
+// splitting, or a byte of a longer character (decoded to tell).
+inline constexpr auto kWordBytes = [] {
+  std::array<WordByte, 256> bytes{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (byte >= 0x80) {
+      bytes[byte] = kNonAscii;
+    } else if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
+      bytes[byte] = kSpace;
+    }
+  }
+  return bytes;
+}();
+
+inline WordByte wordByteAt(std::string_view text, std::size_t position) {
+  return kWordBytes[static_cast<unsigned char>(text[position])];
+}
+
+}  // namespace detail
+
+// Calls onWord(view) with every maximal run of characters that are not word-separator
+// space, in order.
+template <typename OnWord>
+void forEachWord(std::string_view text, OnWord onWord) {
+  using detail::wordByteAt;
+  // Whether the longer character at `position` is white space; moves past it when it is.
+  const auto longSpaceAt = [text](std::size_t& position) {
+    std::size_t next = position;
+    if (!isWordSeparatorSpace(decodeUtf8MultiByteAt(text, next))) return false;
+    position = next;
+    return true;
+  };
+  std::size_t position = 0;
+  while (true) {
+    while (position < text.size() && wordByteAt(text, position) == detail::kSpace) ++position;
+    if (position == text.size()) return;
+    if (wordByteAt(text, position) == detail::kNonAscii && longSpaceAt(position)) continue;
+    const std::size_t wordStart = position;
+    while (true) {
+      while (position < text.size() && wordByteAt(text, position) == detail::kInWord) ++position;
+      if (position == text.size() || wordByteAt(text, position) == detail::kSpace) break;
+      std::size_t next = position;
+      if (isWordSeparatorSpace(decodeUtf8MultiByteAt(text, next))) break;
+      position = next;
+    }
+    onWord(text.substr(wordStart, position - wordStart));
+  }
 }
 
 // The maximal runs of characters that are not word-separator space, in order.

@@ -1,9 +1,13 @@
 #include "text/token_scanners.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "support/regex.hpp"
 #include "support/utf8.hpp"
@@ -20,8 +24,8 @@ namespace {
 // multi-byte character fall in the same classes as the character itself.
 
 // \s of the patterns (no UCP): TAB, LF, VT, FF, CR, SPACE.
-bool isPatternSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
+constexpr bool isPatternSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
 // \w of the patterns (no UCP).
 bool isPatternWord(char32_t c) {
   return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -164,13 +168,13 @@ void trimEnds(std::string& text) {
 // ---- 13a ----
 
 // [\{-\~\[-\` -\&\(-\+\:-\@\/]
-bool isV13aPunctuation(char32_t c) {
+constexpr bool isV13aPunctuation(char32_t c) {
   return (c >= '{' && c <= '~') || (c >= '[' && c <= '`') || (c >= ' ' && c <= '&') || (c >= '(' && c <= '+') ||
          (c >= ':' && c <= '@') || c == '/';
 }
-bool isNotDigit(char32_t c) { return !isAsciiDigit(c); }
-bool isPeriodOrComma(char32_t c) { return c == '.' || c == ','; }
-bool isDash(char32_t c) { return c == '-'; }
+constexpr bool isNotDigit(char32_t c) { return !isAsciiDigit(c); }
+constexpr bool isPeriodOrComma(char32_t c) { return c == '.' || c == ','; }
+constexpr bool isDash(char32_t c) { return c == '-'; }
 
 // ---- v14 ----
 
@@ -253,20 +257,166 @@ std::string scanMinimalistic(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The 13a rules run one after another over whole buffers: each reads the text that the
+// one before wrote, as its rewrite rule reads the text of the rule before it. A rule of
+// two single-character classes finds its matches left to right without overlap: where
+// the pair at a position matches, both characters are replaced and the search goes on
+// after them.
+
+// The classes of the 13a rules, by byte (the bytes of a longer character are in none).
+enum V13aClass : std::uint8_t {
+  kPunctuation = 1,
+  kDigit = 2,
+  kPeriodOrComma = 4,
+  kDash = 8,
+  kPatternSpace = 16,
+};
+constexpr auto kV13aClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (char32_t c = 0; c < 0x80; ++c) {
+    std::uint8_t byteClass = 0;
+    if (isV13aPunctuation(c)) byteClass |= kPunctuation;
+    if (isAsciiDigit(c)) byteClass |= kDigit;
+    if (isPeriodOrComma(c)) byteClass |= kPeriodOrComma;
+    if (isDash(c)) byteClass |= kDash;
+    if (isPatternSpace(c)) byteClass |= kPatternSpace;
+    classes[c] = byteClass;
+  }
+  return classes;
+}();
+
+std::uint8_t v13aClass(char c) { return kV13aClasses[static_cast<unsigned char>(c)]; }
+
+// The text with a space added at each end, every character of the 13a punctuation padded
+// with spaces, and the union of the classes of the characters not padded.
+struct PaddedText {
+  std::string text;
+  std::uint8_t classes = 0;
+};
+
+PaddedText padV13aPunctuation(std::string_view text) {
+  PaddedText padded;
+  padded.text.resize(3 * (text.size() + 2));  // each character padded at most
+  char* out = padded.text.data();
+  std::uint8_t classes = 0;
+  const auto put = [](char c, char* at, std::uint8_t& classes) {
+    const std::uint8_t byteClass = v13aClass(c);
+    if (byteClass & kPunctuation) {
+      at[0] = ' ';
+      at[1] = c;
+      at[2] = ' ';
+      return at + 3;
+    }
+    classes |= byteClass;
+    at[0] = c;
+    return at + 1;
+  };
+  out = put(' ', out, classes);
+  for (const char c : text) out = put(c, out, classes);
+  out = put(' ', out, classes);
+  padded.text.resize(static_cast<std::size_t>(out - padded.text.data()));
+  padded.classes = classes;
+  return padded;
+}
+
+// Whether the byte is in the classes of `mask`, or with `outside` in none of them.
+template <std::uint8_t mask, bool outside = false>
+bool inClass(char c) {
+  return ((v13aClass(c) & mask) != 0) != outside;
+}
+
+// The first byte at or after `from` in the classes of `mask`; `end` for none.
+template <std::uint8_t mask>
+const char* findClass(const char* from, const char* end) {
+  while (from < end && !inClass<mask>(*from)) ++from;
+  return from;
+}
+
+enum class Split { AfterFirst, BeforeSecond };
+enum class Key { First, Second };
+
+// The rule "(A)(B)" over `in`, its result in `out`: a character of A followed by one of B
+// written "$1 $2 " (AfterFirst) or " $1 $2" (BeforeSecond). One side of the pair, the key,
+// is a class of few characters (`keyMask`); the other is `otherMask`, or with
+// `otherOutside` the characters outside it. Every match has a key character in it, so the
+// key characters are visited in order and the text between them copied: the leftmost
+// match after the last one is at the first key that pairs.
+template <Key key, std::uint8_t keyMask, std::uint8_t otherMask, bool otherOutside, Split split>
+void rewritePairs(const std::string& in, std::string& out) {
+  out.resize(2 * in.size());  // each match of two characters writes four
+  char* written = out.data();
+  const char* const begin = in.data();
+  const char* const end = begin + in.size();
+  const char* copied = begin;  // the characters before it are written
+  for (const char* at = findClass<keyMask>(begin, end); at < end; at = findClass<keyMask>(at + 1, end)) {
+    const bool pairs = key == Key::First ? at + 1 < end && inClass<otherMask, otherOutside>(at[1])
+                                         : at > copied && inClass<otherMask, otherOutside>(at[-1]);
+    if (!pairs) continue;
+    const char* const pair = key == Key::First ? at : at - 1;
+    if (pair < copied) continue;  // its first character belongs to the match before
+    written = std::copy(copied, pair, written);
+    if (split == Split::AfterFirst) {
+      written[0] = pair[0];
+      written[1] = ' ';
+      written[2] = pair[1];
+      written[3] = ' ';
+    } else {
+      written[0] = ' ';
+      written[1] = pair[0];
+      written[2] = ' ';
+      written[3] = pair[1];
+    }
+    written += 4;
+    copied = pair + 2;
+  }
+  written = std::copy(copied, end, written);
+  out.resize(static_cast<std::size_t>(written - out.data()));
+}
+
+// "\s+" -> " " in place.
+void collapseSpaceRunsInPlace(std::string& text) {
+  char* written = text.data();
+  const char* const end = written + text.size();
+  bool inRun = false;
+  for (const char* position = written; position < end; ++position) {
+    const char c = *position;
+    if (v13aClass(c) & kPatternSpace) {
+      if (!inRun) *written++ = ' ';
+      inRun = true;
+      continue;
+    }
+    inRun = false;
+    *written++ = c;
+  }
+  text.resize(static_cast<std::size_t>(written - text.data()));
+}
+
+}  // namespace
+
 std::string scanV13a(std::string_view text) {
-  std::string out;
-  out.reserve(2 * text.size() + 2);
-  using Collapse = CollapseSpaceRuns<ByteSink>;
-  using DigitDash = PairRule<isAsciiDigit, isDash, SpaceAfterEach, Collapse>;
-  using PeriodNonDigit = PairRule<isPeriodOrComma, isNotDigit, SpaceBeforeEach, DigitDash>;
-  using NonDigitPeriod = PairRule<isNotDigit, isPeriodOrComma, SpaceAfterEach, PeriodNonDigit>;
-  PadCharacters<isV13aPunctuation, NonDigitPeriod> chain{NonDigitPeriod{PeriodNonDigit{DigitDash{Collapse{ByteSink{out}}}}}};
-  chain.push(' ');
-  for (const char c : text) chain.push(static_cast<unsigned char>(c));
-  chain.push(' ');
-  chain.finish();
-  trimEnds(out);
-  return out;
+  PaddedText padded = padV13aPunctuation(text);
+  std::string& current = padded.text;
+  // The other buffer of the rules: the thread's own, kept from text to text unless large.
+  thread_local std::string other;
+  // The rules of periods and commas, and of a dash after a digit, change nothing in a
+  // text without those.
+  if (padded.classes & kPeriodOrComma) {
+    // "([^0-9])([\.,])" -> "$1 $2 ", then "([\.,])([^0-9])" -> " $1 $2"
+    rewritePairs<Key::Second, kPeriodOrComma, kDigit, true, Split::AfterFirst>(current, other);
+    rewritePairs<Key::First, kPeriodOrComma, kDigit, true, Split::BeforeSecond>(other, current);
+  }
+  if (padded.classes & kDash) {
+    // "([0-9])(-)" -> "$1 $2 "
+    rewritePairs<Key::Second, kDash, kDigit, false, Split::AfterFirst>(current, other);
+    current.swap(other);
+  }
+  constexpr std::size_t kBufferKept = 1 << 20;
+  if (other.capacity() > kBufferKept) std::string().swap(other);
+  collapseSpaceRunsInPlace(current);
+  trimEnds(current);
+  return std::move(current);
 }
 
 std::string scanV14International(std::string_view text) {

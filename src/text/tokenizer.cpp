@@ -185,6 +185,7 @@ std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::
 
 std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string_view text) {
   if (!tokenizer) return std::string(text);
+  if (text.find('\t') == std::string_view::npos) return tokenize(tokenizer, text);
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   std::size_t fieldStart = 0;
@@ -240,7 +241,8 @@ std::string tokenizeMinimalistic(std::string_view text) { return scanSanitized(t
 
 std::string tokenizeV13a(std::string_view text) {
   // The entities and line breaks, one replacement after another, where there are any.
-  if (text.find_first_of("<&\n") == std::string_view::npos) return scanSanitized(text, scanV13a);
+  const auto lacks = [text](char c) { return text.find(c) == std::string_view::npos; };
+  if (lacks('<') && lacks('&') && lacks('\n')) return scanSanitized(text, scanV13a);
   std::string result = support::sanitizeUtf8(text);
   for (const LiteralReplacement& step : kV13aEntityReplacements) replaceAllLiteral(result, step);
   return scanV13a(result);

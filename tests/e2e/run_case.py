@@ -14,6 +14,9 @@ A case directory holds:
                    VANTU_BINARY, to run it again
   tmpdir_left_empty  optional marker: the run must leave its TMPDIR empty
   bin/             optional: programs found on PATH before the system's (a fake tput)
+  base             optional: the directory of a shared challenge, relative to the
+                   directory of this runner (such as `bases/validate-challenge`); its
+                   files are laid under the case's own, which replace any of the same name
 The binary runs in a fresh copy of the case directory, so a run that writes files
 never touches the source tree, with TMPDIR set to a fresh empty directory beside it.
 """
@@ -30,6 +33,20 @@ def read_optional(path, default=None):
         return default
     with open(path, "rb") as f:
         return f.read()
+
+
+E2E_DIRECTORY = os.path.dirname(os.path.abspath(__file__))
+
+
+def lay_out_case(case_dir, work_dir):
+    """Makes `work_dir` a copy of the case: the files of its base, if it names one, then
+    its own files over them (the `base` file itself left out)."""
+    base = read_optional(os.path.join(case_dir, "base"))
+    if base is not None:
+        shutil.copytree(os.path.join(E2E_DIRECTORY, base.decode("utf-8").strip()), work_dir, symlinks=True)
+    top = os.path.abspath(case_dir)
+    shutil.copytree(case_dir, work_dir, symlinks=True, dirs_exist_ok=True,
+                    ignore=lambda directory, names: ["base"] if os.path.abspath(directory) == top else [])
 
 
 def show_diff(what, expected, actual):
@@ -60,7 +77,7 @@ def main():
     binary, case_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="vantu-e2e-") as scratch:
         work_dir = os.path.join(scratch, "case")
-        shutil.copytree(case_dir, work_dir, symlinks=True)
+        lay_out_case(case_dir, work_dir)
         tmp_dir = os.path.join(scratch, "tmp")
         os.mkdir(tmp_dir)
         return run_case(binary, work_dir, tmp_dir)

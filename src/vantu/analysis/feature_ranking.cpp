@@ -3,85 +3,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
+#include <string>
 #include <utility>
 
-#include "support/parallel_sort.hpp"
+#include "support/fatal.hpp"
+#include "support/output_buffer.hpp"
 #include "vantu/analysis/feature_p_value.hpp"
+#include "vantu/analysis/feature_rows.hpp"
 #include "vantu/features/factor_sets.hpp"
 #include "vantu/features/featuroid_map.hpp"
+#include "vantu/scoring/row_texts.hpp"
 
 namespace vantu {
 
 namespace {
 
-// Ascending p-value, then featuroid order (by the featuroids' keys): a total order,
-// since no p-value is NaN and no two featuroids share a key.
-bool rankedBefore(double p, std::string_view key, double q, std::string_view otherKey) {
-  if (p != q) return p < q;
-  return key < otherKey;
-}
-
-bool rowBefore(const PValueRow& a, const PValueRow& b) { return rankedBefore(a.pValue, a.key(), b.pValue, b.key()); }
-
 bool numericalRowBefore(const NumericalRow& a, const NumericalRow& b) {
-  return rankedBefore(a.row.pValue, a.key, b.row.pValue, b.key);
+  if (a.row.pValue != b.row.pValue) return a.row.pValue < b.row.pValue;
+  return a.namespacePlace < b.namespacePlace;
 }
 
-class MergedRanking final : public support::Stream<FeatureWithPValue> {
- public:
-  MergedRanking(FeaturoidAggregation aggregation, TestedFeaturoids sorted, std::shared_ptr<support::OrderedTasks> tasks)
-      : aggregation_(std::move(aggregation)), sorted_(std::move(sorted)), tasks_(std::move(tasks)) {}
-
-  std::optional<FeatureWithPValue> next() override {
-    if (served_ == built_.size() && !buildBatch()) return std::nullopt;
-    return std::move(built_[served_++]);
-  }
-
- private:
-  // A place in one of the two lists.
-  struct Place {
-    bool numerical;
-    std::size_t position;
-  };
-
-  // Takes the next rows of the merge and builds them; false when none is left.
-  bool buildBatch() {
-    taken_.clear();
-    const std::vector<PValueRow>& rows = sorted_.rows;
-    const std::vector<NumericalRow>& numerical = sorted_.numericalRows;
-    while (taken_.size() < support::kItemBatch && (row_ < rows.size() || numerical_ < numerical.size())) {
-      const bool takeNumerical =
-          row_ == rows.size() ||
-          (numerical_ < numerical.size() && rankedBefore(numerical[numerical_].row.pValue, numerical[numerical_].key,
-                                                         rows[row_].pValue, rows[row_].key()));
-      taken_.push_back(takeNumerical ? Place{true, numerical_++} : Place{false, row_++});
-    }
-    built_.resize(taken_.size());
-    served_ = 0;
-    tasks_->forEachItem(taken_.size(), support::kItemsPerTask,
-                        [this](std::size_t i, std::size_t) { built_[i] = rowAt(taken_[i]); });
-    return !built_.empty();
-  }
-
-  // The report row of a place (a numerical one moved out).
-  FeatureWithPValue rowAt(const Place& place) {
-    if (place.numerical) return std::move(sorted_.numericalRows[place.position].row);
-    const PValueRow& row = sorted_.rows[place.position];
-    const ExistentialFactorAggregate& aggregate = row.featuroid->value;
-    return FeatureWithPValue{featuroidToFeature(featuroidOfKey(row.key())), row.pValue,
-                             existentialMeanScore(aggregate), mpz_class(aggregate.count)};
-  }
-
-  FeaturoidAggregation aggregation_;
-  TestedFeaturoids sorted_;
-  std::shared_ptr<support::OrderedTasks> tasks_;
-  std::size_t row_ = 0;        // the next word-like row
-  std::size_t numerical_ = 0;  // the next numerical row
-  std::vector<Place> taken_;   // the rows of the batch
-  std::vector<FeatureWithPValue> built_;
-  std::size_t served_ = 0;
-};
+// Rows built together, at most this many at a time, in tasks of this many.
+constexpr std::size_t kBatchSize = 65536;
+constexpr std::size_t kTaskSize = 1024;
+// Rows printed are merged and written in parts of about this many, whose bounds come
+// from a sample of this many rows per part.
+constexpr std::size_t kRowsPerPart = 16384;
+constexpr std::size_t kSamplesPerPart = 8;
 
 class CartesianRowFilter final : public support::Stream<FeatureWithPValue> {
  public:
@@ -101,37 +49,179 @@ class CartesianRowFilter final : public support::Stream<FeatureWithPValue> {
 
 }  // namespace
 
-TestedFeaturoids pValueStage(const FeaturoidShard& shard, std::uint64_t total, const FrequencyThreshold& threshold) {
+TestedFeaturoids pValueStage(FeaturoidShard& shard, std::uint64_t total, const FrequencyThreshold& threshold,
+                             const FeaturoidOrder& order) {
   TestedFeaturoids tested;
-  shard.forEach(
-      [&](const FeaturoidShard::Entry& entry) {
-        const ExistentialFactorAggregate& aggregate = entry.value;
-        if (!threshold.admits(aggregate.count, total)) return;
-        const double pValue = existentialPValue(total, aggregate);
-        if (!std::isnan(pValue)) tested.rows.push_back(PValueRow{pValue, &entry});
-      },
-      [&](std::string_view key, const FeaturoidAggregate& aggregate) {
-        FeatureWithPValue row = calculatePValue(total, featuroidOfKey(key), aggregate);
-        if (!std::isnan(row.pValue)) tested.numericalRows.push_back(NumericalRow{std::string(key), std::move(row)});
-      });
+  const auto keep = [&](const ExistentialTable::Entry& entry, const FeaturoidKey& ordered) {
+    if (!threshold.admits(entry.count, total)) return;
+    const double pValue = existentialPValue(total, ExistentialFactorAggregate{entry.rankSum, entry.scoreSum, entry.count});
+    if (!std::isnan(pValue)) tested.rows.push_back(ExistentialRow{pValue, ordered, entry.count, entry.scoreSum});
+  };
+  shard.unary.drain([&](const ExistentialTable::Entry& entry) { keep(entry, order.inOrder(entry.key)); });
+  shard.cartesian.drain([&](const ExistentialTable::Entry& entry) { keep(entry, entry.key); });
+  for (const auto& [ns, lists] : shard.numerical) {
+    FeatureWithPValue row = calculatePValue(total, NumericalFeaturoid{order.namespaceOf(ns)}, lists.aggregate());
+    if (!std::isnan(row.pValue)) tested.numericalRows.push_back(NumericalRow{order.namespacePlace(ns), std::move(row)});
+  }
+  shard.numerical.clear();
   return tested;
 }
 
-TestedFeaturoids sortByPValue(std::vector<TestedFeaturoids> shards, support::OrderedTasks& tasks) {
-  TestedFeaturoids sorted;
-  for (TestedFeaturoids& shard : shards) {
-    sorted.rows.insert(sorted.rows.end(), shard.rows.begin(), shard.rows.end());
-    shard.rows = {};
-    std::move(shard.numericalRows.begin(), shard.numericalRows.end(), std::back_inserter(sorted.numericalRows));
-  }
-  support::parallelSort(sorted.rows, rowBefore, tasks);
-  std::sort(sorted.numericalRows.begin(), sorted.numericalRows.end(), numericalRowBefore);
-  return sorted;
+void sortByPValue(TestedFeaturoids& shard) {
+  std::sort(shard.rows.begin(), shard.rows.end(),
+            [](const ExistentialRow& a, const ExistentialRow& b) { return existentialRowBefore(a, b); });
+  std::sort(shard.numericalRows.begin(), shard.numericalRows.end(), numericalRowBefore);
 }
 
-support::StreamPtr<FeatureWithPValue> rankedFeatureStream(FeaturoidAggregation aggregation, TestedFeaturoids sorted,
-                                                          std::shared_ptr<support::OrderedTasks> tasks) {
-  return std::make_unique<MergedRanking>(std::move(aggregation), std::move(sorted), std::move(tasks));
+FeatureRanking::FeatureRanking(std::vector<TestedFeaturoids> sorted, std::shared_ptr<const RankingTexts> texts,
+                               std::shared_ptr<support::OrderedTasks> tasks)
+    : shards_(std::move(sorted)), texts_(std::move(texts)), tasks_(std::move(tasks)) {
+  for (TestedFeaturoids& shard : shards_) {
+    for (NumericalRow& row : shard.numericalRows) numerical_.push_back(std::move(row));
+    shard.numericalRows = {};
+  }
+  std::sort(numerical_.begin(), numerical_.end(), numericalRowBefore);
+  std::vector<std::size_t> ends;
+  for (std::size_t list = 0; list < listCount(); ++list) ends.push_back(listSize(list));
+  merge_.emplace(*this, std::vector<std::size_t>(listCount(), 0), std::move(ends));
+}
+
+std::size_t FeatureRanking::listSize(std::size_t list) const {
+  return list < shards_.size() ? shards_[list].rows.size() : numerical_.size();
+}
+
+bool FeatureRanking::before(const Place& a, const Place& b) const {
+  const bool aNumerical = a.list == shards_.size();
+  const bool bNumerical = b.list == shards_.size();
+  const double p = aNumerical ? numerical_[a.position].row.pValue : shards_[a.list].rows[a.position].pValue;
+  const double q = bNumerical ? numerical_[b.position].row.pValue : shards_[b.list].rows[b.position].pValue;
+  if (p != q) return p < q;
+  if (aNumerical != bNumerical) return bNumerical;
+  if (aNumerical) return numerical_[a.position].namespacePlace < numerical_[b.position].namespacePlace;
+  return existentialRowBefore(shards_[a.list].rows[a.position], shards_[b.list].rows[b.position]);
+}
+
+FeatureRanking::Merge::Merge(const FeatureRanking& ranking, const std::vector<std::size_t>& begins,
+                             std::vector<std::size_t> ends)
+    : ranking_(&ranking), ends_(std::move(ends)), numerical_(begins[ranking.shards_.size()]) {
+  for (std::size_t list = 0; list < ranking.shards_.size(); ++list) {
+    if (begins[list] < ends_[list]) heads_.push(Head{&ranking.shards_[list].rows[begins[list]], list, begins[list]});
+  }
+}
+
+std::optional<FeatureRanking::Place> FeatureRanking::Merge::next() {
+  const std::size_t numericalList = ranking_->shards_.size();
+  const bool numericalLeft = numerical_ < ends_[numericalList];
+  if (heads_.empty()) {
+    if (!numericalLeft) return std::nullopt;
+    return Place{numericalList, numerical_++};
+  }
+  const Head head = heads_.top();
+  if (numericalLeft && ranking_->numerical_[numerical_].row.pValue < head.row->pValue) {
+    return Place{numericalList, numerical_++};
+  }
+  heads_.pop();
+  if (head.position + 1 < ends_[head.list]) {
+    heads_.push(Head{&ranking_->shards_[head.list].rows[head.position + 1], head.list, head.position + 1});
+  }
+  return Place{head.list, head.position};
+}
+
+std::optional<FeatureWithPValue> FeatureRanking::next() {
+  if (served_ == built_.size() && !buildBatch()) return std::nullopt;
+  return std::move(built_[served_++]);
+}
+
+bool FeatureRanking::buildBatch() {
+  taken_.clear();
+  while (taken_.size() < kBatchSize) {
+    const std::optional<Place> place = merge_->next();
+    if (!place) break;
+    taken_.push_back(*place);
+  }
+  built_.resize(taken_.size());
+  served_ = 0;
+  tasks_->forEachItem(taken_.size(), kTaskSize, [this](std::size_t i, std::size_t) { built_[i] = build(taken_[i]); });
+  return !built_.empty();
+}
+
+FeatureWithPValue FeatureRanking::build(const Place& place) {
+  if (place.list == shards_.size()) return std::move(numerical_[place.position].row);
+  const ExistentialRow& row = shards_[place.list].rows[place.position];
+  return FeatureWithPValue{texts_->order.featureOf(row.key, texts_->pairedFactors), row.pValue,
+                           existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}),
+                           mpz_class(static_cast<unsigned long>(row.count))};
+}
+
+void FeatureRanking::appendRow(std::string& text, const Place& place) const {
+  if (place.list == shards_.size()) return appendFeatureRow(text, numerical_[place.position].row);
+  const ExistentialRow& row = shards_[place.list].rows[place.position];
+  texts_->order.appendFeatureText(text, row.key, texts_->pairedFactors);
+  appendPrependedTabs(text, {std::to_string(row.count),
+                             meanScoreText(existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count})),
+                             pValueText(row.pValue)});
+}
+
+// Splitters taken from a regular sample of every list, sorted; each list's bound of a
+// splitter is the first of its rows that the splitter does not follow.
+std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ranges) const {
+  std::vector<Place> sample;
+  for (std::size_t list = 0; list < listCount(); ++list) {
+    const std::size_t size = listSize(list);
+    const std::size_t step = std::max<std::size_t>(1, size / (ranges * kSamplesPerPart));
+    for (std::size_t position = 0; position < size; position += step) sample.push_back(Place{list, position});
+  }
+  std::sort(sample.begin(), sample.end(), [this](const Place& a, const Place& b) { return before(a, b); });
+  std::vector<std::vector<std::size_t>> bounds(ranges + 1, std::vector<std::size_t>(listCount(), 0));
+  for (std::size_t list = 0; list < listCount(); ++list) bounds[ranges][list] = listSize(list);
+  for (std::size_t r = 1; r < ranges; ++r) {
+    const Place splitter = sample[sample.size() * r / ranges];
+    for (std::size_t list = 0; list < listCount(); ++list) {
+      std::size_t low = bounds[r - 1][list];
+      std::size_t high = listSize(list);
+      while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (before(Place{list, middle}, splitter)) {
+          low = middle + 1;
+        } else {
+          high = middle;
+        }
+      }
+      bounds[r][list] = low;
+    }
+  }
+  return bounds;
+}
+
+// The merged order is cut into parts, and a window of parts at a time is merged and
+// written on the threads; the parts are written in order.
+void FeatureRanking::printRows(std::ostream& out) {
+  if (!built_.empty()) support::fatal("the rows of a ranking printed after it was pulled");
+  std::size_t rows = 0;
+  for (std::size_t list = 0; list < listCount(); ++list) rows += listSize(list);
+  const std::size_t parts = std::max<std::size_t>(1, rows / kRowsPerPart);
+  const std::vector<std::vector<std::size_t>> bounds = partBounds(parts);
+  const unsigned threads = tasks_->threadCount();
+  const std::size_t window = threads > 1 ? std::size_t{4} * threads : 1;
+  std::vector<std::string> texts(std::min(window, parts));
+  support::OutputBuffer buffer(out);
+  for (std::size_t first = 0; first < parts; first += window) {
+    const std::size_t count = std::min(window, parts - first);
+    tasks_->run(count, [&](std::size_t i) {
+      std::string& text = texts[i];
+      text.clear();
+      Merge part(*this, bounds[first + i], bounds[first + i + 1]);
+      while (const std::optional<Place> place = part.next()) {
+        appendRow(text, *place);
+        text += newlineByte;
+      }
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      buffer.text() += texts[i];
+      buffer.rowDone();
+    }
+  }
+  buffer.flush();
 }
 
 support::StreamPtr<FeatureWithPValue> cartesianFeatureFilter(support::StreamPtr<FeatureWithPValue> ranked) {

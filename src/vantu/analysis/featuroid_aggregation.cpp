@@ -1,9 +1,12 @@
 #include "vantu/analysis/featuroid_aggregation.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <utility>
 
-#include "support/ordered_tasks.hpp"
+#include "support/fatal.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
@@ -14,39 +17,89 @@ std::vector<T> newestFirst(const std::vector<T>& oldestFirst) {
   return std::vector<T>(oldestFirst.rbegin(), oldestFirst.rend());
 }
 
+constexpr std::uint64_t kNumberBits = 0xffffffffULL;
+constexpr std::size_t kSlotsAhead = 16;
+constexpr std::size_t kEntriesAhead = 8;
+
 }  // namespace
 
-void FeaturoidShard::add(std::string_view key, std::uint64_t hash, double rank, double score,
-                         const NumericalObservation* numerical) {
-  if (numerical == nullptr) {
-    const auto [entry, added] = existential_.insert(key, hash, ExistentialFactorAggregate{rank, score, 1});
-    if (!added) {
-      ExistentialFactorAggregate& stored = entry.value;
-      stored = ExistentialFactorAggregate{rank + stored.rankSum, score + stored.scoreSum, stored.count + 1};
+// ---- the table ----
+
+std::size_t ExistentialTable::slotOf(const FeaturoidKey& key, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t upper = hash >> 32;
+  std::size_t slot = hash & mask;
+  while (slots_[slot] != 0) {
+    if ((slots_[slot] >> 32) == upper && entry(static_cast<std::uint32_t>((slots_[slot] & kNumberBits) - 1)).key == key) {
+      return slot;
     }
-    return;
+    slot = (slot + 1) & mask;
   }
-  auto found = numerical_.find(key);
-  if (found == numerical_.end()) found = numerical_.emplace(std::string(key), NumericalLists{}).first;
-  NumericalLists& lists = found->second;
-  lists.ranks.push_back(rank);
-  lists.scores.push_back(score);
-  lists.lengths.push_back(numerical->length);
-  if (!numerical->value) {
-    lists.everyFieldANumber = false;
-    lists.values = {};
-  } else if (lists.everyFieldANumber) {
-    lists.values.push_back(*numerical->value);
+  return slot;
+}
+
+void ExistentialTable::grow() {
+  std::vector<std::uint64_t> old(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const std::uint64_t slot : old) {
+    if (slot == 0) continue;
+    const std::uint64_t hash = featuroidKeyHash(entry(static_cast<std::uint32_t>((slot & kNumberBits) - 1)).key);
+    std::size_t at = hash & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
   }
 }
 
-FeaturoidAggregate FeaturoidShard::aggregateOf(const NumericalLists& lists) {
-  if (!lists.everyFieldANumber) {
-    return LengthAggregate{newestFirst(lists.ranks), newestFirst(lists.scores), newestFirst(lists.lengths)};
+void ExistentialTable::add(const FeaturoidKey& key, std::uint64_t hash, double rank, double score) {
+  if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
+  const std::size_t slot = slotOf(key, hash);
+  if (slots_[slot] != 0) {
+    Entry& stored = entries_[(slots_[slot] & kNumberBits) - 1];
+    if (stored.count == UINT32_MAX) {
+      throw VantuException(failure::OtherException{"a feature occurs more than " + std::to_string(UINT32_MAX) +
+                                                   " times"});
+    }
+    stored.rankSum = rank + stored.rankSum;
+    stored.scoreSum = score + stored.scoreSum;
+    ++stored.count;
+    return;
   }
-  return NumericalValueAggregate{newestFirst(lists.ranks), newestFirst(lists.scores), newestFirst(lists.lengths),
-                                 newestFirst(lists.values)};
+  if (entries_.size() == UINT32_MAX - 1) {
+    throw VantuException(failure::OtherException{"more than " + std::to_string(UINT32_MAX - 1) +
+                                                 " distinct features to rank"});
+  }
+  entries_.push_back(Entry{key, 1, rank, score});
+  slots_[slot] = (hash >> 32) << 32 | entries_.size();
 }
+
+std::optional<std::uint32_t> ExistentialTable::find(const FeaturoidKey& key, std::uint64_t hash) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::uint64_t slot = slots_[slotOf(key, hash)];
+  if (slot == 0) return std::nullopt;
+  return static_cast<std::uint32_t>((slot & kNumberBits) - 1);
+}
+
+// ---- numerical lists ----
+
+void NumericalLists::add(double rank, double score, const NumericalObservation& observation) {
+  ranks.push_back(rank);
+  scores.push_back(score);
+  lengths.push_back(observation.length);
+  if (!observation.value) {
+    everyFieldANumber = false;
+    values = {};
+  } else if (everyFieldANumber) {
+    values.push_back(*observation.value);
+  }
+}
+
+FeaturoidAggregate NumericalLists::aggregate() const {
+  if (!everyFieldANumber) return LengthAggregate{newestFirst(ranks), newestFirst(scores), newestFirst(lengths)};
+  return NumericalValueAggregate{newestFirst(ranks), newestFirst(scores), newestFirst(lengths), newestFirst(values)};
+}
+
+// ---- the aggregation ----
 
 FeaturoidAggregation::FeaturoidAggregation(unsigned shards) : shards_(std::max(shards, 1u)) {}
 
@@ -54,47 +107,144 @@ FeaturoidAggregation::FeaturoidAggregation(unsigned shards) : shards_(std::max(s
 // occurrences of every shard in item order; each shard then takes its occurrences run
 // after run, so every shard sees its featuroids in item order, and every occurrence is
 // routed once.
-void FeaturoidAggregation::add(std::span<const ItemFeaturoids> items, support::OrderedTasks& tasks) {
+void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const RankedItem> items,
+                                    const BlackBoxDebuggingOptions& options, support::OrderedTasks& tasks) {
   const std::size_t shards = shards_.size();
   const std::size_t runs = shards;
   routes_.resize(runs * shards);
+  numericalRoutes_.resize(runs * shards);
+  scratch_.resize(runs);
   const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
   tasks.run(runs, [&](std::size_t r) {
-    for (std::size_t s = 0; s < shards; ++s) routes_[r * shards + s].clear();
+    for (std::size_t s = 0; s < shards; ++s) {
+      routes_[r * shards + s].clear();
+      numericalRoutes_[r * shards + s].clear();
+    }
     for (std::size_t i = runBegin(r); i < runBegin(r + 1); ++i) {
-      for (std::size_t k = 0; k < items[i].size(); ++k) {
-        routes_[r * shards + shardOf(items[i].hash(k))].push_back(
-            Occurrence{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k)});
-      }
+      const auto place = static_cast<std::uint32_t>(i);
+      forEachUnaryLineFactor(
+          cuts, items[i].item, options, scratch_[r],
+          [&](const FeaturoidKey& key) {
+            routes_[r * shards + shardOf(featuroidKeyHash(key))].push_back(Occurrence{key, place});
+          },
+          [&](NamespaceId ns, const NumericalObservation& observation) {
+            numericalRoutes_[r * shards + shardOfNamespace(ns)].push_back(NumericalOccurrence{ns, place, observation});
+          });
     }
   });
+  scores_.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) scores_[i] = cuts.score(items[i].item);
   tasks.run(shards, [&](std::size_t s) {
     FeaturoidShard& shard = shards_[s];
     for (std::size_t r = 0; r < runs; ++r) {
-      for (const Occurrence& occurrence : routes_[r * shards + s]) {
-        const ItemFeaturoids& item = items[occurrence.item];
-        const std::size_t k = occurrence.factor;
-        shard.add(item.key(k), item.hash(k), item.rank, item.score, item.numerical(k));
+      const std::vector<Occurrence>& route = routes_[r * shards + s];
+      // Slots and entries are far apart in memory: fetched some adds ahead.
+      std::array<std::uint64_t, kSlotsAhead> hashes{};
+      for (std::size_t k = 0; k < std::min(kSlotsAhead, route.size()); ++k) {
+        hashes[k] = featuroidKeyHash(route[k].key);
+        shard.unary.prefetchSlot(hashes[k]);
+      }
+      for (std::size_t k = 0; k < route.size(); ++k) {
+        const std::uint64_t hash = hashes[k % kSlotsAhead];
+        if (k + kSlotsAhead < route.size()) {
+          hashes[k % kSlotsAhead] = featuroidKeyHash(route[k + kSlotsAhead].key);
+          shard.unary.prefetchSlot(hashes[k % kSlotsAhead]);
+        }
+        if (k + kEntriesAhead < route.size()) shard.unary.prefetchEntry(hashes[(k + kEntriesAhead) % kSlotsAhead]);
+        const Occurrence& occurrence = route[k];
+        shard.unary.add(occurrence.key, hash, items[occurrence.item].rank, scores_[occurrence.item]);
+      }
+      for (const NumericalOccurrence& occurrence : numericalRoutes_[r * shards + s]) {
+        shard.numerical[occurrence.ns].add(items[occurrence.item].rank, scores_[occurrence.item],
+                                           occurrence.observation);
       }
     }
   });
 }
 
-std::uint64_t FeaturoidAggregation::countOf(std::string_view key, std::uint64_t hash) const {
-  const FeaturoidShard::Entry* entry = shards_[shardOf(hash)].find(key, hash);
-  return entry ? entry->value.count : 0;
+// Each run lists the paired factors of its items; a pair goes to the shard of its first
+// factor's place, which takes the runs' items in order.
+void FeaturoidAggregation::addCartesian(const ItemCuts& cuts, std::span<const RankedItem> items,
+                                        const PairedFactors& paired, const BlackBoxDebuggingOptions& options,
+                                        support::OrderedTasks& tasks) {
+  const std::size_t shards = shards_.size();
+  const std::size_t runs = shards;
+  pairedPlaces_.resize(runs);
+  pairedEnds_.resize(runs);
+  scratch_.resize(runs);
+  const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
+  tasks.run(runs, [&](std::size_t r) {
+    std::vector<std::uint32_t>& places = pairedPlaces_[r];
+    places.clear();
+    pairedEnds_[r].clear();
+    std::vector<std::uint32_t> item;
+    for (std::size_t i = runBegin(r); i < runBegin(r + 1); ++i) {
+      pairedFactorsOf(
+          cuts, items[i].item, options, scratch_[r], [&](const FeaturoidKey& key) { return paired.placeOf(key); },
+          item);
+      places.insert(places.end(), item.begin(), item.end());
+      pairedEnds_[r].push_back(places.size());
+    }
+  });
+  tasks.run(shards, [&](std::size_t s) {
+    ExistentialTable& table = shards_[s].cartesian;
+    for (std::size_t r = 0; r < runs; ++r) {
+      std::size_t begin = 0;
+      for (std::size_t i = runBegin(r), k = 0; i < runBegin(r + 1); ++i, ++k) {
+        const std::size_t end = pairedEnds_[r][k];
+        const std::uint32_t* const places = pairedPlaces_[r].data();
+        const double rank = items[i].rank;
+        const double score = cuts.score(items[i].item);
+        for (std::size_t a = begin; a < end; ++a) {
+          if (places[a] % shards != s) continue;
+          for (std::size_t b = a + 1; b < end; ++b) {
+            const FeaturoidKey key = cartesianKey(places[a], places[b]);
+            table.add(key, featuroidKeyHash(key), rank, score);
+          }
+        }
+        begin = end;
+      }
+    }
+  });
 }
 
-FeaturoidAggregates FeaturoidAggregation::entries() const {
-  FeaturoidAggregates entries;
-  for (const FeaturoidShard& shard : shards_) {
-    shard.forEach(
-        [&](const FeaturoidShard::Entry& entry) { entries.emplace(featuroidOfKey(entry.key()), entry.value); },
-        [&](std::string_view key, FeaturoidAggregate aggregate) {
-          entries.emplace(featuroidOfKey(key), std::move(aggregate));
-        });
+// ---- the paired factors ----
+
+PairedFactors::PairedFactors(const FeaturoidAggregation& aggregation, const FrequencyThreshold& threshold,
+                             const FeaturoidOrder& order)
+    : aggregation_(&aggregation), placeOfEntry_(aggregation.shardCount()) {
+  struct Candidate {
+    FeaturoidKey ordered;
+    std::uint32_t shard;
+    std::uint32_t entry;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t s = 0; s < aggregation.shardCount(); ++s) {
+    const ExistentialTable& table = aggregation.shard(s).unary;
+    placeOfEntry_[s].assign(table.size(), kNotPaired);
+    for (std::uint32_t e = 0; e < table.size(); ++e) {
+      if (threshold.reachedBy(table.entry(e).count)) {
+        candidates.push_back(Candidate{order.inOrder(table.entry(e).key), static_cast<std::uint32_t>(s), e});
+      }
+    }
   }
-  return entries;
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.ordered < b.ordered; });
+  inOrder_.reserve(candidates.size());
+  for (const Candidate& candidate : candidates) {
+    placeOfEntry_[candidate.shard][candidate.entry] = static_cast<std::uint32_t>(inOrder_.size());
+    inOrder_.push_back(candidate.ordered);
+  }
+}
+
+std::optional<std::uint32_t> PairedFactors::placeOf(const FeaturoidKey& unaryKey) const {
+  const std::uint64_t hash = featuroidKeyHash(unaryKey);
+  const std::size_t s = aggregation_->shardOf(hash);
+  const std::optional<std::uint32_t> entry = aggregation_->shard(s).unary.find(unaryKey, hash);
+  if (!entry) return std::nullopt;
+  const std::uint32_t place = placeOfEntry_[s][*entry];
+  if (place == kNotPaired) return std::nullopt;
+  return place;
 }
 
 }  // namespace vantu

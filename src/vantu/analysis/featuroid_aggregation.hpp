@@ -9,101 +9,164 @@
 // field is no number. So every aggregate is mergeAggregates(newest, ... (second, first)),
 // as the featuroid map has it, its lists newest first.
 //
-// The featuroids are spread over shards by their keys' hashes, each shard a flat table
-// that adds its featuroids' occurrences in item order: the shards fill on separate
-// threads, and the aggregates are the same whatever the number of shards.
+// The featuroids are spread over shards, each shard flat tables that add their
+// featuroids' occurrences in item order: the shards fill on separate threads, and the
+// aggregates are the same whatever the number of shards.
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <string>
+#include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
-#include "support/byte_key_map.hpp"
+#include "support/block_vector.hpp"
 #include "support/ordered_tasks.hpp"
 #include "vantu/analysis/featuroid_keys.hpp"
+#include "vantu/analysis/frequency_threshold.hpp"
+#include "vantu/analysis/item_cuts.hpp"
 #include "vantu/analysis/line_factors.hpp"
-#include "vantu/features/featuroid_map.hpp"
+#include "vantu/inputs/options.hpp"
 #include "vantu/scoring/line_records.hpp"
 
 namespace vantu {
 
-// The featuroids of one shard: the word-like ones in a flat map from their keys to
-// their aggregates, the numerical ones (one per namespace) with their lists.
-class FeaturoidShard {
+// The word-like featuroids of one shard: keys to their sums, in an open-addressed table
+// over entries that lie in blocks in the order of their first occurrence.
+class ExistentialTable {
  public:
-  using Entry = support::ByteKeyMap<ExistentialFactorAggregate>::Entry;
-
-  // One occurrence of the featuroid of `key`: a numerical one with its observation.
-  void add(std::string_view key, std::uint64_t hash, double rank, double score,
-           const NumericalObservation* numerical);
-
-  std::size_t size() const { return existential_.size() + numerical_.size(); }
-  // The word-like featuroid of a key; nothing when it has no occurrence.
-  const Entry* find(std::string_view key, std::uint64_t hash) const { return existential_.find(key, hash); }
-
-  // Calls visit(entry) for every word-like featuroid, visit(key, aggregate) for every
-  // numerical one (its lists newest first).
-  template <typename VisitExistential, typename VisitNumerical>
-  void forEach(VisitExistential visitExistential, VisitNumerical visitNumerical) const;
-
- private:
-  // A numerical featuroid's lists, oldest first.
-  struct NumericalLists {
-    std::vector<double> ranks;
-    std::vector<double> scores;
-    std::vector<std::int64_t> lengths;
-    std::vector<double> values;
-    bool everyFieldANumber = true;
+  struct Entry {
+    FeaturoidKey key;
+    std::uint32_t count;
+    double rankSum;
+    double scoreSum;
   };
 
-  static FeaturoidAggregate aggregateOf(const NumericalLists& lists);
+  // One more occurrence of the key's featuroid; `hash` is featuroidKeyHash(key). A count
+  // beyond 32 bits is an error naming the limit.
+  void add(const FeaturoidKey& key, std::uint64_t hash, double rank, double score);
 
-  support::ByteKeyMap<ExistentialFactorAggregate> existential_;
-  std::map<std::string, NumericalLists, std::less<>> numerical_;
+  // Brings the slot of a key with this hash nearer, and a little later its entry, for an
+  // add to come.
+  void prefetchSlot(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+  void prefetchEntry(std::uint64_t hash) const {
+    if (slots_.empty()) return;
+    const std::uint64_t slot = slots_[hash & (slots_.size() - 1)];
+    if (slot != 0) __builtin_prefetch(&entries_[(slot & 0xffffffffULL) - 1]);
+  }
+
+  // The number of the key's entry (in the order of first occurrence), if it has one.
+  std::optional<std::uint32_t> find(const FeaturoidKey& key, std::uint64_t hash) const;
+  const Entry& entry(std::uint32_t number) const { return entries_[number]; }
+  std::size_t size() const { return entries_.size(); }
+
+  // Calls take(entry) for every entry in the order of their numbers, and empties the
+  // table block by block, so that what `take` keeps can grow while the table shrinks.
+  template <typename Take>
+  void drain(Take take) {
+    slots_ = {};
+    entries_.drain(take);
+  }
+
+ private:
+  // A slot: the hash's upper half, then the entry's number plus one; 0 when empty.
+  std::size_t slotOf(const FeaturoidKey& key, std::uint64_t hash) const;
+  void grow();
+
+  support::BlockVector<Entry> entries_;
+  std::vector<std::uint64_t> slots_;
 };
+
+// A numerical featuroid's lists, oldest first.
+struct NumericalLists {
+  std::vector<double> ranks;
+  std::vector<double> scores;
+  std::vector<std::int64_t> lengths;
+  std::vector<double> values;
+  bool everyFieldANumber = true;
+
+  void add(double rank, double score, const NumericalObservation& observation);
+  // The aggregate, its lists newest first.
+  FeaturoidAggregate aggregate() const;
+};
+
+struct FeaturoidShard {
+  ExistentialTable unary;
+  ExistentialTable cartesian;
+  std::map<NamespaceId, NumericalLists> numerical;
+};
+
+// A kept item in rank order.
+struct RankedItem {
+  std::uint32_t item;
+  double rank;
+};
+
+class PairedFactors;
 
 class FeaturoidAggregation {
  public:
   // With `shards` shards (at least one).
   explicit FeaturoidAggregation(unsigned shards);
 
-  // Adds the line factors of the items, item after item, each factor with its item's
-  // rank and score; on the threads of `tasks`. At most 2^32 items at a time.
-  void add(std::span<const ItemFeaturoids> items, support::OrderedTasks& tasks);
-
   std::size_t shardCount() const { return shards_.size(); }
-  const FeaturoidShard& shard(std::size_t i) const { return shards_[i]; }
-  // The shard that holds the featuroid of a key with this hash.
+  FeaturoidShard& shard(std::size_t s) { return shards_[s]; }
+  const FeaturoidShard& shard(std::size_t s) const { return shards_[s]; }
+  // The shard of a word-like unary featuroid, and of a numerical one.
   std::size_t shardOf(std::uint64_t hash) const { return (hash >> 32) % shards_.size(); }
+  std::size_t shardOfNamespace(NamespaceId ns) const { return ns % shards_.size(); }
 
-  // The number of occurrences of a word-like featuroid (0 when it has none).
-  std::uint64_t countOf(std::string_view key, std::uint64_t hash) const;
-
-  // Every featuroid with its aggregate, in featuroid order.
-  FeaturoidAggregates entries() const;
+  // Adds the unary line factors of the items, item after item, each factor with its
+  // item's rank and score; on the threads of `tasks`.
+  void addUnary(const ItemCuts& cuts, std::span<const RankedItem> items, const BlackBoxDebuggingOptions& options,
+                support::OrderedTasks& tasks);
+  // The same for the Cartesian line factors: every pair of the item's paired factors.
+  void addCartesian(const ItemCuts& cuts, std::span<const RankedItem> items, const PairedFactors& paired,
+                    const BlackBoxDebuggingOptions& options, support::OrderedTasks& tasks);
 
  private:
-  // One line factor of a batch: its item and its place in the item's list.
   struct Occurrence {
+    FeaturoidKey key;
+    std::uint32_t item;  // its place in the items added
+  };
+  struct NumericalOccurrence {
+    NamespaceId ns;
     std::uint32_t item;
-    std::uint32_t factor;
+    NumericalObservation observation;
   };
 
   std::vector<FeaturoidShard> shards_;
-  // The occurrences of the batch in hand, by run of items and then by shard.
+  // What the items give each shard, by run of items and then by shard.
   std::vector<std::vector<Occurrence>> routes_;
+  std::vector<std::vector<NumericalOccurrence>> numericalRoutes_;
+  // The paired factors of the items, by run: their places one item after the other.
+  std::vector<std::vector<std::uint32_t>> pairedPlaces_;
+  std::vector<std::vector<std::size_t>> pairedEnds_;
+  std::vector<LineFactorScratch> scratch_;  // by run
+  std::vector<double> scores_;               // of the items added, in their order
 };
 
-// ---- template definitions ----
+// The existential factors that --cartesian pairs: the word-like unary featuroids that
+// reach a threshold, each with its place in the factor order.
+class PairedFactors {
+ public:
+  PairedFactors(const FeaturoidAggregation& aggregation, const FrequencyThreshold& threshold,
+                const FeaturoidOrder& order);
 
-template <typename VisitExistential, typename VisitNumerical>
-void FeaturoidShard::forEach(VisitExistential visitExistential, VisitNumerical visitNumerical) const {
-  existential_.forEach(visitExistential);
-  for (const auto& [key, lists] : numerical_) visitNumerical(std::string_view(key), aggregateOf(lists));
-}
+  std::size_t size() const { return inOrder_.size(); }
+  // The place of a unary featuroid's factor, when it is paired.
+  std::optional<std::uint32_t> placeOf(const FeaturoidKey& unaryKey) const;
+  // The keys in order of the paired factors, by place.
+  const std::vector<FeaturoidKey>& keysInOrder() const { return inOrder_; }
+
+ private:
+  static constexpr std::uint32_t kNotPaired = UINT32_MAX;
+
+  const FeaturoidAggregation* aggregation_;
+  std::vector<std::vector<std::uint32_t>> placeOfEntry_;  // by shard, by entry number
+  std::vector<FeaturoidKey> inOrder_;
+};
 
 }  // namespace vantu

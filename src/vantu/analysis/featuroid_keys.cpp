@@ -1,245 +1,200 @@
 #include "vantu/analysis/featuroid_keys.hpp"
 
-#include <cstddef>
-#include <cstdint>
+#include <algorithm>
+#include <numeric>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
+#include "support/byte_key_map.hpp"
 #include "support/fatal.hpp"
-#include "support/overloaded.hpp"
+#include "vantu/features/text_forms.hpp"
 
 namespace vantu {
 
 namespace {
 
-// The case bytes: the first case of every variant is 1.
-template <typename Variant>
-char caseByte(const Variant& variant) {
-  return static_cast<char>(variant.index() + 1);
+// The alternatives that keys, item cuts and the featuroid order give form to, and no
+// others: a new alternative of one of these variants does not compile until a key can
+// hold it and the order can read it back.
+template <typename Variant, typename... Alternatives>
+constexpr bool hasAlternatives = std::is_same_v<Variant, std::variant<Alternatives...>>;
+static_assert(hasAlternatives<Featuroid, UnaryFeaturoid, CartesianFeaturoid, NumericalFeaturoid>);
+static_assert(hasAlternatives<FieldFactor, SimpleExistentialFactor, NumericalFactor>);
+static_assert(hasAlternatives<SimpleFactor, SimpleAtomicFactor, BigramFactor>);
+static_assert(hasAlternatives<AtomicFactor, TextFactor, ShapeFactor>);
+static_assert(hasAlternatives<FactorNamespace, FeatureNamespace, FeatureTabbedNamespace>);
+static_assert(hasAlternatives<ColumnRef, ColumnByNumber, ColumnByName>);
+
+constexpr std::uint32_t kBigramBit = 2;
+constexpr std::uint32_t kShapeBit = 1;
+// Namespaces stay below this, so that a unary head never reaches kCartesianHead.
+constexpr std::size_t kNamespaceLimit = std::size_t{1} << 30;
+constexpr NamespaceId kFirstColumnNamespace = 2;
+
+std::uint32_t headOf(NamespaceId ns, bool bigram, AtomKind kind) {
+  return ns << 2 | (bigram ? kBigramBit : 0) | (kind == AtomKind::Shape ? kShapeBit : 0);
 }
 
-void appendTextKey(std::string& key, std::string_view text) {
-  for (const char c : text) {
-    key += c;
-    if (c == '\0') key += '\x01';
-  }
-  key += '\0';
-  key += '\0';
+NamespaceId namespaceOfHead(std::uint32_t head) { return head >> 2; }
+bool isBigramHead(std::uint32_t head) { return (head & kBigramBit) != 0; }
+AtomKind atomKindOfHead(std::uint32_t head) { return (head & kShapeBit) != 0 ? AtomKind::Shape : AtomKind::Word; }
+
+// The inverse of a permutation given as the place of every number.
+std::vector<std::uint32_t> byPlace(const std::vector<std::uint32_t>& places) {
+  std::vector<std::uint32_t> numbers(places.size());
+  for (std::uint32_t number = 0; number < places.size(); ++number) numbers[places[number]] = number;
+  return numbers;
 }
-
-void appendNumberKey(std::string& key, std::int64_t number) {
-  const std::uint64_t ordered = static_cast<std::uint64_t>(number) ^ (std::uint64_t{1} << 63);
-  for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((ordered >> shift) & 0xff);
-}
-
-void appendAtomKey(std::string& key, const AtomicFactor& atom) {
-  key += caseByte(atom);
-  std::visit(support::Overloaded{
-                 [&](const TextFactor& text) { appendTextKey(key, text.word); },
-                 [&](const ShapeFactor& shape) { appendTextKey(key, shape.shape); },
-             },
-             atom);
-}
-
-// The case byte of an alternative: its place in the variant, from 1.
-template <typename Alternative, typename Variant, std::size_t I = 0>
-constexpr char caseByteOf() {
-  static_assert(I < std::variant_size_v<Variant>, "not an alternative of the variant");
-  if constexpr (std::is_same_v<Alternative, std::variant_alternative_t<I, Variant>>) {
-    return static_cast<char>(I + 1);
-  } else {
-    return caseByteOf<Alternative, Variant, I + 1>();
-  }
-}
-
-constexpr char unaryTag = caseByteOf<UnaryFeaturoid, Featuroid>();
-constexpr char cartesianTag = caseByteOf<CartesianFeaturoid, Featuroid>();
-constexpr char numericalTag = caseByteOf<NumericalFeaturoid, Featuroid>();
-
-[[noreturn]] void malformedKey() { support::fatal("malformed featuroid key"); }
-
-// Calls `f` with the std::type_identity of the alternative of Variant that the case byte
-// numbers; a byte that numbers none is a malformed key.
-template <typename Variant, std::size_t I = 0, typename F>
-auto onAlternative(char caseByte, F&& f) {
-  using Alternative = std::variant_alternative_t<I, Variant>;
-  if constexpr (I + 1 == std::variant_size_v<Variant>) {
-    if (caseByte != static_cast<char>(I + 1)) malformedKey();
-    return f(std::type_identity<Alternative>{});
-  } else {
-    if (caseByte == static_cast<char>(I + 1)) return f(std::type_identity<Alternative>{});
-    return onAlternative<Variant, I + 1>(caseByte, std::forward<F>(f));
-  }
-}
-
-FeaturoidKind kindOf(std::type_identity<UnaryFeaturoid>) { return FeaturoidKind::Unary; }
-FeaturoidKind kindOf(std::type_identity<CartesianFeaturoid>) { return FeaturoidKind::Cartesian; }
-FeaturoidKind kindOf(std::type_identity<NumericalFeaturoid>) { return FeaturoidKind::Numerical; }
-
-// Reads a key from its front; every malformed key is a program fault. Each part is read
-// as the alternative of its variant that its case byte numbers, by the overload of read()
-// for that alternative, so an alternative without one does not compile.
-class KeyReader {
- public:
-  explicit KeyReader(std::string_view key) : key_(key) {}
-
-  template <typename Variant>
-  Variant next() {
-    return onAlternative<Variant>(byte(), [this](auto alternative) -> Variant { return read(alternative); });
-  }
-
-  void end() const {
-    if (position_ != key_.size()) malformedKey();
-  }
-
- private:
-  char byte() {
-    if (position_ == key_.size()) malformedKey();
-    return key_[position_++];
-  }
-
-  std::string text() {
-    std::string text;
-    while (true) {
-      const char c = byte();
-      if (c != '\0') {
-        text += c;
-        continue;
-      }
-      const char escape = byte();
-      if (escape == '\0') return text;
-      if (escape != '\x01') malformedKey();
-      text += '\0';
-    }
-  }
-
-  std::int64_t number() {
-    std::uint64_t ordered = 0;
-    for (int i = 0; i < 8; ++i) ordered = (ordered << 8) | static_cast<unsigned char>(byte());
-    return static_cast<std::int64_t>(ordered ^ (std::uint64_t{1} << 63));
-  }
-
-  PeggedExistentialFactor existential() {
-    FactorNamespace factorNamespace = next<FactorNamespace>();
-    return PeggedExistentialFactor{std::move(factorNamespace), next<SimpleFactor>()};
-  }
-
-  UnaryFeaturoid read(std::type_identity<UnaryFeaturoid>) { return UnaryFeaturoid{existential()}; }
-  CartesianFeaturoid read(std::type_identity<CartesianFeaturoid>) {
-    PeggedExistentialFactor first = existential();
-    return CartesianFeaturoid{std::move(first), existential()};
-  }
-  NumericalFeaturoid read(std::type_identity<NumericalFeaturoid>) {
-    return NumericalFeaturoid{next<FactorNamespace>()};
-  }
-
-  FeatureNamespace read(std::type_identity<FeatureNamespace>) { return FeatureNamespace{text()}; }
-  FeatureTabbedNamespace read(std::type_identity<FeatureTabbedNamespace>) {
-    std::string name = text();
-    return FeatureTabbedNamespace{std::move(name), next<ColumnRef>()};
-  }
-  ColumnByNumber read(std::type_identity<ColumnByNumber>) { return ColumnByNumber{number()}; }
-  ColumnByName read(std::type_identity<ColumnByName>) { return ColumnByName{text()}; }
-
-  SimpleAtomicFactor read(std::type_identity<SimpleAtomicFactor>) {
-    return SimpleAtomicFactor{next<AtomicFactor>()};
-  }
-  BigramFactor read(std::type_identity<BigramFactor>) {
-    AtomicFactor first = next<AtomicFactor>();
-    return BigramFactor{std::move(first), next<AtomicFactor>()};
-  }
-  TextFactor read(std::type_identity<TextFactor>) { return TextFactor{text()}; }
-  ShapeFactor read(std::type_identity<ShapeFactor>) { return ShapeFactor{text()}; }
-
-  std::string_view key_;
-  std::size_t position_ = 0;
-};
 
 }  // namespace
 
-void appendNamespaceKey(std::string& key, const FactorNamespace& ns) {
-  key += caseByte(ns);
-  std::visit(support::Overloaded{
-                 [&](const FeatureNamespace& plain) { appendTextKey(key, plain.name); },
-                 [&](const FeatureTabbedNamespace& tabbed) {
-                   appendTextKey(key, tabbed.name);
-                   key += caseByte(tabbed.column);
-                   std::visit(support::Overloaded{
-                                  [&](const ColumnByNumber& column) { appendNumberKey(key, column.number); },
-                                  [&](const ColumnByName& column) { appendTextKey(key, column.name); },
-                              },
-                              tabbed.column);
-                 },
-             },
-             ns);
+FieldNamespaces::FieldNamespaces(std::optional<std::vector<std::string>> columnNames)
+    : names_(std::move(columnNames)) {
+  if (!names_) return;
+  if (names_->size() >= kNamespaceLimit - kFirstColumnNamespace) support::fatal("too many input columns");
+  std::unordered_map<std::string_view, NamespaceId> first;
+  for (std::size_t column = 0; column < names_->size(); ++column) {
+    const auto own = static_cast<NamespaceId>(kFirstColumnNamespace + column);
+    namespaceOfNamedColumn_.push_back(first.try_emplace((*names_)[column], own).first->second);
+  }
 }
 
-void appendSimpleFactorKey(std::string& key, const SimpleFactor& factor) {
-  key += caseByte(factor);
-  std::visit(support::Overloaded{
-                 [&](const SimpleAtomicFactor& atomic) { appendAtomKey(key, atomic.atom); },
-                 [&](const BigramFactor& bigram) {
-                   appendAtomKey(key, bigram.first);
-                   appendAtomKey(key, bigram.second);
-                 },
-             },
-             factor);
+NamespaceId FieldNamespaces::ofInputColumn(std::size_t column) const {
+  if (names_) return namespaceOfNamedColumn_[column];
+  if (column >= kNamespaceLimit - kFirstColumnNamespace) support::fatal("too many input columns");
+  return static_cast<NamespaceId>(kFirstColumnNamespace + column);
 }
 
-void appendExistentialKey(std::string& key, const PeggedExistentialFactor& factor) {
-  appendNamespaceKey(key, factor.ns);
-  appendSimpleFactorKey(key, factor.factor);
+FactorNamespace FieldNamespaces::namespaceOf(NamespaceId ns) const {
+  switch (ns) {
+    case kExpectedNamespace:
+      return FeatureNamespace{std::string(expNamespaceText)};
+    case kOutputNamespace:
+      return FeatureNamespace{std::string(outNamespaceText)};
+    default: {
+      const std::size_t column = ns - kFirstColumnNamespace;
+      if (names_) return FeatureTabbedNamespace{std::string(inNamespaceText), ColumnByName{(*names_)[column]}};
+      return FeatureTabbedNamespace{std::string(inNamespaceText),
+                                    ColumnByNumber{static_cast<std::int64_t>(column + 1)}};
+    }
+  }
 }
 
-void appendUnaryFeaturoidKey(std::string& key, const PeggedFactor& factor) {
-  std::visit(support::Overloaded{
-                 [&](const SimpleExistentialFactor& existential) {
-                   key += unaryTag;
-                   appendNamespaceKey(key, factor.ns);
-                   appendSimpleFactorKey(key, existential.factor);
-                 },
-                 [&](const NumericalFactor&) {
-                   key += numericalTag;
-                   appendNamespaceKey(key, factor.ns);
-                 },
-             },
-             factor.factor);
+std::vector<std::uint32_t> FieldNamespaces::placesInOrder(std::size_t count) const {
+  // "exp" < "out" < every tabbed namespace; numbered columns in their order.
+  std::vector<std::uint32_t> places(count);
+  std::iota(places.begin(), places.end(), std::uint32_t{0});
+  if (!names_ || count <= kFirstColumnNamespace) return places;
+  std::vector<std::uint32_t> columns(places.begin() + kFirstColumnNamespace, places.end());
+  std::sort(columns.begin(), columns.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return (*names_)[a - kFirstColumnNamespace] < (*names_)[b - kFirstColumnNamespace];
+  });
+  for (std::size_t place = 0; place < columns.size(); ++place) {
+    places[columns[place]] = static_cast<std::uint32_t>(kFirstColumnNamespace + place);
+  }
+  return places;
 }
 
-void appendCartesianFeaturoidKey(std::string& key, std::string_view firstExistential,
-                                 std::string_view secondExistential) {
-  key += cartesianTag;
-  key += firstExistential;
-  key += secondExistential;
+FeaturoidKey atomKey(NamespaceId ns, AtomKind kind, std::uint32_t atom) {
+  return FeaturoidKey{headOf(ns, false, kind), atom, 0};
 }
 
-std::string featuroidKey(const Featuroid& featuroid) {
-  std::string key(1, caseByte(featuroid));
-  std::visit(support::Overloaded{
-                 [&](const UnaryFeaturoid& unary) { appendExistentialKey(key, unary.factor); },
-                 [&](const CartesianFeaturoid& pair) {
-                   appendExistentialKey(key, pair.first);
-                   appendExistentialKey(key, pair.second);
-                 },
-                 [&](const NumericalFeaturoid& numerical) { appendNamespaceKey(key, numerical.ns); },
-             },
-             featuroid);
-  return key;
+FeaturoidKey bigramKey(NamespaceId ns, AtomKind kind, std::uint32_t first, std::uint32_t second) {
+  return FeaturoidKey{headOf(ns, true, kind), first, second};
 }
 
-FeaturoidKind kindOfKey(std::string_view key) {
-  return onAlternative<Featuroid>(key.empty() ? '\0' : key.front(),
-                                  [](auto alternative) { return kindOf(alternative); });
+FeaturoidKey cartesianKey(std::uint32_t first, std::uint32_t second) {
+  return FeaturoidKey{kCartesianHead, first, second};
 }
 
-std::string_view existentialPartOfUnaryKey(std::string_view key) { return key.substr(1); }
+std::uint64_t featuroidKeyHash(const FeaturoidKey& key) {
+  const std::uint64_t h = (std::uint64_t{key.head} << 32 | key.first) * 0x9e3779b97f4a7c15ULL;
+  return support::mixedBits(h ^ (std::uint64_t{key.second} + 0x632be59bd9b4e019ULL) * 0xc2b2ae3d27d4eb4fULL);
+}
 
-Featuroid featuroidOfKey(std::string_view key) {
-  KeyReader reader(key);
-  Featuroid featuroid = reader.next<Featuroid>();
-  reader.end();
-  return featuroid;
+FeaturoidOrder::PlacedTexts::PlacedTexts(const Vocabulary& vocabulary) {
+  const std::vector<std::uint32_t> numbers = byPlace(vocabulary.placesInTextOrder());
+  starts.reserve(numbers.size() + 1);
+  for (const std::uint32_t number : numbers) {
+    starts.push_back(characters.size());
+    characters += vocabulary.text(number);
+  }
+  starts.push_back(characters.size());
+}
+
+FeaturoidOrder::FeaturoidOrder(const FieldNamespaces& namespaces, std::size_t namespaceCount,
+                               const Vocabulary& words, const Vocabulary& shapes)
+    : namespaces_(namespaces),
+      namespacePlaces_(namespaces.placesInOrder(namespaceCount)),
+      namespacesByPlace_(byPlace(namespacePlaces_)),
+      wordPlaces_(words.placesInTextOrder()),
+      shapePlaces_(shapes.placesInTextOrder()),
+      words_(words),
+      shapes_(shapes) {
+  for (const NamespaceId ns : namespacesByPlace_) namespaceTexts_.push_back(renderFactorNamespace(namespaceOf(ns)));
+}
+
+FeaturoidKey FeaturoidOrder::inOrder(const FeaturoidKey& key) const {
+  const AtomKind kind = atomKindOfHead(key.head);
+  const std::vector<std::uint32_t>& atoms = kind == AtomKind::Word ? wordPlaces_ : shapePlaces_;
+  const bool bigram = isBigramHead(key.head);
+  return FeaturoidKey{headOf(namespacePlaces_[namespaceOfHead(key.head)], bigram, kind), atoms[key.first],
+                      bigram ? atoms[key.second] : 0};
+}
+
+std::string_view FeaturoidOrder::atomText(AtomKind kind, std::uint32_t place) const {
+  return kind == AtomKind::Word ? words_[place] : shapes_[place];
+}
+
+AtomicFactor FeaturoidOrder::atomAt(AtomKind kind, std::uint32_t place) const {
+  switch (kind) {
+    case AtomKind::Word:
+      return TextFactor{std::string(words_[place])};
+    case AtomKind::Shape:
+      return ShapeFactor{std::string(shapes_[place])};
+  }
+  support::fatal("unknown atom kind");
+}
+
+PeggedExistentialFactor FeaturoidOrder::existentialOf(const FeaturoidKey& ordered) const {
+  const AtomKind kind = atomKindOfHead(ordered.head);
+  FactorNamespace ns = namespaces_.namespaceOf(namespacesByPlace_[namespaceOfHead(ordered.head)]);
+  if (isBigramHead(ordered.head)) {
+    return PeggedExistentialFactor{std::move(ns), BigramFactor{atomAt(kind, ordered.first), atomAt(kind, ordered.second)}};
+  }
+  return PeggedExistentialFactor{std::move(ns), SimpleAtomicFactor{atomAt(kind, ordered.first)}};
+}
+
+Feature FeaturoidOrder::featureOf(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const {
+  if (isCartesianKey(ordered)) {
+    return CartesianFeature{existentialOf(pairedFactors[ordered.first]), existentialOf(pairedFactors[ordered.second])};
+  }
+  return UnaryFeature{existentialOf(ordered)};
+}
+
+void FeaturoidOrder::appendExistentialText(std::string& out, const FeaturoidKey& ordered) const {
+  const AtomKind kind = atomKindOfHead(ordered.head);
+  const std::string_view prefix = kind == AtomKind::Shape ? shapePrefixText : std::string_view();
+  out += namespaceTexts_[namespaceOfHead(ordered.head)];
+  out += ':';
+  out += prefix;
+  out += atomText(kind, ordered.first);
+  if (isBigramHead(ordered.head)) {
+    out += bigramSeparatorText;
+    out += prefix;
+    out += atomText(kind, ordered.second);
+  }
+}
+
+void FeaturoidOrder::appendFeatureText(std::string& out, const FeaturoidKey& ordered,
+                                       std::span<const FeaturoidKey> pairedFactors) const {
+  if (!isCartesianKey(ordered)) return appendExistentialText(out, ordered);
+  appendExistentialText(out, pairedFactors[ordered.first]);
+  out += cartesianSeparatorText;
+  appendExistentialText(out, pairedFactors[ordered.second]);
 }
 
 }  // namespace vantu

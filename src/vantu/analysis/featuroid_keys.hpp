@@ -1,52 +1,127 @@
 #pragma once
 
-// Featuroids written as byte strings (keys), so that the worst-features ranking can hold
-// millions of them in flat tables and order them without building them.
+// Featuroids written as small keys of numbers, so that the worst-features ranking holds
+// millions of them in flat tables and orders them without building them.
 //
-// A key is prefix-free, and two keys compare as unsigned bytes (a proper prefix first,
-// as std::string_view compares) exactly as compareFeaturoid orders their featuroids.
-// Every part begins with a byte that numbers its case from 1, so the cases order as
-// declared; a text is its bytes with NUL written as NUL 0x01, closed by NUL NUL; a
-// column number is its 8 bytes, most significant first, with the sign bit flipped.
+// A field's namespace is a number (FieldNamespaces), a word or a shape its number in its
+// vocabulary, and a factor of a Cartesian pair its place among the paired factors in the
+// factor order. A key is three such numbers:
 //
-//   featuroid   1 existential | 2 existential existential | 3 namespace
-//   existential namespace simple-factor
-//   namespace   1 text | 2 text column          column   1 number | 2 text
-//   simple      1 atom | 2 atom atom            atom     1 text (word) | 2 text (shape)
+//   word or shape   head = namespace << 2 | 0 << 1 | shape   first = the atom   second = 0
+//   bigram          head = namespace << 2 | 1 << 1 | shape   first, second = the atoms
+//   Cartesian pair  head = kCartesianHead                     first, second = the factors
 //
-// The existential part of a unary key (the key without its first byte) is the key of
-// its PeggedExistentialFactor, and a Cartesian key is 2 followed by the keys of its two
-// factors, so the factor sets of the Cartesian pairs work on keys too.
+// A numerical featuroid is its namespace alone. Written with the places of its namespace
+// and atoms in their orders instead of their numbers (FeaturoidOrder::inOrder), a key
+// compares as compareFeaturoid orders the featuroids: by namespace, a word or shape
+// before a bigram, words before shapes, then the texts; every unary featuroid before
+// every Cartesian one.
 
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <vector>
 
+#include "vantu/analysis/vocabulary.hpp"
 #include "vantu/features/factors.hpp"
 
 namespace vantu {
 
-enum class FeaturoidKind { Unary, Cartesian, Numerical };
+using NamespaceId = std::uint32_t;
+inline constexpr NamespaceId kExpectedNamespace = 0;
+inline constexpr NamespaceId kOutputNamespace = 1;
 
-void appendNamespaceKey(std::string& key, const FactorNamespace& ns);
-void appendSimpleFactorKey(std::string& key, const SimpleFactor& factor);
-void appendExistentialKey(std::string& key, const PeggedExistentialFactor& factor);
+// The namespaces of an item's fields: "exp", "out" and "in" with the input column's
+// number, or its name in the input header (two columns of one name share a namespace).
+class FieldNamespaces {
+ public:
+  // Numbered input columns without names.
+  explicit FieldNamespaces(std::optional<std::vector<std::string>> columnNames);
 
-// The key of the featuroid that gathers a pegged factor: its existential factor's, or
-// its namespace's for a numerical one. The factor's kind is numerical exactly when
-// std::holds_alternative<NumericalFactor>(factor.factor).
-void appendUnaryFeaturoidKey(std::string& key, const PeggedFactor& factor);
-// The key of the Cartesian featuroid of two existential factors given by their keys,
-// the first ordering before the second.
-void appendCartesianFeaturoidKey(std::string& key, std::string_view firstExistential,
-                                 std::string_view secondExistential);
-std::string featuroidKey(const Featuroid& featuroid);
+  // The namespace of input column `column` (from 0).
+  NamespaceId ofInputColumn(std::size_t column) const;
+  FactorNamespace namespaceOf(NamespaceId ns) const;
+  // The place of every namespace below `count` in the order of namespaces: "exp", "out",
+  // then the input columns by number or by name.
+  std::vector<std::uint32_t> placesInOrder(std::size_t count) const;
 
-FeaturoidKind kindOfKey(std::string_view key);
-// The key of the existential factor of a unary key.
-std::string_view existentialPartOfUnaryKey(std::string_view key);
+ private:
+  std::optional<std::vector<std::string>> names_;
+  std::vector<NamespaceId> namespaceOfNamedColumn_;
+};
 
-// The featuroid of a key. A text that is no key is a program fault.
-Featuroid featuroidOfKey(std::string_view key);
+enum class AtomKind : std::uint32_t { Word = 0, Shape = 1 };
+
+struct FeaturoidKey {
+  std::uint32_t head = 0;
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  friend auto operator<=>(const FeaturoidKey&, const FeaturoidKey&) = default;
+};
+
+inline constexpr std::uint32_t kCartesianHead = UINT32_MAX;
+
+FeaturoidKey atomKey(NamespaceId ns, AtomKind kind, std::uint32_t atom);
+FeaturoidKey bigramKey(NamespaceId ns, AtomKind kind, std::uint32_t first, std::uint32_t second);
+// The pair of the factors at these places, the first before the second.
+FeaturoidKey cartesianKey(std::uint32_t first, std::uint32_t second);
+
+inline bool isCartesianKey(const FeaturoidKey& key) { return key.head == kCartesianHead; }
+
+// 64 well-mixed bits of the key.
+std::uint64_t featuroidKeyHash(const FeaturoidKey& key);
+
+// The places of the namespaces, words and shapes of a run in their orders, and the
+// factors, features and texts of keys written with them.
+class FeaturoidOrder {
+ public:
+  // The namespaces below `namespaceCount`, and the words and shapes of the vocabularies,
+  // whose texts the order keeps in their orders.
+  FeaturoidOrder(const FieldNamespaces& namespaces, std::size_t namespaceCount, const Vocabulary& words,
+                 const Vocabulary& shapes);
+
+  // A unary key written with places instead of numbers.
+  FeaturoidKey inOrder(const FeaturoidKey& unaryKey) const;
+  std::uint32_t namespacePlace(NamespaceId ns) const { return namespacePlaces_[ns]; }
+  FactorNamespace namespaceOf(NamespaceId ns) const { return namespaces_.namespaceOf(ns); }
+
+  // The existential factor of a unary key in order.
+  PeggedExistentialFactor existentialOf(const FeaturoidKey& ordered) const;
+  // The feature of a unary or Cartesian key in order; `pairedFactors` are the keys in
+  // order of the paired factors, by place.
+  Feature featureOf(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
+  // Appends the text of that feature (appendFeatureText) without building it.
+  void appendFeatureText(std::string& out, const FeaturoidKey& ordered,
+                         std::span<const FeaturoidKey> pairedFactors) const;
+
+ private:
+  // Texts one after the other, by place.
+  struct PlacedTexts {
+    std::string characters;
+    std::vector<std::size_t> starts;  // and the end of the last one
+
+    explicit PlacedTexts(const Vocabulary& vocabulary);
+    std::string_view operator[](std::uint32_t place) const {
+      return std::string_view(characters).substr(starts[place], starts[place + 1] - starts[place]);
+    }
+  };
+
+  std::string_view atomText(AtomKind kind, std::uint32_t place) const;
+  AtomicFactor atomAt(AtomKind kind, std::uint32_t place) const;
+  void appendExistentialText(std::string& out, const FeaturoidKey& ordered) const;
+
+  FieldNamespaces namespaces_;
+  std::vector<std::uint32_t> namespacePlaces_;  // by number
+  std::vector<NamespaceId> namespacesByPlace_;
+  std::vector<std::string> namespaceTexts_;  // by place
+  std::vector<std::uint32_t> wordPlaces_;     // by number
+  std::vector<std::uint32_t> shapePlaces_;
+  PlacedTexts words_;
+  PlacedTexts shapes_;
+};
 
 }  // namespace vantu

@@ -7,7 +7,7 @@
 #include "data/statistics/rank_stream.hpp"
 #include "support/stream.hpp"
 #include "vantu/inputs/options.hpp"
-#include "vantu/metrics/metric_table.hpp"
+#include "vantu/metrics/metric_ordering.hpp"
 #include "vantu/scoring/line_records.hpp"
 
 namespace vantu {

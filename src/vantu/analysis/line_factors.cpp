@@ -1,56 +1,37 @@
 #include "vantu/analysis/line_factors.hpp"
 
-#include <variant>
+#include <string>
 
-#include "support/byte_key_map.hpp"
-#include "support/fatal.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
-void ItemFeaturoids::clear() {
-  keys_.clear();
-  occurrences_.clear();
-  numericals_.clear();
+void requireCartesianPairsWithinLimit(std::size_t pairedFactors, RecordNumber lineNumber) {
+  const std::uint64_t k = pairedFactors;
+  if (k < 2 || (k - 1) <= 2 * kMaxCartesianPairsPerItem / k) return;
+  throw VantuException(failure::OtherException{
+      "Line " + std::to_string(lineNumber) + ": the features of the item make more than " +
+      std::to_string(kMaxCartesianPairsPerItem) +
+      " Cartesian pairs (--cartesian); a higher --min-cartesian-frequency pairs fewer of them"});
 }
 
-void ItemFeaturoids::addKeyWritten(std::size_t keyBegin, std::int32_t numerical) {
-  if (keys_.size() > UINT32_MAX) support::fatal("the line factors of one item exceed 4 GB");
-  const std::string_view key = std::string_view(keys_).substr(keyBegin);
-  occurrences_.push_back(Occurrence{support::byteKeyHash(key), static_cast<std::uint32_t>(keys_.size()), numerical});
-}
+namespace line_factors_detail {
 
-void ItemFeaturoids::addUnary(const PeggedFactor& factor) {
-  const std::size_t begin = keys_.size();
-  appendUnaryFeaturoidKey(keys_, factor);
-  std::int32_t numerical = -1;
-  if (const auto* number = std::get_if<NumericalFactor>(&factor.factor)) {
-    numerical = static_cast<std::int32_t>(numericals_.size());
-    numericals_.push_back(NumericalObservation{number->value, number->length});
+void distinctShapes(const ItemCuts& cuts, std::span<const std::uint32_t> words, LineFactorScratch& scratch) {
+  if (scratch.shapeStamps.size() < cuts.shapeCount()) scratch.shapeStamps.resize(cuts.shapeCount(), 0);
+  if (++scratch.field == 0) {  // the stamps went round: none is current
+    std::fill(scratch.shapeStamps.begin(), scratch.shapeStamps.end(), 0);
+    scratch.field = 1;
   }
-  addKeyWritten(begin, numerical);
+  scratch.shapes.clear();
+  for (const std::uint32_t word : words) {
+    const std::uint32_t shape = cuts.shapeOfWord(word);
+    if (scratch.shapeStamps[shape] == scratch.field) continue;
+    scratch.shapeStamps[shape] = scratch.field;
+    scratch.shapes.push_back(shape);
+  }
 }
 
-void ItemFeaturoids::addCartesian(std::string_view firstExistential, std::string_view secondExistential) {
-  const std::size_t begin = keys_.size();
-  appendCartesianFeaturoidKey(keys_, firstExistential, secondExistential);
-  addKeyWritten(begin, -1);
-}
-
-std::string_view ItemFeaturoids::key(std::size_t i) const {
-  const std::size_t begin = i == 0 ? 0 : occurrences_[i - 1].keyEnd;
-  return std::string_view(keys_).substr(begin, occurrences_[i].keyEnd - begin);
-}
-
-const NumericalObservation* ItemFeaturoids::numerical(std::size_t i) const {
-  const std::int32_t index = occurrences_[i].numerical;
-  return index < 0 ? nullptr : &numericals_[static_cast<std::size_t>(index)];
-}
-
-void appendUnaryLineFactors(const FactorExtraction& extraction, const LineRecordView& record,
-                            std::vector<PeggedFactor>& factors, ItemFeaturoids& item) {
-  factors.clear();
-  appendRecordFactors(extraction, record, factors);
-  for (const PeggedFactor& factor : factors) item.addUnary(factor);
-}
+}  // namespace line_factors_detail
 
 }  // namespace vantu

@@ -1,95 +1,95 @@
 #pragma once
 
-// The line factors of the ranked items of the worst-features ranking, each written as
-// the key of the featuroid that gathers it (featuroid_keys): the unary factor of every
-// factor that the extraction gives an item, and with --cartesian the pairs of its
-// frequent existential factors.
+// The line factors of a kept item of the worst-features ranking, as the keys of the
+// featuroids that gather them: the unary factor of every factor that the extraction
+// gives the item, and with --cartesian the pairs of its existential factors that are
+// paired.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "vantu/analysis/featuroid_keys.hpp"
-#include "vantu/features/factor_extraction.hpp"
-#include "vantu/features/factors.hpp"
+#include "vantu/analysis/item_cuts.hpp"
+#include "vantu/inputs/options.hpp"
 
 namespace vantu {
 
-// What a numerical factor adds to its featuroid: the field's number, when it reads as
-// one, and its length.
-struct NumericalObservation {
-  std::optional<double> value;
-  std::int64_t length = 0;
+// What one thread works with while it goes through items; kept from item to item.
+struct LineFactorScratch {
+  std::vector<std::uint32_t> words;
+  std::vector<std::uint32_t> shapes;
+  std::vector<std::uint32_t> shapeStamps;  // by shape: the last field that had it
+  std::uint32_t field = 0;
 };
 
-// One item's line factors in their order, with the item's rank and score. Reused from
-// item to item: clear() keeps the memory.
-class ItemFeaturoids {
- public:
-  double rank = 0.0;
-  double score = 0.0;
+// Calls existential(key) for every word-like unary line factor of the item, and
+// numerical(namespace, observation) for every numerical one, field by field, as the
+// extraction orders them: the words; with word shapes the distinct shapes of the words;
+// with bigrams the pairs of neighbouring distinct words, then of neighbouring distinct
+// shapes ("a b a c" gives (a, b) and (b, c)); with numerical features the field's number.
+template <typename Existential, typename Numerical>
+void forEachUnaryLineFactor(const ItemCuts& cuts, std::size_t item, const BlackBoxDebuggingOptions& options,
+                            LineFactorScratch& scratch, Existential existential, Numerical numerical);
 
-  void clear();
-  // The featuroid of the pegged factor: its existential factor's, or for a numerical
-  // factor its namespace's, with the observation.
-  void addUnary(const PeggedFactor& factor);
-  // The Cartesian featuroid of two existential factors' keys, the lesser first.
-  void addCartesian(std::string_view firstExistential, std::string_view secondExistential);
+// The places (PairedFactors) of the item's distinct existential factors that `placeOf`
+// finds (placeOf(key) gives std::optional<std::uint32_t>), ascending.
+template <typename PlaceOf>
+void pairedFactorsOf(const ItemCuts& cuts, std::size_t item, const BlackBoxDebuggingOptions& options,
+                     LineFactorScratch& scratch, PlaceOf placeOf, std::vector<std::uint32_t>& places);
 
-  std::size_t size() const { return occurrences_.size(); }
-  std::string_view key(std::size_t i) const;
-  std::uint64_t hash(std::size_t i) const { return occurrences_[i].hash; }
-  // The observation of a numerical factor; nothing for an existential one.
-  const NumericalObservation* numerical(std::size_t i) const;
+// The most Cartesian pairs that one item may give: enough for some 4,000 paired factors.
+inline constexpr std::uint64_t kMaxCartesianPairsPerItem = 10'000'000;
 
- private:
-  struct Occurrence {
-    std::uint64_t hash;
-    std::uint32_t keyEnd;  // the key runs from the previous occurrence's end
-    std::int32_t numerical;  // index into numericals_, or -1
-  };
-
-  void addKeyWritten(std::size_t keyBegin, std::int32_t numerical);
-
-  std::string keys_;
-  std::vector<Occurrence> occurrences_;
-  std::vector<NumericalObservation> numericals_;
-};
-
-// The unary line factors of a scored item: one per factor of appendRecordFactors (the
-// expected text, the input columns, the output text), in its order. `factors` is the
-// caller's scratch list. A pointer past its reference raises the extraction's error.
-void appendUnaryLineFactors(const FactorExtraction& extraction, const LineRecordView& record,
-                            std::vector<PeggedFactor>& factors, ItemFeaturoids& item);
-
-// The Cartesian line factors of an item whose unary ones are given: every pair of
-// distinct existential factors whose unary featuroid `isFrequent(key, hash)` admits, in
-// the order of cartesianFactorPairs (by the place of the lesser factor among the item's
-// first occurrences, then of the greater). `distinct` is the caller's scratch list.
-template <typename IsFrequent>
-void appendCartesianLineFactors(const ItemFeaturoids& unary, IsFrequent isFrequent, ItemFeaturoids& pairs,
-                                std::vector<std::string_view>& distinct);
+// An item with this many paired factors gives at most kMaxCartesianPairsPerItem pairs;
+// otherwise a VantuException naming its line and the limit.
+void requireCartesianPairsWithinLimit(std::size_t pairedFactors, RecordNumber lineNumber);
 
 // ---- template definitions ----
 
-template <typename IsFrequent>
-void appendCartesianLineFactors(const ItemFeaturoids& unary, IsFrequent isFrequent, ItemFeaturoids& pairs,
-                                std::vector<std::string_view>& distinct) {
-  distinct.clear();
-  for (std::size_t i = 0; i < unary.size(); ++i) {
-    if (unary.numerical(i) != nullptr) continue;
-    if (!isFrequent(unary.key(i), unary.hash(i))) continue;
-    const std::string_view factor = existentialPartOfUnaryKey(unary.key(i));
-    if (std::find(distinct.begin(), distinct.end(), factor) == distinct.end()) distinct.push_back(factor);
-  }
-  for (const std::string_view first : distinct) {
-    for (const std::string_view second : distinct) {
-      if (first < second) pairs.addCartesian(first, second);
+namespace line_factors_detail {
+
+// The distinct shapes of the words, in the order of their first occurrence.
+void distinctShapes(const ItemCuts& cuts, std::span<const std::uint32_t> words, LineFactorScratch& scratch);
+
+template <typename Existential>
+void forEachBigram(NamespaceId ns, AtomKind kind, std::span<const std::uint32_t> atoms, Existential& existential) {
+  for (std::size_t i = 1; i < atoms.size(); ++i) existential(bigramKey(ns, kind, atoms[i - 1], atoms[i]));
+}
+
+}  // namespace line_factors_detail
+
+template <typename Existential, typename Numerical>
+void forEachUnaryLineFactor(const ItemCuts& cuts, std::size_t item, const BlackBoxDebuggingOptions& options,
+                            LineFactorScratch& scratch, Existential existential, Numerical numerical) {
+  cuts.forEachField(item, scratch.words, [&](const CutField& field) {
+    for (const std::uint32_t word : field.words) existential(atomKey(field.ns, AtomKind::Word, word));
+    if (options.wordShapes) {
+      line_factors_detail::distinctShapes(cuts, field.words, scratch);
+      for (const std::uint32_t shape : scratch.shapes) existential(atomKey(field.ns, AtomKind::Shape, shape));
     }
-  }
+    if (options.bigrams) {
+      line_factors_detail::forEachBigram(field.ns, AtomKind::Word, field.words, existential);
+      if (options.wordShapes) line_factors_detail::forEachBigram(field.ns, AtomKind::Shape, scratch.shapes, existential);
+    }
+    if (options.numericalFeatures) numerical(field.ns, field.numerical);
+  });
+}
+
+template <typename PlaceOf>
+void pairedFactorsOf(const ItemCuts& cuts, std::size_t item, const BlackBoxDebuggingOptions& options,
+                     LineFactorScratch& scratch, PlaceOf placeOf, std::vector<std::uint32_t>& places) {
+  places.clear();
+  forEachUnaryLineFactor(
+      cuts, item, options, scratch,
+      [&](const FeaturoidKey& key) {
+        if (const std::optional<std::uint32_t> place = placeOf(key)) places.push_back(*place);
+      },
+      [](NamespaceId, const NumericalObservation&) {});
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
 }
 
 }  // namespace vantu

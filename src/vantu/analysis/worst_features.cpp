@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "vantu/analysis/feature_rows.hpp"
 #include "vantu/analysis/worst_features_pipeline.hpp"
 #include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/scoring/orderings.hpp"
@@ -43,13 +42,13 @@ void runWorstFeatures(ResultOrdering ordering, const VantuSpecification& specifi
                       const BlackBoxDebuggingOptions& options) {
   std::optional<TabularHeader> inputHeader = specificationInputHeader(specification);
   const ResultOrdering ranked = worstFeaturesOrdering(ordering);
-  runScoredLineStream(ranked, specification,
+  runScoredLineStream(ResultOrdering::KeepTheOriginalOrder, specification,
                       [&](const std::optional<References>& references, support::StreamPtr<LineRecordView> records) {
                         const auto features = runWorstFeaturesPipeline(
                             ranked == ResultOrdering::FirstTheBest, specification, options,
                             references ? &*references : nullptr, std::move(inputHeader), std::move(records),
                             specification.threads);
-                        printFeatureRows(*features, std::cout, specification.threads);
+                        features->printRows(std::cout);
                       });
 }
 
@@ -57,13 +56,13 @@ void runMostWorseningFeatures(ResultOrdering ordering, const std::string& otherO
                               const VantuSpecification& specification, const BlackBoxDebuggingOptions& options) {
   std::optional<TabularHeader> inputHeader = specificationInputHeader(specification);
   const ResultOrdering ranked = worstFeaturesOrdering(ordering);
-  loadSecondOutput(ranked, otherOut, specification,
+  loadSecondOutput(ResultOrdering::KeepTheOriginalOrder, otherOut, specification,
                    [&](const std::optional<References>&, support::StreamPtr<RecordPairView> pairs) {
                      const auto features = runWorstFeaturesPipeline(
                          ranked == ResultOrdering::FirstTheBest, specification, options, nullptr,
                          std::move(inputHeader), std::make_unique<ScoreChangeRecords>(std::move(pairs)),
                          specification.threads);
-                     printFeatureRows(*features, std::cout, specification.threads);
+                     features->printRows(std::cout);
                    });
 }
 

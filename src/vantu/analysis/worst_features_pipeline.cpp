@@ -4,34 +4,54 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <span>
-#include <string_view>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "support/ordered_tasks.hpp"
 #include "vantu/analysis/feature_ranking.hpp"
+#include "vantu/analysis/feature_rows.hpp"
 #include "vantu/analysis/featuroid_aggregation.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
+#include "vantu/analysis/item_cuts.hpp"
 #include "vantu/analysis/item_ranking.hpp"
 #include "vantu/analysis/line_factors.hpp"
 #include "vantu/features/factor_sets.hpp"
-#include "vantu/scoring/stream_stages.hpp"
+#include "vantu/metrics/metric.hpp"
+#include "vantu/scoring/orderings.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
 namespace {
 
-using RankedItem = Ranked<LineRecordView>;
-
-// Items read and cut together, at most this many at a time, in tasks of
-// support::kItemsPerTask; the Cartesian pass, whose items have many more line factors,
-// in smaller batches and tasks.
-constexpr std::size_t kBatchSize = 4 * support::kItemBatch;
+// Ranked items aggregated together, at most this many at a time; the Cartesian pass,
+// whose items have many more line factors, in smaller batches.
+constexpr std::size_t kBatchSize = 8192;
 constexpr std::size_t kCartesianBatchSize = 256;
-constexpr std::size_t kCartesianTaskSize = 4;
 
-class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
+// The scores of a list, in the order of their positions, as records for the ranking
+// stage, each numbered by its place in that order.
+class ScoresInOrder final : public support::Stream<LineRecordView> {
+ public:
+  ScoresInOrder(const std::vector<double>& scores, const std::vector<std::size_t>& order)
+      : scores_(scores), order_(order) {}
+
+  std::optional<LineRecordView> next() override {
+    if (place_ == order_.size()) return std::nullopt;
+    const std::size_t place = place_++;
+    return LineRecordView{{}, {}, {}, place, scores_[order_[place]]};
+  }
+
+ private:
+  const std::vector<double>& scores_;
+  const std::vector<std::size_t>& order_;
+  std::size_t place_ = 0;
+};
+
+class WorstFeaturesPipeline final : public WorstFeatures {
  public:
   WorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
                         const BlackBoxDebuggingOptions& options, const References* references,
@@ -44,120 +64,130 @@ class WorstFeaturesPipeline final : public support::Stream<FeatureWithPValue> {
         tasks_(std::make_shared<support::OrderedTasks>(threads)) {}
 
   std::optional<FeatureWithPValue> next() override {
-    if (!ranking_) ranking_ = rank();
-    return ranking_->next();
+    if (!ranked_) rank();
+    return filtered_ ? filtered_->next() : ranking_->next();
+  }
+
+  void printRows(std::ostream& out) override {
+    if (!ranked_) rank();
+    if (filtered_) {
+      printFeatureRows(*filtered_, out, tasks_->threadCount());
+    } else {
+      ranking_->printRows(out);
+    }
   }
 
  private:
-  support::StreamPtr<FeatureWithPValue> rank() {
+  // The ranking; with --cartesian behind the filter of its Cartesian rows.
+  void rank() {
+    ranked_ = true;
+    const BlackBoxDebuggingOptions& options = extraction_.options;
+    auto cuts = std::make_unique<ItemCuts>(cutItems(*records_, extraction_, *tasks_));
+    records_.reset();
+    const std::vector<RankedItem> ranked = rankedItems(*cuts);
+    const std::uint64_t total = cuts->size();
+
+    auto texts = std::make_shared<RankingTexts>(
+        RankingTexts{FeaturoidOrder(cuts->namespaces(), cuts->namespaceCount(), cuts->words(), cuts->shapes()), {}});
+    cuts->forgetVocabularies();
     FeaturoidAggregation aggregation(tasks_->threadCount());
-    std::uint64_t total = 0;
-    CountingStream<RankedItem> items(rankStage(reversed_, specification_, std::move(records_)), total);
-    std::vector<RankedItem> kept;  // with --cartesian, for the second pass
-    std::vector<RankedItem> batch;
-    while (readBatch(items, batch)) {
-      cutIntoUnaryFactors(batch);
-      aggregation.add(std::span(featuroids_.data(), batch.size()), *tasks_);
-      if (extraction_.options.cartesian) kept.insert(kept.end(), batch.begin(), batch.end());
+    for (std::size_t first = 0; first < ranked.size(); first += kBatchSize) {
+      const std::size_t count = std::min(kBatchSize, ranked.size() - first);
+      aggregation.addUnary(*cuts, std::span(ranked).subspan(first, count), options, *tasks_);
     }
-    if (extraction_.options.cartesian) addCartesianFactors(kept, aggregation);
-    featuroids_.clear();
-    pairs_.clear();
+    if (options.cartesian) addCartesianFactors(*cuts, ranked, aggregation, *texts);
+    cuts.reset();
 
-    const FrequencyThreshold threshold(extraction_.options.minFrequency);
-    std::vector<TestedFeaturoids> tested = tasks_->collect(
-        aggregation.shardCount(), [&](std::size_t s) { return pValueStage(aggregation.shard(s), total, threshold); });
-    TestedFeaturoids sorted = sortByPValue(std::move(tested), *tasks_);
-    support::StreamPtr<FeatureWithPValue> ranked =
-        rankedFeatureStream(std::move(aggregation), std::move(sorted), tasks_);
-    return extraction_.options.cartesian ? cartesianFeatureFilter(std::move(ranked)) : std::move(ranked);
+    const FrequencyThreshold threshold(options.minFrequency);
+    std::vector<TestedFeaturoids> tested = tasks_->collect(aggregation.shardCount(), [&](std::size_t s) {
+      TestedFeaturoids shard = pValueStage(aggregation.shard(s), total, threshold, texts->order);
+      sortByPValue(shard);
+      return shard;
+    });
+    ranking_ = std::make_unique<FeatureRanking>(std::move(tested), std::move(texts), tasks_);
+    if (options.cartesian) filtered_ = cartesianFeatureFilter(std::move(ranking_));
   }
 
-  static bool readBatch(support::Stream<RankedItem>& items, std::vector<RankedItem>& batch) {
-    batch.clear();
-    while (batch.size() < kBatchSize) {
-      std::optional<RankedItem> item = items.next();
-      if (!item) break;
-      batch.push_back(*item);
+  // The kept items in the order of the ranking, each with its rank: sorted by score as
+  // the line-by-line driver sorts them, worst first (best first when reversed), and
+  // ranked by the ranking stage. A failure to cut an item is raised now: that of the
+  // first failing item in this order.
+  std::vector<RankedItem> rankedItems(const ItemCuts& cuts) const {
+    std::vector<std::size_t> order(cuts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (cuts.size() >= 2) {
+      const ResultOrdering ordering = reversed_ ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
+      const MetricOrdering direction = getMetricOrdering(mainMetric(specification_));
+      order = sortedScorePositions(cuts.scores(), *scoreSortFor(ordering, direction));
     }
-    return !batch.empty();
+    raiseFirstFailure(cuts, order);
+    std::vector<RankedItem> ranked;
+    ranked.reserve(order.size());
+    const support::StreamPtr<Ranked<LineRecordView>> ranks =
+        rankStage(reversed_, specification_, std::make_unique<ScoresInOrder>(cuts.scores(), order));
+    while (const std::optional<Ranked<LineRecordView>> rank = ranks->next()) {
+      ranked.push_back(RankedItem{static_cast<std::uint32_t>(order[rank->element.lineNumber]), rank->rank});
+    }
+    return ranked;
   }
 
-  // The header's names are read at their first use: before the threads share them.
-  void readHeaderNames() const {
-    if (extraction_.inputHeader) extraction_.inputHeader->columnNames();
+  static void raiseFirstFailure(const ItemCuts& cuts, const std::vector<std::size_t>& order) {
+    if (cuts.failures().empty()) return;
+    std::vector<std::size_t> placeOf(cuts.size());
+    for (std::size_t place = 0; place < order.size(); ++place) placeOf[order[place]] = place;
+    const auto first = std::min_element(cuts.failures().begin(), cuts.failures().end(),
+                                        [&](const auto& a, const auto& b) { return placeOf[a.first] < placeOf[b.first]; });
+    std::rethrow_exception(first->second);
   }
 
-  static void prepare(std::vector<ItemFeaturoids>& lists, std::size_t count) {
-    if (lists.size() < count) lists.resize(count);
+  // The Cartesian pass: the pairs of every item's paired factors, those whose counts
+  // over the run reach both the Cartesian threshold and the minimum frequency (a pair
+  // is never more frequent than its factors, and a rarer one is never reported).
+  void addCartesianFactors(const ItemCuts& cuts, const std::vector<RankedItem>& ranked,
+                           FeaturoidAggregation& aggregation, RankingTexts& texts) {
+    const BlackBoxDebuggingOptions& options = extraction_.options;
+    const FrequencyThreshold pairing(std::max(cartesianFrequencyThreshold(options), options.minFrequency));
+    const PairedFactors paired(aggregation, pairing, texts.order);
+    requirePairsWithinLimit(cuts, paired);
+    for (std::size_t first = 0; first < ranked.size(); first += kCartesianBatchSize) {
+      const std::size_t count = std::min(kCartesianBatchSize, ranked.size() - first);
+      aggregation.addCartesian(cuts, std::span(ranked).subspan(first, count), paired, options, *tasks_);
+    }
+    texts.pairedFactors = paired.keysInOrder();
   }
 
-  void cutIntoUnaryFactors(const std::vector<RankedItem>& batch) {
-    readHeaderNames();
-    prepare(featuroids_, batch.size());
-    scratch_.resize(support::OrderedTasks::taskCount(kBatchSize, support::kItemsPerTask));
-    tasks_->forEachItem(batch.size(), support::kItemsPerTask, [&](std::size_t i, std::size_t task) {
-      ItemFeaturoids& item = featuroids_[i];
-      item.clear();
-      item.rank = batch[i].rank;
-      item.score = batch[i].element.score;
-      appendUnaryLineFactors(extraction_, batch[i].element, scratch_[task].factors, item);
+  // No item pairs more factors than the limit allows; otherwise the error of the first
+  // such item in file order.
+  void requirePairsWithinLimit(const ItemCuts& cuts, const PairedFactors& paired) const {
+    const std::size_t runs = std::size_t{4} * tasks_->threadCount();
+    const std::size_t runSize = std::max<std::size_t>(1, (cuts.size() + runs - 1) / runs);
+    std::vector<LineFactorScratch> scratch(runs);
+    std::vector<std::vector<std::uint32_t>> places(runs);
+    tasks_->forEachItem(cuts.size(), runSize, [&](std::size_t item, std::size_t run) {
+      pairedFactorsOf(
+          cuts, item, extraction_.options, scratch[run], [&](const FeaturoidKey& key) { return paired.placeOf(key); },
+          places[run]);
+      requireCartesianPairsWithinLimit(places[run].size(), cuts.lineNumber(item));
     });
   }
-
-  // The second pass of --cartesian: every item cut again, the pairs of its frequent
-  // existential factors (counted over the whole run) added.
-  void addCartesianFactors(const std::vector<RankedItem>& items, FeaturoidAggregation& aggregation) {
-    const FrequencyThreshold frequent(cartesianFrequencyThreshold(extraction_.options));
-    const auto isFrequent = [&](std::string_view key, std::uint64_t hash) {
-      return frequent.reachedBy(aggregation.countOf(key, hash));
-    };
-    prepare(featuroids_, kCartesianBatchSize);
-    prepare(pairs_, kCartesianBatchSize);
-    scratch_.resize(support::OrderedTasks::taskCount(kCartesianBatchSize, kCartesianTaskSize));
-    for (std::size_t first = 0; first < items.size(); first += kCartesianBatchSize) {
-      const std::size_t count = std::min(kCartesianBatchSize, items.size() - first);
-      tasks_->forEachItem(count, kCartesianTaskSize, [&](std::size_t i, std::size_t task) {
-        const RankedItem& ranked = items[first + i];
-        Scratch& scratch = scratch_[task];
-        ItemFeaturoids& unary = featuroids_[i];
-        unary.clear();
-        appendUnaryLineFactors(extraction_, ranked.element, scratch.factors, unary);
-        ItemFeaturoids& pairs = pairs_[i];
-        pairs.clear();
-        pairs.rank = ranked.rank;
-        pairs.score = ranked.element.score;
-        appendCartesianLineFactors(unary, isFrequent, pairs, scratch.distinct);
-      });
-      aggregation.add(std::span(pairs_.data(), count), *tasks_);
-    }
-  }
-
-  // What one task cuts with, kept from batch to batch.
-  struct Scratch {
-    std::vector<PeggedFactor> factors;
-    std::vector<std::string_view> distinct;
-  };
 
   bool reversed_;
   const VantuSpecification& specification_;
   FactorExtraction extraction_;
   support::StreamPtr<LineRecordView> records_;
-  std::shared_ptr<support::OrderedTasks> tasks_;          // kept by the ranked stream
-  std::vector<ItemFeaturoids> featuroids_;  // of the batch in hand
-  std::vector<ItemFeaturoids> pairs_;       // the Cartesian factors of the batch in hand
-  std::vector<Scratch> scratch_;            // one per task
-  support::StreamPtr<FeatureWithPValue> ranking_;
+  std::shared_ptr<support::OrderedTasks> tasks_;  // kept by the ranking
+  bool ranked_ = false;
+  std::unique_ptr<FeatureRanking> ranking_;
+  support::StreamPtr<FeatureWithPValue> filtered_;
 };
 
 }  // namespace
 
-support::StreamPtr<FeatureWithPValue> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
-                                                              const BlackBoxDebuggingOptions& options,
-                                                              const References* references,
-                                                              std::optional<TabularHeader> inputHeader,
-                                                              support::StreamPtr<LineRecordView> records,
-                                                              unsigned threads) {
+std::unique_ptr<WorstFeatures> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
+                                                        const BlackBoxDebuggingOptions& options,
+                                                        const References* references,
+                                                        std::optional<TabularHeader> inputHeader,
+                                                        support::StreamPtr<LineRecordView> records, unsigned threads) {
   return std::make_unique<WorstFeaturesPipeline>(reversed, specification, options, references,
                                                  std::move(inputHeader), std::move(records), threads);
 }

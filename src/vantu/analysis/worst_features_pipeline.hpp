@@ -13,14 +13,18 @@
 // ascending p-value (equal ones in featuroid order) and, with --cartesian, a Cartesian
 // feature is withheld once a unary feature of one of its factors came before it.
 //
-// Items are read and cut a batch at a time, the cutting and the aggregation and tests on
-// every thread; the ranking is the same whatever the number of threads. Memory holds the
+// The items come in file order and are ordered here, as the line-by-line driver orders
+// them. They are read and cut a batch at a time, the cutting, the aggregation and the
+// tests on every thread; the ranking is the same whatever the number of threads. Memory
+// holds every item's words as numbers (ItemCuts) until the items are aggregated, the
 // aggregates of the distinct featuroids (one entry per item only for the numerical
-// ones) and the rows of the ranking, never an item's factors past its batch; with
-// --cartesian the ranked items themselves are kept for a second pass over their
-// factors.
+// ones) and the rows of the ranking, never the items' texts. With --cartesian an item
+// whose paired factors make more than kMaxCartesianPairsPerItem pairs is an error
+// naming its line.
 
+#include <memory>
 #include <optional>
+#include <ostream>
 
 #include "data/sources/header.hpp"
 #include "support/stream.hpp"
@@ -32,16 +36,22 @@
 namespace vantu {
 
 // The ranking as a stream, computed at the first pull (every item read, cut and
-// aggregated first). `reversed`: the items come best first. The specification's first
-// metric gives the ranking's ties and its tokenizer the words; `references` (kept by the
-// caller while the stream is pulled) resolve pointers in the texts, `inputHeader` names
-// the input columns. The records must stay valid while later ones are pulled (the
-// sorted streams of the line-by-line driver keep them). On `threads` threads.
-support::StreamPtr<FeatureWithPValue> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
-                                                              const BlackBoxDebuggingOptions& options,
-                                                              const References* references,
-                                                              std::optional<TabularHeader> inputHeader,
-                                                              support::StreamPtr<LineRecordView> records,
-                                                              unsigned threads);
+// aggregated first). `records` in file order; `reversed`: they are ranked best first
+// (FirstTheBest), else worst first. The specification's first metric orders them and
+// gives the ranking's ties, its tokenizer the words; `references` (kept by the caller
+// while the stream is pulled) resolve pointers in the texts, `inputHeader` names the
+// input columns. On `threads` threads.
+class WorstFeatures : public support::Stream<FeatureWithPValue> {
+ public:
+  // Writes the row of every feature as printFeatureRows writes it, without building the
+  // features where it can; only before the first pull.
+  virtual void printRows(std::ostream& out) = 0;
+};
+
+std::unique_ptr<WorstFeatures> runWorstFeaturesPipeline(bool reversed, const VantuSpecification& specification,
+                                                        const BlackBoxDebuggingOptions& options,
+                                                        const References* references,
+                                                        std::optional<TabularHeader> inputHeader,
+                                                        support::StreamPtr<LineRecordView> records, unsigned threads);
 
 }  // namespace vantu

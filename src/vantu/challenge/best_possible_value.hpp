@@ -9,9 +9,10 @@
 #include <string>
 
 #include "vantu/inputs/options.hpp"
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // A value passes when it lies closer than this to the best possible value.
 inline constexpr double kBestValueTolerance = 0.0001;

@@ -19,6 +19,7 @@
 #include "support/utf8.hpp"
 #include "vantu/challenge/sample_challenge_readme.hpp"
 #include "vantu/inputs/options.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

@@ -6,6 +6,7 @@
 #include "support/fatal.hpp"
 #include "support/paths.hpp"
 #include "vantu/evaluation/evaluation.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/value_choice.hpp"
 
 namespace vantu {

@@ -13,9 +13,11 @@
 #include "vantu/inputs/data_format.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
-#include "vantu/metrics/metric.hpp"
+#include "vantu/metrics/metric_ordering.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // The position of the best result of a row (one result per output, in output order), by
 // laterValueWins: the best in the metric's direction, the last of equal values, never a

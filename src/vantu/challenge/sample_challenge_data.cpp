@@ -2,6 +2,7 @@
 
 #include "support/fatal.hpp"
 #include "support/overloaded.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 

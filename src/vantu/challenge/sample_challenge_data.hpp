@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 using ColumnNames = std::vector<std::string_view>;
 

@@ -4,6 +4,7 @@
 
 #include "support/overloaded.hpp"
 #include "support/utf8.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 

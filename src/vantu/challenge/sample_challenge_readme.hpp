@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // The README of the sample challenge of a metric whose test directory is `testName`.
 // Never fails; the metric's parameters play no part, Mean takes the text of its inner

@@ -10,10 +10,11 @@
 #include "data/statistics/bootstrap.hpp"
 #include "vantu/inputs/line_source.hpp"
 #include "vantu/metrics/matching_specification.hpp"
-#include "vantu/metrics/metric.hpp"
 #include "vantu/results.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // Refuses a number of bootstrap samples below 1 (std::invalid_argument).
 void checkBootstrapSamples(std::int64_t samples);

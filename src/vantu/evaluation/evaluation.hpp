@@ -13,10 +13,11 @@
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/inputs/output_order.hpp"
-#include "vantu/metrics/metric.hpp"
 #include "vantu/results.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // Evaluates every output of the specification (outer loop) against every scheme (inner
 // loop), each pair reading its files anew, and returns per output its source and one

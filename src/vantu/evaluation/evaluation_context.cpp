@@ -49,7 +49,13 @@ std::optional<RawPosition> FilteredPositions::next() {
     const bool someEnded =
         endsStream(position->input) || endsStream(position->expected) || endsStream(position->output);
     if (someEnded) release();
-    if (passes(*position)) return position;
+    bool passing = false;
+    try {
+      passing = passes(*position);
+    } catch (const support::RegexLimitExceeded& limit) {
+      throw RegexLimitOnLine(limit, position->line);
+    }
+    if (passing) return position;
     // Dropped: not parsed, but a stream that ended here must not end alone.
     if (someEnded) {
       allStreamsEnded(endsStream(position->input), endsStream(position->expected),
@@ -68,7 +74,7 @@ std::optional<RawPosition> FilteredPositions::nextPosition() {
     release();
     return std::nullopt;
   }
-  return RawPosition{std::move(*input), std::move(*expected), std::move(*output)};
+  return RawPosition{std::move(*input), std::move(*expected), std::move(*output), nextLine_++};
 }
 
 bool FilteredPositions::passes(const RawPosition& position) const {

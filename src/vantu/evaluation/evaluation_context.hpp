@@ -48,11 +48,15 @@ ParserSpecWithoutInput(ItemParser<E>, ItemParser<O>) -> ParserSpecWithoutInput<E
 // input is not read at all.
 enum class InputPosition { NotRead, Present, Ended };
 
+// The records of a line position carry its line of the files (counted from the output
+// source's first line number), which the messages of the position name; where a filter
+// drops lines it runs ahead of the records' numbers.
 template <typename E, typename O>
 struct WrappedParsedRecordWithoutInput {
   LazySourceItem<E> expectedItem;
   LazySourceItem<O> outItem;
   InputPosition input = InputPosition::NotRead;
+  RecordNumber line = 0;
 };
 
 template <typename I, typename E, typename O>
@@ -60,6 +64,7 @@ struct WrappedParsedRecordWithInput {
   LazySourceItem<I> inputItem;
   LazySourceItem<E> expectedItem;
   LazySourceItem<O> outItem;
+  RecordNumber line = 0;
 };
 
 template <typename E, typename O>
@@ -163,10 +168,11 @@ bool isDone(const SourceItem<T>& item) {
 }
 
 // The check of two items; `inputEnded` tells whether the input line of the position was
-// missing, when the input was read at all. The parsed values of temporary elements are
-// moved into the step's record, those of the others copied.
+// missing, when the input was read at all. The step is given `number`, the messages name
+// `line`. The parsed values of temporary elements are moved into the step's record, those
+// of the others copied.
 template <typename Step, typename EItem, typename OItem>
-auto checkTwoItems(Step& step, RecordNumber number, EItem&& expectedItem, OItem&& outItem,
+auto checkTwoItems(Step& step, RecordNumber number, RecordNumber line, EItem&& expectedItem, OItem&& outItem,
                    std::optional<bool> inputEnded)
     -> std::optional<std::invoke_result_t<
         Step&, RecordNumber, ParsedRecordWithoutInput<ItemValue<EItem>, ItemValue<OItem>>>> {
@@ -180,8 +186,8 @@ auto checkTwoItems(Step& step, RecordNumber number, EItem&& expectedItem, OItem&
     return step(number,
                 ParsedRecordWithoutInput<E, O>{std::move(gotExpected->item), std::move(gotOutput->item)});
   }
-  if (const std::string* message = wrongMessage(output)) throwUnexpectedData(number, *message);
-  if (const std::string* message = wrongMessage(expected)) throwUnexpectedData(number, *message);
+  if (const std::string* message = wrongMessage(output)) throwUnexpectedData(line, *message);
+  if (const std::string* message = wrongMessage(expected)) throwUnexpectedData(line, *message);
   allStreamsEnded(inputEnded, isDone(expected), isDone(output));
   return std::nullopt;
 }
@@ -195,15 +201,16 @@ auto checkTwoItems(Step& step, RecordNumber number, EItem&& expectedItem, OItem&
 template <typename Step, typename EItem, typename OItem>
 auto checkStepWithoutInput(Step&& step, RecordNumber number, const EItem& expectedItem,
                            const OItem& outItem) {
-  return detail::checkTwoItems(step, number, expectedItem, outItem, std::nullopt);
+  return detail::checkTwoItems(step, number, number, expectedItem, outItem, std::nullopt);
 }
 
 // The check of one position with input: present for three Got items; UnexpectedData for
-// a Wrong output, expected or input item, in that order; then the line-count errors of
-// the expected data against the output, then of the input against both; absent when all
-// three have ended. Temporary elements give their parsed values to the step's record.
+// a Wrong output, expected or input item, in that order, naming `line`; then the
+// line-count errors of the expected data against the output, then of the input against
+// both; absent when all three have ended. Temporary elements give their parsed values to
+// the step's record.
 template <typename Step, typename IItem, typename EItem, typename OItem>
-auto checkStepWithInput(Step&& step, RecordNumber number, IItem&& inputItem, EItem&& expectedItem,
+auto checkStepWithInput(Step&& step, RecordNumber number, RecordNumber line, IItem&& inputItem, EItem&& expectedItem,
                         OItem&& outItem)
     -> std::optional<std::invoke_result_t<
         Step&, RecordNumber,
@@ -223,9 +230,9 @@ auto checkStepWithInput(Step&& step, RecordNumber number, IItem&& inputItem, EIt
                                                        std::move(gotExpected->item),
                                                        std::move(gotOutput->item)});
   }
-  if (const std::string* message = detail::wrongMessage(output)) throwUnexpectedData(number, *message);
-  if (const std::string* message = detail::wrongMessage(expected)) throwUnexpectedData(number, *message);
-  if (const std::string* message = detail::wrongMessage(input)) throwUnexpectedData(number, *message);
+  if (const std::string* message = detail::wrongMessage(output)) throwUnexpectedData(line, *message);
+  if (const std::string* message = detail::wrongMessage(expected)) throwUnexpectedData(line, *message);
+  if (const std::string* message = detail::wrongMessage(input)) throwUnexpectedData(line, *message);
   allStreamsEnded(detail::isDone(input), detail::isDone(expected), detail::isDone(output));
   return std::nullopt;
 }
@@ -259,8 +266,8 @@ bool endsStream(const LazySourceItem<T>& item) {
 template <typename E, typename O>
 class PlainRecordZip final : public support::Stream<WrappedParsedRecordWithoutInput<E, O>> {
  public:
-  PlainRecordZip(ItemStreamPtr<E> expected, ItemStreamPtr<O> output)
-      : expected_(std::move(expected)), output_(std::move(output)) {}
+  PlainRecordZip(ItemStreamPtr<E> expected, ItemStreamPtr<O> output, RecordNumber firstLine)
+      : expected_(std::move(expected)), output_(std::move(output)), line_(firstLine) {}
 
   std::optional<WrappedParsedRecordWithoutInput<E, O>> next() override {
     if (!expected_) return std::nullopt;
@@ -268,7 +275,8 @@ class PlainRecordZip final : public support::Stream<WrappedParsedRecordWithoutIn
     std::optional<LazySourceItem<O>> output = expected ? output_->next() : std::nullopt;
     if (!output || endsStream(*expected) || endsStream(*output)) release();
     if (!output) return std::nullopt;
-    return WrappedParsedRecordWithoutInput<E, O>{std::move(*expected), std::move(*output)};
+    return WrappedParsedRecordWithoutInput<E, O>{std::move(*expected), std::move(*output), InputPosition::NotRead,
+                                                 line_++};
   }
 
  private:
@@ -278,19 +286,23 @@ class PlainRecordZip final : public support::Stream<WrappedParsedRecordWithoutIn
   }
   ItemStreamPtr<E> expected_;
   ItemStreamPtr<O> output_;
+  RecordNumber line_;
 };
 
-// The raw items of one position of three streams.
+// The raw items of one position of three streams, and its line.
 struct RawPosition {
   LazySourceItem<ItemTarget> input;
   LazySourceItem<ItemTarget> expected;
   LazySourceItem<ItemTarget> output;
+  RecordNumber line = 0;
 };
 
 // Zips the raw items of the input, expected and output streams (read in that order) and
-// passes on the positions that the filter accepts. A position that the filter drops is
-// neither parsed nor scored, but its line counts are still checked: when a stream has
-// ended there, the others must have ended too.
+// passes on the positions that the filter accepts, each with its line (counted from the
+// output source's first line number). A position that the filter drops is neither parsed
+// nor scored, but its line counts are still checked: when a stream has ended there, the
+// others must have ended too. A regular expression that exceeds its limit while the filter
+// reads a position names the position's line.
 class FilteredPositions {
  public:
   FilteredPositions(Filter filter, const LineSource& input, const LineSource& expected,
@@ -298,7 +310,8 @@ class FilteredPositions {
       : filter_(std::move(filter)),
         input_(rawItemStream(input)),
         expected_(rawItemStream(expected)),
-        output_(rawItemStream(output)) {}
+        output_(rawItemStream(output)),
+        nextLine_(output.firstLineNo) {}
 
   std::optional<RawPosition> next();
 
@@ -311,6 +324,7 @@ class FilteredPositions {
   ItemStreamPtr<ItemTarget> input_;
   ItemStreamPtr<ItemTarget> expected_;
   ItemStreamPtr<ItemTarget> output_;
+  RecordNumber nextLine_;
 };
 
 template <typename E, typename O>
@@ -327,7 +341,8 @@ class FilteredRecordZip final : public support::Stream<WrappedParsedRecordWithou
     if (!position) return std::nullopt;
     const InputPosition input = endsStream(position->input) ? InputPosition::Ended : InputPosition::Present;
     return WrappedParsedRecordWithoutInput<E, O>{parseSourceItem(expectedParser_, position->expected),
-                                                 parseSourceItem(outParser_, position->output), input};
+                                                 parseSourceItem(outParser_, position->output), input,
+                                                 position->line};
   }
 
  private:
@@ -352,7 +367,7 @@ class RecordWithInputZip final : public support::Stream<WrappedParsedRecordWithI
     if (!position) return std::nullopt;
     return WrappedParsedRecordWithInput<I, E, O>{parseSourceItem(inputParser_, position->input),
                                                  parseSourceItem(expectedParser_, position->expected),
-                                                 parseSourceItem(outParser_, position->output)};
+                                                 parseSourceItem(outParser_, position->output), position->line};
   }
 
  private:
@@ -376,7 +391,7 @@ support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> zipRecordsWithoutInput
         if constexpr (std::is_same_v<Context, WithoutInput>) {
           return std::make_unique<detail::PlainRecordZip<E, O>>(
               parsedItemStream(c.expectedSource, std::move(expectedParser)),
-              parsedItemStream(c.outSource, std::move(outParser)));
+              parsedItemStream(c.outSource, std::move(outParser)), c.outSource.firstLineNo);
         } else {
           return std::make_unique<detail::FilteredRecordZip<E, O>>(c, std::move(expectedParser),
                                                                    std::move(outParser));
@@ -406,12 +421,13 @@ struct WithoutInputContextOps {
   // The first line number of the output source.
   std::uint32_t firstLineNumber(const WithoutInputContext& context) const;
 
-  // checkStepWithoutInput; a filtered record also checks the input's line count against
-  // the expected data and the output, after their own checks. The record is taken by
-  // value: a moved-in record hands its parsed values on to the step uncopied.
+  // checkStepWithoutInput, the messages naming the record's line; a filtered record also
+  // checks the input's line count against the expected data and the output, after their
+  // own checks. The record is taken by value: a moved-in record hands its parsed values on
+  // to the step uncopied.
   template <typename Step, typename E, typename O>
   auto checkStep(Step&& step, std::pair<RecordNumber, WrappedParsedRecordWithoutInput<E, O>> numbered) const {
-    return detail::checkTwoItems(step, numbered.first, std::move(numbered.second.expectedItem),
+    return detail::checkTwoItems(step, numbered.first, numbered.second.line, std::move(numbered.second.expectedItem),
                                  std::move(numbered.second.outItem), inputEnded(numbered.second.input));
   }
 
@@ -420,6 +436,19 @@ struct WithoutInputContextOps {
 };
 
 inline constexpr WithoutInputContextOps withoutInputContextOps{};
+
+// The same operations on a filtered context alone: its records zipped without building
+// the stream of the unfiltered case.
+struct FilteredContextOps : WithoutInputContextOps {
+  template <typename E, typename O>
+  support::StreamPtr<WrappedParsedRecordWithoutInput<E, O>> recordSource(
+      const WithoutInputButFiltered& context, const ParserSpecWithoutInput<E, O>& parsers) const {
+    return std::make_unique<detail::FilteredRecordZip<E, O>>(context, parsers.expectedParser, parsers.outParser);
+  }
+  std::uint32_t firstLineNumber(const WithoutInputButFiltered& context) const { return context.outSource.firstLineNo; }
+};
+
+inline constexpr FilteredContextOps filteredContextOps{};
 
 // ---- sinks: consume(value) for every value in order, then finish() once ----
 

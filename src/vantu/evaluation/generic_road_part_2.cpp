@@ -1,6 +1,6 @@
 // The generic road of the kinds of part 2 (genericRoadPartOf).
 
-#include "vantu/evaluation/generic_road.hpp"
+#include "vantu/evaluation/generic_road_part.hpp"
 
 namespace vantu {
 

@@ -1,5 +1,7 @@
 #include "vantu/evaluation/metric_dispatch.hpp"
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
@@ -8,10 +10,10 @@
 
 #include "support/accumulators.hpp"
 #include "vantu/evaluation/generic_road.hpp"
+#include "vantu/evaluation/probabilistic_roads.hpp"
 #include "vantu/evaluation/runners.hpp"
 #include "vantu/inputs/item_target_readers.hpp"
 #include "vantu/metrics/char_match.hpp"
-#include "vantu/metrics/graph_series.hpp"
 #include "vantu/metrics/metric_kinds.hpp"
 #include "vantu/metrics/precision_recall.hpp"
 #include "vantu/metrics/spearman.hpp"
@@ -57,38 +59,28 @@ MetricOutput roadOf(const CharMatch&, const LineSourcesSpecification& sources) {
   };
   CharMatchCounts sums;
   RecordNumber number = sources.outSource.firstLineNo;
+  RecordNumber line = number;
   try {
     while (auto record = records->next()) {
+      line = record->line;
       const std::optional<CharMatchCounts> counts =
-          checkStepWithInput(countsOfLine, number, std::move(record->inputItem),
+          checkStepWithInput(countsOfLine, number, line, std::move(record->inputItem),
                              std::move(record->expectedItem), std::move(record->outItem));
       ++number;
       if (counts) sums = addCharMatchCounts(sums, *counts);
     }
   } catch (const support::RegexLimitExceeded& limit) {
-    throw RegexLimitOnLine(limit, number);
+    throw RegexLimitOnLine(limit, line);
   }
   return MetricOutput{SimpleRun{charMatchFMeasure(sums)}, std::nullopt};
 }
 
-std::optional<GraphSeries> probabilisticCalibrationGraph(const ProbabilisticMatchCounts& counts) {
-  return calibrationGraphPoints(counts.matchScores, counts.probabilities);
-}
-
-template <typename Tag>
-MetricOutput probabilisticFMeasureRoad(const Tag& tag, double beta, const LineSourcesSpecification& sources) {
-  auto fScore = [beta](const ProbabilisticMatchCounts& counts) { return probabilisticFMeasure(beta, counts); };
-  return runProbabilisticFMeasure(tag, probabilisticFMeasureAccumulator(), std::move(fScore),
-                                  probabilisticCalibrationGraph, sources)
-      .withGraph();
-}
-
 MetricOutput roadOf(const ProbabilisticMultiLabelFMeasure& metric, const LineSourcesSpecification& sources) {
-  return probabilisticFMeasureRoad(SAProbabilisticMultiLabelFMeasure{}, metric.beta, sources);
+  return runProbabilisticMultiLabelFMeasure(metric.beta, sources);
 }
 
 MetricOutput roadOf(const ProbabilisticSoftFMeasure& metric, const LineSourcesSpecification& sources) {
-  return probabilisticFMeasureRoad(SAProbabilisticSoftFMeasure{}, metric.beta, sources);
+  return runProbabilisticSoftFMeasure(metric.beta, sources);
 }
 
 // --- Mean/ -------------------------------------------------------------------------------
@@ -136,11 +128,9 @@ MetricOutput roadOf(const Mean& mean, const LineSourcesSpecification& sources) {
   refuseMeanMetric();
 }
 
-using GenericRoadPart = MetricOutput (*)(const Metric&, const SAMetric&, std::optional<std::int64_t>,
-                                         const LineSourcesSpecification&);
-static_assert(kGenericRoadParts == 4, "one file and one entry here per part of the generic road");
-constexpr GenericRoadPart kGenericRoadPartsByIndex[kGenericRoadParts] = {
-    &runGenericRoadPart<0>, &runGenericRoadPart<1>, &runGenericRoadPart<2>, &runGenericRoadPart<3>};
+constexpr auto kGenericRoadPartsByIndex = []<std::size_t... Part>(std::index_sequence<Part...>) {
+  return std::array<GenericRoad, kGenericRoadParts>{&runGenericRoadPart<Part>...};
+}(std::make_index_sequence<kGenericRoadParts>{});
 
 }  // namespace
 

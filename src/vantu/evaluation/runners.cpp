@@ -1,6 +1,5 @@
 #include "vantu/evaluation/runners.hpp"
 
-#include "data/statistics/calibration.hpp"
 #include "support/accumulators.hpp"
 #include "vantu/inputs/item_target_readers.hpp"
 #include "vantu/metrics/log_loss_hashed.hpp"
@@ -22,25 +21,6 @@ MetricOutput AggregatedMetricOutput::withGraph() const {
 
 MetricOutput AggregatedMetricOutput::withoutGraph() const {
   return MetricOutput{metricOutputResult, std::nullopt};
-}
-
-void ProbabilisticFMeasureAccumulator::consume(const ProbabilisticMatchCounts& item) {
-  sums_.matchScores.insert(sums_.matchScores.end(), item.matchScores.begin(), item.matchScores.end());
-  sums_.probabilities.insert(sums_.probabilities.end(), item.probabilities.begin(),
-                             item.probabilities.end());
-  sums_.weightedMatchScore = sums_.weightedMatchScore + item.weightedMatchScore;
-  sums_.expectedCount = sums_.expectedCount + item.expectedCount;
-}
-
-double probabilisticFMeasure(double beta, const ProbabilisticMatchCounts& aggregated) {
-  const double calibration = calibrationScore(aggregated.matchScores, aggregated.probabilities);
-  const double recall = aggregated.expectedCount == 0
-                            ? 1.0
-                            : aggregated.weightedMatchScore / static_cast<double>(aggregated.expectedCount);
-  const double betaSquared = beta * beta;
-  const double denominator = betaSquared * calibration + recall;
-  if (denominator == 0.0) return 0.0;
-  return (1.0 + betaSquared) * calibration * (recall / denominator);
 }
 
 MetricOutput runCorrelation(const CorrelationFunction& correlation,

@@ -50,14 +50,18 @@ void runPass(const Ops& ops, const ParserSpecWithoutInput<E, O>& parsers, Step& 
              const Context& context) {
   auto records = ops.recordSource(context, parsers);
   RecordNumber number = ops.firstLineNumber(context);
+  // The line of the record being read: its number until it is read (a filtered record
+  // stream names the lines it drops itself), then the line it carries.
+  RecordNumber line = number;
   try {
     while (auto record = records->next()) {
+      line = record->line;
       auto value = ops.checkStep(step, std::make_pair(number, std::move(*record)));
-      ++number;
+      line = ++number;
       if (value && !feedSink(sink, std::move(*value))) return;
     }
   } catch (const support::RegexLimitExceeded& limit) {
-    throw RegexLimitOnLine(limit, number);
+    throw RegexLimitOnLine(limit, line);
   }
 }
 
@@ -153,8 +157,8 @@ auto foldItemValues(const ItemReadings<E, O>& readings, const Step& step, FinalS
   }
   const ParserSpecWithoutInput parsers{readings.expected.fromTarget, readings.output.fromTarget};
   auto recordStep = [&step](const auto& record) { return step(record.expected, record.output); };
-  return runMetricWithFinalStep(withoutInputContextOps, parsers, recordStep, std::move(finalStep),
-                                makeWithoutInputContext(sources));
+  return runMetricWithFinalStep(filteredContextOps, parsers, recordStep, std::move(finalStep),
+                                std::get<WithoutInputButFiltered>(makeWithoutInputContext(sources)));
 }
 
 // Runs a kind's parsers and per-item step through the aggregating runner, over the
@@ -172,23 +176,6 @@ AggregatedMetricOutput runProbabilisticFMeasure(const Tag& tag, Aggregator aggre
         return graph(aggregated);
       })};
 }
-
-// Concatenates the outcomes and probabilities of the items in line order and sums their
-// matched scores and expected counts.
-class ProbabilisticFMeasureAccumulator {
- public:
-  void consume(const ProbabilisticMatchCounts& item);
-  ProbabilisticMatchCounts finish() { return std::move(sums_); }
-
- private:
-  ProbabilisticMatchCounts sums_;
-};
-inline ProbabilisticFMeasureAccumulator probabilisticFMeasureAccumulator() { return {}; }
-
-// F = (1 + b·b)·C·(R / (b·b·C + R)) with C the calibration of the probabilities against
-// the outcomes and R the matched sum over the expected count (1 when there is no expected
-// entity); 0 when b·b·C + R is 0.
-double probabilisticFMeasure(double beta, const ProbabilisticMatchCounts& aggregated);
 
 using CorrelationFunction = std::function<double(const std::vector<std::pair<double, double>>&)>;
 

@@ -32,10 +32,6 @@ void appendBigramFactors(const FactorNamespace& ns, const std::vector<std::strin
   }
 }
 
-NumericalFactor numericalFactorOf(std::string_view text) {
-  return NumericalFactor{readFieldNumber(text), static_cast<std::int64_t>(support::codePointCount(text))};
-}
-
 // The field's text as its factors see it: the pointer resolved, bad bytes as U+FFFD;
 // in `storage` when it differs from the field text.
 std::string_view resolvedFieldText(const FactorExtraction& extraction, std::string_view text, std::string& storage) {
@@ -51,6 +47,10 @@ std::string_view resolvedFieldText(const FactorExtraction& extraction, std::stri
 }
 
 }  // namespace
+
+NumericalFactor numericalFactorOf(std::string_view text) {
+  return NumericalFactor{readFieldNumber(text), static_cast<std::int64_t>(support::codePointCount(text))};
+}
 
 void appendResolvedFieldFactors(const FactorExtraction& extraction, const FactorNamespace& ns, std::string_view text,
                                 std::vector<PeggedFactor>& factors) {
@@ -89,19 +89,49 @@ std::vector<PeggedFactor> fieldTextFactors(const FactorExtraction& extraction, c
 
 namespace {
 
+// Calls visit(column, column text) for every column (from 0) that the header (if any)
+// names, in order.
+template <typename Visit>
+void forEachNamedColumn(const FactorExtraction& extraction, std::string_view line, Visit visit) {
+  const std::vector<std::string_view> columns = support::splitAt(line, '\t');
+  const std::vector<std::string>* names = extraction.inputHeader ? &extraction.inputHeader->columnNames() : nullptr;
+  const std::size_t count = names ? std::min(columns.size(), names->size()) : columns.size();
+  for (std::size_t i = 0; i < count; ++i) visit(i, columns[i]);
+}
+
+// The namespace of a column: under `namespaceText`, numbered from 1 or named by the header.
+FactorNamespace columnNamespace(const FactorExtraction& extraction, std::string_view namespaceText,
+                                std::size_t column) {
+  const ColumnRef ref = extraction.inputHeader
+                            ? ColumnRef{ColumnByName{extraction.inputHeader->columnNames()[column]}}
+                            : ColumnRef{ColumnByNumber{static_cast<std::int64_t>(column + 1)}};
+  return FeatureTabbedNamespace{std::string(namespaceText), ref};
+}
+
 // Calls visit(column's namespace, column text) for every column that the header (if
 // any) names, in order.
 template <typename Visit>
 void forEachInputColumn(const FactorExtraction& extraction, std::string_view namespaceText, std::string_view line,
                         Visit visit) {
-  const std::vector<std::string_view> columns = support::splitAt(line, '\t');
-  const std::vector<std::string>* names = extraction.inputHeader ? &extraction.inputHeader->columnNames() : nullptr;
-  const std::size_t count = names ? std::min(columns.size(), names->size()) : columns.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const ColumnRef column =
-        names ? ColumnRef{ColumnByName{(*names)[i]}} : ColumnRef{ColumnByNumber{static_cast<std::int64_t>(i + 1)}};
-    visit(FactorNamespace{FeatureTabbedNamespace{std::string(namespaceText), column}}, columns[i]);
-  }
+  forEachNamedColumn(extraction, line, [&](std::size_t column, std::string_view text) {
+    visit(columnNamespace(extraction, namespaceText, column), text);
+  });
+}
+
+// Calls visit(place, resolved text) for every field of the item, in the order of its
+// factors.
+template <typename Visit>
+void forEachItemFieldAt(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
+                        std::string_view output, Visit visit) {
+  std::string storage;
+  const auto visitResolved = [&](FieldPlace place, std::string_view text) {
+    visit(place, resolvedFieldText(extraction, text, storage));
+  };
+  visitResolved(FieldPlace{FieldPlace::Kind::Expected, 0}, expected);
+  forEachNamedColumn(extraction, input, [&](std::size_t column, std::string_view text) {
+    visitResolved(FieldPlace{FieldPlace::Kind::InputColumn, column}, text);
+  });
+  visitResolved(FieldPlace{FieldPlace::Kind::Output, 0}, output);
 }
 
 }  // namespace
@@ -122,13 +152,16 @@ std::vector<PeggedFactor> tabbedInputFactors(const FactorExtraction& extraction,
 
 void forEachItemField(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
                       std::string_view output, const FieldVisitor& visit) {
-  std::string storage;
-  const auto visitResolved = [&](const FactorNamespace& ns, std::string_view text) {
-    visit(ns, resolvedFieldText(extraction, text, storage));
-  };
-  visitResolved(FeatureNamespace{std::string(expNamespaceText)}, expected);
-  forEachInputColumn(extraction, inNamespaceText, input, visitResolved);
-  visitResolved(FeatureNamespace{std::string(outNamespaceText)}, output);
+  forEachItemFieldAt(extraction, input, expected, output, [&](FieldPlace place, std::string_view text) {
+    switch (place.kind) {
+      case FieldPlace::Kind::Expected:
+        return visit(FeatureNamespace{std::string(expNamespaceText)}, text);
+      case FieldPlace::Kind::InputColumn:
+        return visit(columnNamespace(extraction, inNamespaceText, place.column), text);
+      case FieldPlace::Kind::Output:
+        return visit(FeatureNamespace{std::string(outNamespaceText)}, text);
+    }
+  });
 }
 
 void appendItemTextFactors(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
@@ -168,6 +201,12 @@ void appendRecordFactors(const FactorExtraction& extraction, const LineRecordVie
 
 void forEachRecordField(const FactorExtraction& extraction, const LineRecordView& record, const FieldVisitor& visit) {
   withLineOfRecord(record, [&] { forEachItemField(extraction, record.input, record.expected, record.output, visit); });
+}
+
+void forEachRecordFieldAt(const FactorExtraction& extraction, const LineRecordView& record,
+                          const FieldPlaceVisitor& visit) {
+  withLineOfRecord(record,
+                   [&] { forEachItemFieldAt(extraction, record.input, record.expected, record.output, visit); });
 }
 
 }  // namespace vantu

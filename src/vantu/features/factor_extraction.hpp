@@ -65,6 +65,19 @@ using FieldVisitor = std::function<void(const FactorNamespace& ns, std::string_v
 void forEachItemField(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
                       std::string_view output, const FieldVisitor& visit);
 
+// Where a field stands in its item: the expected text, an input column (from 0, only
+// those that the input header names when there is one), or the output text.
+struct FieldPlace {
+  enum class Kind { Expected, InputColumn, Output };
+  Kind kind = Kind::Expected;
+  std::size_t column = 0;
+};
+using FieldPlaceVisitor = std::function<void(FieldPlace place, std::string_view resolvedText)>;
+
+// The numerical factor of a field's (resolved) text: the number it reads as, if any, and
+// its length in code points.
+NumericalFactor numericalFactorOf(std::string_view text);
+
 // The factors of an item: those of the expected text under "exp", then of the input
 // line's columns under "in", then of the output text under "out".
 void appendItemTextFactors(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
@@ -80,5 +93,8 @@ void appendRecordFactors(const FactorExtraction& extraction, const LineRecordVie
                          std::vector<PeggedFactor>& factors);
 // forEachItemField over a scored item's texts, with the same error.
 void forEachRecordField(const FactorExtraction& extraction, const LineRecordView& record, const FieldVisitor& visit);
+// The same fields with their places instead of their namespaces.
+void forEachRecordFieldAt(const FactorExtraction& extraction, const LineRecordView& record,
+                          const FieldPlaceVisitor& visit);
 
 }  // namespace vantu

@@ -181,8 +181,8 @@ void keepFirstOccurrencesOf(std::vector<Text>& texts) {
 void keepFirstOccurrences(std::vector<std::string_view>& texts) { keepFirstOccurrencesOf(texts); }
 void keepFirstOccurrences(std::vector<std::string>& texts) { keepFirstOccurrencesOf(texts); }
 
-std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
-                                         std::vector<std::string>& tokenized) {
+std::vector<std::string_view> fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text,
+                                                    std::vector<std::string>& tokenized) {
   std::vector<std::string_view> words;
   if (tokenizer) {
     tokenized = tokenizeWords(tokenizer, text);
@@ -191,6 +191,12 @@ std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std
     words = cutAtWordSeparators(text);
     std::erase_if(words, [](std::string_view word) { return word.empty(); });
   }
+  return words;
+}
+
+std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
+                                         std::vector<std::string>& tokenized) {
+  std::vector<std::string_view> words = fieldWordsWithRepeats(tokenizer, text, tokenized);
   keepFirstOccurrences(words);
   return words;
 }

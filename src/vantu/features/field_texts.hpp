@@ -76,6 +76,9 @@ std::vector<std::string_view> cutAtWordSeparators(std::string_view text);
 // views into the text, or into `tokenized`, which holds the tokenizer's words.
 std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
                                          std::vector<std::string>& tokenized);
+// The same words with their repeats, in text order.
+std::vector<std::string_view> fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text,
+                                                    std::vector<std::string>& tokenized);
 
 // Drops every element equal to an earlier one; the first occurrences keep their order.
 void keepFirstOccurrences(std::vector<std::string_view>& texts);

@@ -10,8 +10,6 @@ namespace vantu {
 
 namespace {
 
-constexpr std::string_view kShapePrefix = "SHAPE:";
-constexpr std::string_view kBigramSeparator = "++";
 constexpr std::string_view kValueMark = "=";
 constexpr std::string_view kLengthMark = "=#";
 
@@ -67,7 +65,7 @@ void appendAtomicFactorText(std::string& out, const AtomicFactor& factor) {
   std::visit(support::Overloaded{
                  [&](const TextFactor& text) { out += text.word; },
                  [&](const ShapeFactor& shape) {
-                   out += kShapePrefix;
+                   out += shapePrefixText;
                    out += shape.shape;
                  },
              },
@@ -79,7 +77,7 @@ void appendSimpleFactorText(std::string& out, const SimpleFactor& factor) {
                  [&](const SimpleAtomicFactor& atomic) { appendAtomicFactorText(out, atomic.atom); },
                  [&](const BigramFactor& bigram) {
                    appendAtomicFactorText(out, bigram.first);
-                   out += kBigramSeparator;
+                   out += bigramSeparatorText;
                    appendAtomicFactorText(out, bigram.second);
                  },
              },

@@ -44,5 +44,8 @@ std::string renderFeature(const Feature& feature);
 
 // The separator of the two factors of a Cartesian pair.
 inline constexpr std::string_view cartesianSeparatorText = "~~";
+// What stands before a word shape, and between the two atoms of a bigram.
+inline constexpr std::string_view shapePrefixText = "SHAPE:";
+inline constexpr std::string_view bigramSeparatorText = "++";
 
 }  // namespace vantu

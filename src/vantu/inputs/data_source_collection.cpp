@@ -11,6 +11,7 @@
 #include "support/paths.hpp"
 #include "text/tokenizer.hpp"
 #include "vantu/inputs/missing_path_errors.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/cartesian_strings.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

@@ -1,6 +1,5 @@
 #include "vantu/line_by_line/marked_line_by_line.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <iostream>
 #include <memory>
@@ -16,6 +15,8 @@
 #include "vantu/inputs/data_source_collection.hpp"
 #include "vantu/line_by_line/marked_rows.hpp"
 #include "vantu/line_by_line/marking_spans.hpp"
+#include "vantu/metrics/metric.hpp"
+#include "vantu/scoring/orderings.hpp"
 #include "vantu/scoring/row_texts.hpp"
 #include "vantu/scoring/scored_line_stream.hpp"
 #include "vantu/scoring/stream_stages.hpp"
@@ -35,7 +36,7 @@ bool readsStandardInput(const DataSource& dataSource) {
 LineRecordView sameView(const LineRecordView& record) { return record; }
 
 // The scored items of a run whose data come from standard input, which can be read only
-// once: kept from the first pass, in its order, for the second.
+// once: kept from the first pass, in file order, for the second.
 class KeptRecords {
  public:
   void keepAll(support::Stream<LineRecordView>& records) {
@@ -43,24 +44,9 @@ class KeptRecords {
   }
 
   // In the order in which they were kept.
-  support::StreamPtr<LineRecordView> inKeptOrder() const { return inOrder(keptOrder()); }
-
-  // In file order: by item number, which grows along the file.
-  support::StreamPtr<LineRecordView> inFileOrder() const {
-    std::vector<std::size_t> order = keptOrder();
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return records_[a].lineNumber < records_[b].lineNumber; });
-    return inOrder(std::move(order));
-  }
-
- private:
-  std::vector<std::size_t> keptOrder() const {
+  support::StreamPtr<LineRecordView> inKeptOrder() const {
     std::vector<std::size_t> order(records_.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    return order;
-  }
-
-  support::StreamPtr<LineRecordView> inOrder(std::vector<std::size_t> order) const {
     return std::make_unique<ListStream<LineRecordView, LineRecordView>>(records_, std::move(order), sameView);
   }
 
@@ -80,7 +66,7 @@ struct FirstPass {
 FirstPass rankWorstFeatures(ResultOrdering ranked, const VantuSpecification& specification,
                             const BlackBoxDebuggingOptions& options, std::optional<TabularHeader> inputHeader) {
   return runScoredLineStream(
-      ranked, specification,
+      ResultOrdering::KeepTheOriginalOrder, specification,
       [&](const std::optional<References>& references, support::StreamPtr<LineRecordView> records) {
         FirstPass pass;
         if (readsStandardInput(collectSingleDataSource(specification))) {
@@ -136,8 +122,9 @@ void runLineByLineMarked(ResultOrdering ordering, const std::optional<std::strin
     runScoredLineStream(ordering, specification, secondPass);
     return;
   }
-  // The first pass's order is the run's, except that the file order was ranked worst first.
-  secondPass(first.references, ordering == ranked ? first.kept->inKeptOrder() : first.kept->inFileOrder());
+  // The kept items in the run's order, as the line-by-line driver orders them.
+  secondPass(first.references, orderLineRecords(ordering, getMetricOrdering(mainMetric(specification)),
+                                                first.kept->inKeptOrder()));
 }
 
 }  // namespace vantu

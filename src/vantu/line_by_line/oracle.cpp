@@ -10,6 +10,7 @@
 #include "support/paths.hpp"
 #include "vantu/evaluation/preprocessing.hpp"
 #include "vantu/inputs/data_source_collection.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/value_choice.hpp"
 #include "vantu/scoring/row_texts.hpp"
 #include "vantu/scoring/scored_line_source.hpp"

@@ -13,11 +13,13 @@
 #include "support/stream.hpp"
 #include "vantu/inputs/data_source.hpp"
 #include "vantu/inputs/options.hpp"
-#include "vantu/metrics/metric.hpp"
+#include "vantu/metrics/metric_ordering.hpp"
 #include "vantu/scoring/line_records.hpp"
 #include "vantu/scoring/scored_line_source.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // Written when --oracle-item-based is given without any --alt-out-file.
 inline constexpr std::string_view noAltOutputsMessage = "no alternative outputs given, use --alt-out-file option";

@@ -1,18 +1,22 @@
 #pragma once
 
-// Per-item statistics of BLEU and GLEU. Tokens are compared by exact equality (no case
-// folding or normalisation); an n-gram of order n (1 to 4) is a window of n consecutive
-// tokens, and a sequence of length L has max(0, L - n + 1) of them.
+// Per-item statistics of BLEU and GLEU, taken straight from the texts of an item. The
+// expected text holds the references, one per TAB-separated field; the tokens of a text
+// are its maximal runs of characters other than word-separator white space (those of
+// parseTokens). Tokens are compared by exact equality of their bytes (no case folding or
+// normalisation); an n-gram of order n (1 to 4) is a window of n consecutive tokens, and
+// a sequence of length L has max(0, L - n + 1) of them.
+//
+// The tokens are views into the texts and the n-grams small integers; every buffer is the
+// calling thread's own and kept from item to item, so that an item allocates nothing once
+// the thread has seen items as long as it. Any number of threads may take statistics at
+// once.
 
 #include <array>
 #include <cstdint>
-#include <span>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace vantu {
-
-using TokenSequence = std::vector<std::string>;
 
 // The nine BLEU statistics of one item, summed position by position over a test set:
 //   [0..3] clipped matches of orders 1 to 4,
@@ -28,15 +32,13 @@ using GleuItemCounts = std::array<std::int64_t, 2>;
 // An output n-gram is clipped by the least count among the references that contain it
 // at least once; references without it do not lower the bound. The closest reference
 // length is the one nearest to the output length, the shorter one on a tie of
-// distances. Throws std::invalid_argument when `references` is empty.
-BleuItemCounts bleuItemCounts(std::span<const TokenSequence> references,
-                              const TokenSequence& output);
+// distances.
+BleuItemCounts bleuItemCounts(std::string_view references, std::string_view output);
 
 // For each reference, M is the sum over orders 1 to 4 of the clipped matches against that
 // reference alone, and D the larger of the reference's and the output's n-gram totals.
 // The pair with the greatest ratio M / D (1.0 when D is 0) is chosen, the last such one
-// on ties. Throws std::invalid_argument when `references` is empty.
-GleuItemCounts gleuItemCounts(std::span<const TokenSequence> references,
-                              const TokenSequence& output);
+// on ties.
+GleuItemCounts gleuItemCounts(std::string_view references, std::string_view output);
 
 }  // namespace vantu

@@ -4,6 +4,7 @@
 
 #include "support/option_parser.hpp"
 #include "support/utf8.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

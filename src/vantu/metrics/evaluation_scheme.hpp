@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "support/regex.hpp"
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // A text read where a value was required: an unreadable metric part of a scheme, text
 // left after a --metric value, a "P" argument that is no whole number.

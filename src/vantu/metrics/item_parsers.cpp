@@ -29,24 +29,6 @@ float decimalToFloat(const std::string& number) { return strtof_l(number.c_str()
 
 ReadFailure wrongItem(std::string_view message) { return ReadFailure{std::string(message)}; }
 
-// Calls `onToken` with every maximal run of non-white-space characters, in order.
-template <typename OnToken>
-void forEachToken(std::string_view text, OnToken onToken) {
-  std::size_t position = 0;
-  std::size_t tokenStart = std::string_view::npos;
-  while (position < text.size()) {
-    const std::size_t start = position;
-    const char32_t c = support::decodeUtf8At(text, position);
-    if (support::isWordSeparatorSpace(c)) {
-      if (tokenStart != std::string_view::npos) onToken(text.substr(tokenStart, start - tokenStart));
-      tokenStart = std::string_view::npos;
-    } else if (tokenStart == std::string_view::npos) {
-      tokenStart = start;
-    }
-  }
-  if (tokenStart != std::string_view::npos) onToken(text.substr(tokenStart));
-}
-
 }  // namespace
 
 ReadResult<double> parseNumberItem(std::string_view text) {
@@ -102,16 +84,10 @@ TokenList parseTokens(std::string_view text) {
   TokenList tokens;
   // Counting first sizes the list once instead of growing it token by token.
   std::size_t count = 0;
-  forEachToken(text, [&count](std::string_view) { ++count; });
+  support::forEachWord(text, [&count](std::string_view) { ++count; });
   tokens.reserve(count);
-  forEachToken(text, [&tokens](std::string_view token) { tokens.emplace_back(token); });
+  support::forEachWord(text, [&tokens](std::string_view token) { tokens.emplace_back(token); });
   return tokens;
-}
-
-ReferenceList parseReferences(std::string_view text) {
-  ReferenceList references;
-  for (std::string_view field : support::splitAt(text, '\t')) references.push_back(parseTokens(field));
-  return references;
 }
 
 FieldList parseTabFields(std::string_view text) {

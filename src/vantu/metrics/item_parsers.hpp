@@ -26,7 +26,6 @@
 namespace vantu {
 
 using TokenList = std::vector<std::string>;
-using ReferenceList = std::vector<TokenList>;
 using FieldList = std::vector<std::string>;
 using CharacterList = std::u32string;
 // A Macro-F class; the output's is absent for a distribution without a specific word.
@@ -60,8 +59,6 @@ std::string trimWhiteSpace(std::string_view text);
 
 // The maximal runs of non-white-space characters, in order.
 TokenList parseTokens(std::string_view text);
-// Cut at every TAB (empty fields kept), each field cut into tokens.
-ReferenceList parseReferences(std::string_view text);
 // Cut at every TAB, empty fields kept, nothing trimmed.
 FieldList parseTabFields(std::string_view text);
 // The code points of the text, white space included.

@@ -1,6 +1,7 @@
 #include "vantu/metrics/metric_descriptions.hpp"
 
 #include "support/overloaded.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/precision_recall.hpp"
 
 // The address of the article that defines GLEU, a setting of the build.

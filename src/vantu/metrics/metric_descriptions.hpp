@@ -9,9 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 struct MetricDescription {
   // Every line, the last one included, ends with a line break.

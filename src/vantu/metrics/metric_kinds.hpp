@@ -182,11 +182,11 @@ VANTU_KIND_TRAITS(SAPearson, double, double, NumberPair, parseNumberItem(text),
 VANTU_KIND_TRAITS(SASpearman, double, double, NumberPair, parseNumberItem(text),
                   parseNumberItem(text), NumberPair(e, o),
                   NoFinalStep())
-VANTU_KIND_TRAITS(SABLEU, ReferenceList, TokenList, BleuItemCounts, parseReferences(text),
-                  parseTokens(text), bleuStatistics(e, o),
+VANTU_KIND_TRAITS(SABLEU, std::string, std::string, BleuItemCounts, std::string(text),
+                  std::string(text), bleuStatistics(e, o),
                   BleuFinalStep())
-VANTU_KIND_TRAITS(SAGLEU, ReferenceList, TokenList, CountPair, parseReferences(text),
-                  parseTokens(text), gleuStatistics(e, o),
+VANTU_KIND_TRAITS(SAGLEU, std::string, std::string, CountPair, std::string(text),
+                  std::string(text), gleuStatistics(e, o),
                   RatioOfSumsFinalStep())
 VANTU_KIND_TRAITS(SAWER, TokenList, TokenList, CountPair, parseTokens(text), parseTokens(text),
                   werItemCounts(e, o),
@@ -287,6 +287,18 @@ template <>
 struct LineValuing<SAAccuracy> {
   static double value(std::string_view expected, std::string_view output) {
     return accuracyOfPair(trimmedWhiteSpace(expected), trimmedWhiteSpace(output));
+  }
+};
+template <>
+struct LineValuing<SABLEU> {
+  static BleuItemCounts value(std::string_view expected, std::string_view output) {
+    return bleuStatistics(expected, output);
+  }
+};
+template <>
+struct LineValuing<SAGLEU> {
+  static CountPair value(std::string_view expected, std::string_view output) {
+    return gleuStatistics(expected, output);
   }
 };
 template <typename Tag>

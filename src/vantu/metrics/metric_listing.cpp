@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "support/utf8.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/metric_descriptions.hpp"
 
 // The address of the project's issue tracker, a setting of the build.

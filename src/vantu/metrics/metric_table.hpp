@@ -8,9 +8,9 @@
 
 #include <string_view>
 
-namespace vantu {
+#include "vantu/metrics/metric_ordering.hpp"
 
-enum class MetricOrdering { TheLowerTheBetter, TheHigherTheBetter };
+namespace vantu {
 
 // How the output line that scores best against an expected line is made from it
 // (challenge validation).

@@ -4,6 +4,7 @@
 
 #include "support/fatal.hpp"
 #include "vantu/metrics/clippings.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/number_readers.hpp"
 
 namespace vantu {

@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "vantu/metrics/metric.hpp"
+#include "vantu/metrics/metric_table.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // Whether every line of the expected file must have the same number of columns.
 bool expectedHasFixedColumns(const Metric& metric);

@@ -193,11 +193,11 @@ double lineErrorRate(std::int64_t distance, std::int64_t expectedLength) {
   return static_cast<double>(distance) / static_cast<double>(expectedLength);
 }
 
-BleuItemCounts bleuStatistics(const ReferenceList& expected, const TokenList& output) {
+BleuItemCounts bleuStatistics(std::string_view expected, std::string_view output) {
   return bleuItemCounts(expected, output);
 }
 
-CountPair gleuStatistics(const ReferenceList& expected, const TokenList& output) {
+CountPair gleuStatistics(std::string_view expected, std::string_view output) {
   const GleuItemCounts counts = gleuItemCounts(expected, output);
   return {counts[0], counts[1]};
 }

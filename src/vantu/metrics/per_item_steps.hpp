@@ -109,8 +109,8 @@ double lineMultiLabelFMeasure(double beta, const MatchingSpecification& specific
 // The per-line error rate of Mean/WER and Mean/CER: distance / expected length, 1.0 for
 // an expected item without units.
 double lineErrorRate(std::int64_t distance, std::int64_t expectedLength);
-BleuItemCounts bleuStatistics(const ReferenceList& expected, const TokenList& output);
-CountPair gleuStatistics(const ReferenceList& expected, const TokenList& output);
+BleuItemCounts bleuStatistics(std::string_view expected, std::string_view output);
+CountPair gleuStatistics(std::string_view expected, std::string_view output);
 CountTriple clippEUStatistics(const std::vector<ClippingSpec>& expected,
                               const std::vector<Clipping>& output);
 double mapOfPair(const FieldList& expected, const FieldList& output);

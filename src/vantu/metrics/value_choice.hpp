@@ -3,7 +3,7 @@
 // Choosing the best of several metric values taken one after another (the best output for
 // training, the best line for the oracle).
 
-#include "vantu/metrics/metric.hpp"
+#include "vantu/metrics/metric_ordering.hpp"
 #include "vantu/results.hpp"
 
 namespace vantu {

@@ -1,5 +1,6 @@
 #include "vantu/scoring/item_scoring.hpp"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "support/accumulators.hpp"
 #include "vantu/evaluation/generic_road.hpp"
 #include "vantu/evaluation/metric_dispatch.hpp"
+#include "vantu/evaluation/probabilistic_roads.hpp"
 #include "vantu/evaluation/runners.hpp"
 #include "vantu/inputs/item_target_readers.hpp"
 #include "vantu/metrics/char_match.hpp"
@@ -53,26 +55,27 @@ class OneLineEvaluationScorer final : public ItemScorer {
  public:
   OneLineEvaluationScorer(const Metric& metric, const OneLineReading& reading) : metric_(metric), reading_(reading) {}
 
-  void read(RecordNumber number, std::string_view input, std::string_view expected, std::string_view output,
+  void read(ItemPlace place, std::string_view input, std::string_view expected, std::string_view output,
             ReadItem& item) const override {
     item.targets[0] = RawItemTarget{std::string(input)};
     item.targets[1] = RawItemTarget{std::string(expected)};
-    readOtherOutput(number, output, item);
+    readOtherOutput(place, output, item);
   }
 
-  void readOtherOutput(RecordNumber number, std::string_view output, ReadItem& item) const override {
-    item.columnsRead = 0;
+  void readOtherOutput(ItemPlace place, std::string_view output, ReadItem& item) const override {
+    item.read = {};
     item.failure = nullptr;
     item.score.reset();
     try {
-      item.score = scoreByOneLineEvaluation(metric_, reading_, number, std::get<RawItemTarget>(item.targets[0]).text,
+      item.score = scoreByOneLineEvaluation(metric_, reading_, place.number,
+                                            std::get<RawItemTarget>(item.targets[0]).text,
                                             std::get<RawItemTarget>(item.targets[1]).text, output);
     } catch (...) {
       item.failure = std::current_exception();
     }
   }
 
-  double scoreRead(RecordNumber, const ReadItem& item) const override {
+  double scoreRead(ItemPlace, const ReadItem& item) const override {
     if (!item.score) std::rethrow_exception(item.failure);
     return *item.score;
   }
@@ -100,44 +103,54 @@ void readColumn(const OneLineColumn& column, std::string_view text, std::string&
   target = preprocessItemTarget(column.preprocess, column.itemSelector ? column.itemSelector(line) : wholeLine(line));
 }
 
-// Reads the column into the item's next target; false, the failure kept, when it fails.
-bool readNextColumn(const OneLineColumn& column, std::string_view text, ReadItem& item) {
+struct ColumnLine {
+  Column column;
+  const OneLineColumn* reading;
+  std::string_view text;
+};
+
+// Reads the column into the item; false, the failure kept, when it fails.
+bool readNextColumn(const ColumnLine& column, ReadItem& item) {
+  const auto index = static_cast<std::size_t>(column.column);
   try {
-    readColumn(column, text, item.line, item.targets[item.columnsRead]);
+    readColumn(*column.reading, column.text, item.line, item.targets[index]);
   } catch (...) {
     item.failure = std::current_exception();
     return false;
   }
-  ++item.columnsRead;
+  item.read[index] = true;
   return true;
 }
 
 // Reads the columns in order into the item until one fails.
-void readColumns(std::initializer_list<std::pair<const OneLineColumn*, std::string_view>> columns, ReadItem& item) {
-  item.columnsRead = 0;
+void readColumns(std::initializer_list<ColumnLine> columns, ReadItem& item) {
+  item.read = {};
   item.failure = nullptr;
   item.score.reset();
-  for (const auto& [column, text] : columns) {
-    if (!readNextColumn(*column, text, item)) return;
+  for (const ColumnLine& column : columns) {
+    if (!readNextColumn(column, item)) return;
   }
 }
 
-// Reads the output, the last column, in place of the one read after the `before` columns
-// that come first; an item that failed before its output keeps that failure.
-void rereadLastColumn(const OneLineColumn& column, std::size_t before, std::string_view output, ReadItem& item) {
-  if (item.columnsRead < before) return;
-  item.columnsRead = before;
+// Reads the output, the last of the item's `columns`, in place of the one read before;
+// an item that failed before its output keeps that failure.
+void rereadOutput(std::size_t columns, const ColumnLine& output, ReadItem& item) {
+  const auto index = static_cast<std::size_t>(output.column);
+  item.read[index] = false;
+  const auto readBefore = static_cast<std::size_t>(std::count(item.read.begin(), item.read.end(), true));
+  if (readBefore + 1 < columns) return;
   item.failure = nullptr;
   item.score.reset();
-  readNextColumn(column, output, item);
+  readNextColumn(output, item);
 }
 
 // The item of a column read with the parser; the reading's failure when the column was
 // not read.
 template <typename T>
-SourceItem<T> parsedColumn(const ReadItem& item, std::size_t column, const ItemParser<T>& parser) {
-  if (column >= item.columnsRead) std::rethrow_exception(item.failure);
-  return parsedSourceItem(parser, item.targets[column]);
+SourceItem<T> parsedColumn(const ReadItem& item, Column column, const ItemParser<T>& parser) {
+  const ItemTarget* target = item.target(column);
+  if (target == nullptr) std::rethrow_exception(item.failure);
+  return parsedSourceItem(parser, *target);
 }
 
 template <typename T>
@@ -151,28 +164,28 @@ void throwIfWrong(RecordNumber number, const SourceItem<T>& item) {
 }
 
 // A metric that reads the expected and output items only: both items read in this
-// order, a wrong output reported before a wrong expected item, then value(number, e, o).
+// order, a wrong output reported before a wrong expected item, then value(place, e, o).
 template <typename E, typename O, typename Value>
 class PairScorer final : public ItemScorer {
  public:
   PairScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading, Value value)
       : parsers_(std::move(parsers)), reading_(reading), value_(std::move(value)) {}
 
-  void read(RecordNumber, std::string_view, std::string_view expected, std::string_view output,
+  void read(ItemPlace, std::string_view, std::string_view expected, std::string_view output,
             ReadItem& item) const override {
-    readColumns({{&reading_.expected, expected}, {&reading_.output, output}}, item);
+    readColumns({{Column::Expected, &reading_.expected, expected}, {Column::Output, &reading_.output, output}}, item);
   }
 
-  void readOtherOutput(RecordNumber, std::string_view output, ReadItem& item) const override {
-    rereadLastColumn(reading_.output, 1, output, item);
+  void readOtherOutput(ItemPlace, std::string_view output, ReadItem& item) const override {
+    rereadOutput(2, {Column::Output, &reading_.output, output}, item);
   }
 
-  double scoreRead(RecordNumber number, const ReadItem& item) const override {
-    const SourceItem<E> expectedItem = parsedColumn(item, 0, parsers_.expectedParser);
-    const SourceItem<O> outputItem = parsedColumn(item, 1, parsers_.outParser);
-    throwIfWrong(number, outputItem);
-    throwIfWrong(number, expectedItem);
-    return value_(number, gotItem(expectedItem), gotItem(outputItem));
+  double scoreRead(ItemPlace place, const ReadItem& item) const override {
+    const SourceItem<E> expectedItem = parsedColumn(item, Column::Expected, parsers_.expectedParser);
+    const SourceItem<O> outputItem = parsedColumn(item, Column::Output, parsers_.outParser);
+    throwIfWrong(place.line, outputItem);
+    throwIfWrong(place.line, expectedItem);
+    return value_(place, gotItem(expectedItem), gotItem(outputItem));
   }
 
  private:
@@ -193,7 +206,7 @@ std::unique_ptr<ItemScorer> genericScorer(const Tag& tag, const MetricOfTag<Tag>
                                           const OneLineReading& reading) {
   using Traits = KindTraits<Tag>;
   return pairScorer(genericRoadParsers<Tag>(), reading,
-                    [traits = Traits(tag), metric](RecordNumber, const auto& e, const auto& o) {
+                    [traits = Traits(tag), metric](ItemPlace, const auto& e, const auto& o) {
                       auto finalStep = Traits::finalStep(metric);
                       finalStep.consume(traits.step(e, o));
                       return finalStep.finish();
@@ -205,7 +218,7 @@ template <typename E, typename O, typename LineScore>
 std::unique_ptr<ItemScorer> meanScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading,
                                        LineScore lineScore) {
   return pairScorer(std::move(parsers), reading,
-                    [lineScore = std::move(lineScore)](RecordNumber, const E& e, const O& o) {
+                    [lineScore = std::move(lineScore)](ItemPlace, const E& e, const O& o) {
                       support::Mean mean;
                       mean.consume(lineScore(e, o));
                       return mean.finish();
@@ -240,7 +253,7 @@ std::unique_ptr<ItemScorer> meanScorer(const Metric& metric, const Mean& mean, c
 
 std::unique_ptr<ItemScorer> correlationScorer(double (*correlation)(std::span<const std::pair<double, double>>),
                                               const OneLineReading& reading) {
-  return pairScorer(kindParserSpec(SAPearson{}), reading, [correlation](RecordNumber, double e, double o) {
+  return pairScorer(kindParserSpec(SAPearson{}), reading, [correlation](ItemPlace, double e, double o) {
     const std::array<NumberPair, 1> pairs{NumberPair(e, o)};
     return correlation(pairs);
   });
@@ -256,9 +269,9 @@ std::unique_ptr<ItemScorer> hashedScorer(const Metric& metric, std::uint32_t bit
       [](const ItemTarget& target) { return ReadResult<std::string>(itemTargetText(target)); },
       [bits](const ItemTarget& target) { return checkedDistributionText(bits, target); }};
   return pairScorer(parsers, reading,
-                    [bits, post](RecordNumber number, const std::string& e, const std::string& o) {
+                    [bits, post](ItemPlace place, const std::string& e, const std::string& o) {
                       support::Mean mean;
-                      mean.consume(expectedWordLogProb(bits, number, e, o));
+                      mean.consume(expectedWordLogProb(bits, place.number, e, o));
                       return post(-mean.finish());
                     });
 }
@@ -268,7 +281,7 @@ double identity(double value) { return value; }
 template <typename Tag>
 std::unique_ptr<ItemScorer> probabilisticScorer(const Tag& tag, double beta, const OneLineReading& reading) {
   return pairScorer(kindParserSpec(tag), reading,
-                    [step = perItemStep(tag), beta](RecordNumber, const auto& e, const auto& o) {
+                    [step = perItemStep(tag), beta](ItemPlace, const auto& e, const auto& o) {
                       ProbabilisticFMeasureAccumulator accumulator;
                       accumulator.consume(step(e, o));
                       return probabilisticFMeasure(beta, accumulator.finish());
@@ -281,22 +294,25 @@ class CharMatchScorer final : public ItemScorer {
  public:
   explicit CharMatchScorer(const OneLineReading& reading) : reading_(reading) {}
 
-  void read(RecordNumber, std::string_view input, std::string_view expected, std::string_view output,
+  void read(ItemPlace, std::string_view input, std::string_view expected, std::string_view output,
             ReadItem& item) const override {
-    readColumns({{&reading_.input, input}, {&reading_.expected, expected}, {&reading_.output, output}}, item);
+    readColumns({{Column::Input, &reading_.input, input},
+                 {Column::Expected, &reading_.expected, expected},
+                 {Column::Output, &reading_.output, output}},
+                item);
   }
 
-  void readOtherOutput(RecordNumber, std::string_view output, ReadItem& item) const override {
-    rereadLastColumn(reading_.output, 2, output, item);
+  void readOtherOutput(ItemPlace, std::string_view output, ReadItem& item) const override {
+    rereadOutput(3, {Column::Output, &reading_.output, output}, item);
   }
 
-  double scoreRead(RecordNumber number, const ReadItem& item) const override {
-    const SourceItem<std::string> inputItem = parsedColumn(item, 0, textParser_);
-    const SourceItem<std::string> expectedItem = parsedColumn(item, 1, textParser_);
-    const SourceItem<std::string> outputItem = parsedColumn(item, 2, textParser_);
-    throwIfWrong(number, outputItem);
-    throwIfWrong(number, expectedItem);
-    throwIfWrong(number, inputItem);
+  double scoreRead(ItemPlace place, const ReadItem& item) const override {
+    const SourceItem<std::string> inputItem = parsedColumn(item, Column::Input, textParser_);
+    const SourceItem<std::string> expectedItem = parsedColumn(item, Column::Expected, textParser_);
+    const SourceItem<std::string> outputItem = parsedColumn(item, Column::Output, textParser_);
+    throwIfWrong(place.line, outputItem);
+    throwIfWrong(place.line, expectedItem);
+    throwIfWrong(place.line, inputItem);
     CharMatchCounts sums;
     sums = addCharMatchCounts(sums, charMatchItemCounts(gotItem(inputItem), gotItem(expectedItem), gotItem(outputItem)));
     return charMatchFMeasure(sums);

@@ -23,9 +23,10 @@
 #include "data/sources/smart_source.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/inputs/line_source.hpp"
-#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
+
+struct Metric;
 
 // How the one-line source of one column reads its line: the item selector of the data
 // source's line source (empty when the data source has no selector: the item is the whole
@@ -43,17 +44,35 @@ struct OneLineReading {
   OneLineColumn output;
 };
 
+// The three columns of an item.
+enum class Column : std::size_t { Input = 0, Expected = 1, Output = 2 };
+
+// Where an item comes from: its number among the items scored (shown in the rows and,
+// as the first line number of its one-line test set, the seed of the hashed metrics), and
+// the line of the files it was read from, which the messages name (the two differ once a
+// feature filter has dropped lines).
+struct ItemPlace {
+  RecordNumber number = 0;
+  RecordNumber line = 0;
+};
+
 // The texts of one item as its one-line sources hand them to the metric's readers:
-// selected and preprocessed, column after column in the order in which the evaluation
-// reads them, up to the first column whose selection or preprocessing failed.
+// selected and preprocessed, column by column in the order in which the evaluation reads
+// them, up to the first column whose selection or preprocessing failed.
 struct ReadItem {
-  std::array<ItemTarget, 3> targets;
-  std::size_t columnsRead = 0;
-  std::exception_ptr failure;  // of the column after the last one read
+  std::array<ItemTarget, 3> targets;  // by column
+  std::array<bool, 3> read{};         // the columns read
+  std::exception_ptr failure;          // of the first column that could not be read
   // A scorer that evaluates the whole item while reading it keeps the score here.
   std::optional<double> score;
   // The scorer's copy of a line while it selects from it, kept from item to item.
   std::string line;
+
+  // The item of the column as the evaluation reads it; null when not read.
+  const ItemTarget* target(Column column) const {
+    const auto index = static_cast<std::size_t>(column);
+    return read[index] ? &targets[index] : nullptr;
+  }
 };
 
 // Scoring in two halves, so that many items can be scored at once: read() runs the item
@@ -63,25 +82,24 @@ struct ReadItem {
 class ItemScorer {
  public:
   virtual ~ItemScorer() = default;
-  // Reads the texts of the item numbered `number` into `item`; raises nothing (a failure
-  // is kept in the item).
-  virtual void read(RecordNumber number, std::string_view input, std::string_view expected,
-                    std::string_view output, ReadItem& item) const = 0;
+  // Reads the raw lines of the item into `item`; raises nothing (a failure is kept in
+  // the item).
+  virtual void read(ItemPlace place, std::string_view input, std::string_view expected, std::string_view output,
+                    ReadItem& item) const = 0;
   // For an item that read() has read with another output (by a scorer of the same metric
   // and of the same reading of the input and expected texts): reads `output` in place of
   // that output, the input and expected texts kept as they were read, so that they are
   // selected and preprocessed once for several outputs. What read() would give.
-  virtual void readOtherOutput(RecordNumber number, std::string_view output, ReadItem& item) const = 0;
+  virtual void readOtherOutput(ItemPlace place, std::string_view output, ReadItem& item) const = 0;
   // The score of the item read; raises what the evaluation of its one-line test set
-  // raises, in that evaluation's order (UnexpectedData with the number for an item the
-  // metric cannot read).
-  virtual double scoreRead(RecordNumber number, const ReadItem& item) const = 0;
+  // raises, in that evaluation's order (UnexpectedData naming the item's line for an item
+  // the metric cannot read).
+  virtual double scoreRead(ItemPlace place, const ReadItem& item) const = 0;
 
-  double score(RecordNumber number, std::string_view input, std::string_view expected,
-               std::string_view output) const {
+  double score(ItemPlace place, std::string_view input, std::string_view expected, std::string_view output) const {
     ReadItem item;
-    read(number, input, expected, output, item);
-    return scoreRead(number, item);
+    read(place, input, expected, output, item);
+    return scoreRead(place, item);
   }
 };
 
@@ -89,7 +107,9 @@ class ItemScorer {
 std::unique_ptr<ItemScorer> makeItemScorer(const Metric& metric, const OneLineReading& reading);
 
 // The literal form: dispatchMetric over the one-line sources of the three texts, first
-// line numbered `number` (which must fit the line sources' 32-bit first line number).
+// line numbered `number` (which must fit the line sources' 32-bit first line number), so
+// its messages name that number. The scorers take it only for the metrics refused before
+// anything is read.
 double scoreByOneLineEvaluation(const Metric& metric, const OneLineReading& reading, RecordNumber number,
                                 std::string_view input, std::string_view expected, std::string_view output);
 

@@ -11,12 +11,14 @@
 // That is no order where NaN occurs, so sorting uses only the natural merge sort
 // (data/statistics/natural_merge_sort.hpp), whose steps alone decide where NaN lands.
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "data/statistics/rank_pairs.hpp"
 #include "support/stream.hpp"
 #include "vantu/inputs/options.hpp"
-#include "vantu/metrics/metric_table.hpp"
+#include "vantu/metrics/metric_ordering.hpp"
 #include "vantu/scoring/line_records.hpp"
 
 namespace vantu {
@@ -62,6 +64,10 @@ bool scoreLessThan(const Record& a, const Record& b) {
 // the opposite. Nothing for KeepTheOriginalOrder.
 enum class ScoreSort { Ascending, Descending };
 std::optional<ScoreSort> scoreSortFor(ResultOrdering ordering, MetricOrdering direction);
+
+// The positions of the scores (from 0) in the order in which the sorting stages below
+// hand out records of these scores: sorted stably as `sort` says.
+std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort);
 
 // The records (or pairs) in file order for KeepTheOriginalOrder, each handed on as it
 // arrives. Otherwise every one is read first (an error while reading reaches the consumer

@@ -20,6 +20,7 @@
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/evaluation/line_batches.hpp"
 #include "vantu/inputs/line_source.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 
@@ -30,29 +31,42 @@ namespace {
 // where reading the lines is most of the work.
 constexpr std::chrono::microseconds kParallelScoringWorthIt{2000};
 
-// The text shown of a line: the line itself, or with a preprocessing the preprocessed
-// line, kept in `shown`; `line` is the copy of the line that the preprocessing reads.
-std::string_view shownText(const TextPreprocessing* preprocess, std::string_view raw, RecordNumber number,
-                           std::string& line, std::string& shown) {
-  if (preprocess == nullptr) return raw;
-  line.assign(raw);
-  try {
-    shown = (*preprocess)(line);
-  } catch (const support::RegexLimitExceeded& limit) {
-    throw RegexLimitOnLine(limit, number);
+// The shown text of one column: the raw line, or, shown preprocessed, the text of the
+// item that the evaluation reads from the line (selected and preprocessed), or the
+// preprocessed line where the evaluation reads nothing of it, kept in `shown`; `line` is
+// the copy of the line that the preprocessing reads. Shares nothing between threads.
+class ShownText {
+ public:
+  ShownText(bool preprocessed, TextPreprocessing preprocess)
+      : preprocessed_(preprocessed), preprocess_(std::move(preprocess)) {}
+
+  std::string_view of(std::string_view raw, const ItemTarget* read, std::string& line, std::string& shown) const {
+    if (!preprocessed_) return raw;
+    if (read != nullptr) {
+      if (const auto* whole = std::get_if<RawItemTarget>(read)) return whole->text;
+      shown = itemTargetText(*read);
+      return shown;
+    }
+    if (!preprocess_) return raw;
+    line.assign(raw);
+    shown = preprocess_(line);
+    return shown;
   }
-  return shown;
-}
+
+ private:
+  bool preprocessed_;
+  TextPreprocessing preprocess_;
+};
 
 // One item of a job: its input and expected lines (in the job's arena), their shown texts
-// when these are preprocessed, and how many of its outputs were read: all of them, but
+// when these are preprocessed, where it comes from, and how many of its outputs were read: all of them, but
 // for the last item of the reading that a failure to read the next output ended.
 struct JobItem {
   std::string_view input;
   std::string_view expected;
   std::string shownInput;
   std::string shownExpected;
-  RecordNumber number = 0;
+  ItemPlace place;
   std::size_t outputsRead = 0;
 };
 
@@ -103,9 +117,8 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
   ScoredCandidates(const Metric& metric, const DataSource& dataSource, const std::vector<SmartSourceSpec>& outputs,
                    unsigned threads, ScoringSpread spread)
       : sources_(dataSourceLineSources(dataSource)),
-        preprocess_(dataSource.dataSourceChallengeData.challengeDataSourcePreprocess),
-        inputShownPreprocessed_(showsPreprocessed(dataSource) && preprocess_),
-        targetsShownPreprocessed_(inputShownPreprocessed_ && isPreprocessable(metric)),
+        shownInput_(showsPreprocessed(dataSource), preprocessOf(dataSource)),
+        shownTargets_(showsPreprocessed(dataSource) && isPreprocessable(metric), preprocessOf(dataSource)),
         scoring_(scoringFor(threads, spread)),
         jobsOnTheirWay_(2 * std::size_t{std::max(threads, 1u)}),
         pipeline_(std::in_place, threads) {
@@ -151,11 +164,11 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
   static bool showsPreprocessed(const DataSource& dataSource) {
     return dataSource.dataSourceChallengeData.challengeDataSourceShowPreprocessed;
   }
+  static const TextPreprocessing& preprocessOf(const DataSource& dataSource) {
+    return dataSource.dataSourceChallengeData.challengeDataSourcePreprocess;
+  }
 
   std::size_t outputCount() const { return outputSources_.size(); }
-
-  // The preprocessing of a shown text; none when it is shown raw.
-  const TextPreprocessing* shownPreprocessing(bool preprocessed) const { return preprocessed ? &preprocess_ : nullptr; }
 
   // The stream ends with the failure.
   [[noreturn]] void fail(std::exception_ptr failure) {
@@ -232,6 +245,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
       const std::optional<std::string_view> input = input_->next();
       const std::optional<std::string_view> expected = expected_->next();
       pullOutputs();
+      if (input && expected) ++line_;
       const std::size_t withLines = outputsWithLines(input && expected);
       if (withLines == outputCount()) {
         if (passes(*input, *expected, *pulled_.front().line)) keepItem(job, *input, *expected, withLines);
@@ -289,7 +303,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     JobItem& item = job.items[job.count];
     item.input = job.arena.keep(input);
     item.expected = job.arena.keep(expected);
-    item.number = nextNumber_++;
+    item.place = ItemPlace{nextNumber_++, line_};
     item.outputsRead = outputs;
     for (std::size_t k = 0; k < outputs; ++k) {
       job.outputs[job.count * outputCount() + k].line = job.arena.keep(*pulled_[k].line);
@@ -310,28 +324,37 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     }
   }
 
-  // Shows and scores the item's outputs in order; raises the first failure.
+  // Scores the item's outputs in order and shows them; raises the first failure. The
+  // scorer reads the raw lines (its selectors pick from them whatever is shown); the texts
+  // shown are taken once it has read them. An item that could not be read is never shown:
+  // its failure comes in its place.
   void scoreItem(Job& job, std::size_t i) const {
     JobItem& item = job.items[i];
-    const RecordNumber number = item.number;
-    const TextPreprocessing* const targets = shownPreprocessing(targetsShownPreprocessed_);
-    const std::string_view input =
-        shownText(shownPreprocessing(inputShownPreprocessed_), item.input, number, job.line, item.shownInput);
-    const std::string_view expected = shownText(targets, item.expected, number, job.line, item.shownExpected);
+    const ItemPlace place = item.place;
+    std::string_view input;
+    std::string_view expected;
     for (std::size_t k = 0; k < item.outputsRead; ++k) {
       JobOutput& output = job.outputs[i * outputCount() + k];
-      const std::string_view shown = shownText(targets, output.line, number, job.line, output.shown);
       if (k == 0) {
-        scorers_[k]->read(number, input, expected, shown, output.read);
+        scorers_[k]->read(place, item.input, item.expected, output.line, output.read);
       } else {
         output.read = job.outputs[i * outputCount()].read;
-        scorers_[k]->readOtherOutput(number, shown, output.read);
+        scorers_[k]->readOtherOutput(place, output.line, output.read);
       }
+      const ReadItem& read = output.read;
       try {
+        std::string_view shown;
+        if (!read.failure) {
+          if (k == 0) {
+            input = shownInput_.of(item.input, read.target(Column::Input), job.line, item.shownInput);
+            expected = shownTargets_.of(item.expected, read.target(Column::Expected), job.line, item.shownExpected);
+          }
+          shown = shownTargets_.of(output.line, read.target(Column::Output), job.line, output.shown);
+        }
         job.records[i * outputCount() + k] =
-            LineRecordView{input, expected, shown, number, scorers_[k]->scoreRead(number, output.read)};
+            LineRecordView{input, expected, shown, place.number, scorers_[k]->scoreRead(place, read)};
       } catch (const support::RegexLimitExceeded& limit) {
-        throw RegexLimitOnLine(limit, number);
+        throw RegexLimitOnLine(limit, place.line);
       }
     }
   }
@@ -366,9 +389,8 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
   }
 
   LineSourcesSpecification sources_;
-  TextPreprocessing preprocess_;
-  bool inputShownPreprocessed_;
-  bool targetsShownPreprocessed_;  // the expected and output texts
+  ShownText shownInput_;
+  ShownText shownTargets_;  // the expected and output texts
   std::vector<LineSource> outputSources_;
   std::vector<std::unique_ptr<ItemScorer>> scorers_;  // one per output
   Scoring scoring_;
@@ -381,7 +403,8 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
   std::vector<support::LineStreamPtr> outputs_;
   std::vector<PulledLine> pulled_;  // at the position being read, by output
   RecordNumber nextNumber_ = 1;
-  bool ended_ = false;  // the reading
+  RecordNumber line_ = 0;  // of the files, the last one read
+  bool ended_ = false;     // the reading
   std::deque<std::unique_ptr<Job>> onTheirWay_;  // read, scored or being scored, oldest first
   std::unique_ptr<Job> current_;                 // whose records are handed out
   std::size_t position_ = 0;                     // of the next one in it
@@ -448,12 +471,11 @@ OneLineReading oneLineReading(const Metric& metric, const DataSource& dataSource
   const auto selectorOf = [&challenge](const LineSource& source) {
     return challenge.challengeDataSourceSelector ? source.itemSelector : ItemSelector();
   };
-  const bool shown = challenge.challengeDataSourceShowPreprocessed;
   const TextPreprocessing& preprocess = challenge.challengeDataSourcePreprocess;
   const TextPreprocessing none;
-  const TextPreprocessing& targets = isPreprocessable(metric) && !shown ? preprocess : none;
+  const TextPreprocessing& targets = isPreprocessable(metric) ? preprocess : none;
   return OneLineReading{
-      OneLineColumn{selectorOf(sources.inputSource), shown ? none : preprocess, challenge.challengeDataSourceInput},
+      OneLineColumn{selectorOf(sources.inputSource), preprocess, challenge.challengeDataSourceInput},
       OneLineColumn{selectorOf(sources.expectedSource), targets, challenge.challengeDataSourceExpected},
       OneLineColumn{selectorOf(sources.outSource), targets, dataSource.dataSourceOut},
   };

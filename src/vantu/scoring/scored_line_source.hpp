@@ -8,26 +8,30 @@
 
 #include "support/stream.hpp"
 #include "vantu/inputs/data_source.hpp"
-#include "vantu/metrics/metric.hpp"
 #include "vantu/scoring/item_scoring.hpp"
 #include "vantu/scoring/line_records.hpp"
 
 namespace vantu {
 
+struct Metric;
+
 // One record per item of the data source (whose input file is resolved and which
 // already carries the evaluation scheme's preprocessing and filter), in file order.
 //
-// It reads the input, expected and output files in step. A position whose three lines the data source's filter rejects is
-// skipped before numbering, so the items are numbered 1, 2, ... (64-bit) among those
-// that pass. Each item is scored alone (ItemScorer) on the texts it shows: the raw
-// lines, or with the show-preprocessed flag the preprocessed input and, for a metric
-// whose expected and output texts are preprocessed (isPreprocessable), those too; the
-// score is the same either way, the flag only decides what is shown.
+// It reads the input, expected and output files in step. A position whose three lines
+// the data source's filter rejects is skipped before numbering, so the items are numbered
+// 1, 2, ... (64-bit) among those that pass, while messages name the line of the files.
+// Each item is scored alone (ItemScorer) on its raw lines, through the data source's
+// selectors and preprocessing, so the score is the same whatever is shown. The texts
+// shown are the raw lines; with the show-preprocessed flag, the input and, for a metric
+// whose expected and output texts are preprocessed (isPreprocessable), those too are
+// shown as the evaluation reads them: what the selector picked, preprocessed (the
+// preprocessed line where the evaluation reads nothing of a column).
 //
 // Errors end the stream where they are met, after the records of every earlier item:
 // TooFewLines / TooManyLines where the output ends before or after the expected data,
 // then TooFewLinesInInput / TooManyLinesInInput for the input, and the errors of the
-// item's evaluation (UnexpectedData with the item's number). Three empty files give an
+// item's evaluation (UnexpectedData naming the item's line). Three empty files give an
 // empty stream. Building the stream opens nothing; each file is opened at the first pull
 // and released when the stream ends or is dropped.
 //
@@ -44,11 +48,6 @@ support::StreamPtr<LineRecordView> scoredLineSource(const Metric& metric, const 
                                                     unsigned threads,
                                                     ScoringSpread spread = ScoringSpread::WhenWorthIt);
 
-// How the one-line test set of an item of the data source reads its three texts, for the
-// metric: the item selectors of the data source's line sources; as preprocessing, for the
-// input none when the shown text is already preprocessed and the data source's
-// otherwise, for the expected and output texts the data source's only when the metric
-// preprocesses them and the shown texts are raw.
 // The records of one item, one per output. Valid until the next pull.
 using CandidateList = std::span<const LineRecordView>;
 
@@ -69,6 +68,10 @@ support::StreamPtr<CandidateList> scoredCandidateSource(const Metric& metric, co
                                                         const std::vector<SmartSourceSpec>& outputs, unsigned threads,
                                                         ScoringSpread spread = ScoringSpread::WhenWorthIt);
 
+// How the one-line test set of an item of the data source reads its raw lines, for the
+// metric: the item selectors of the data source's line sources; as preprocessing, the
+// data source's for the input, and for the expected and output texts only when the
+// metric preprocesses them.
 OneLineReading oneLineReading(const Metric& metric, const DataSource& dataSource);
 
 }  // namespace vantu

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Runs every case of the malformed-input corpus on the real vantu binary, as one test.
+"""Runs one case of the malformed-input corpus on the real vantu binary.
 
 Each directory beside this file is one case, laid out as for run_case.py (`cmd`,
 optional `stdin`, `expected_stdout`, `expected_stderr`, `expected_exit`, which defaults
-to 1 here, and files), with an optional `setup` file of steps that git cannot store,
-one per line:
+to 1 here, `base`, and files), with an optional `setup` file of steps that git cannot
+store, one per line:
   fifo PATH [SOURCE]   PATH is made a FIFO; SOURCE (a file of the case) is written into
                        it while the binary runs, or nothing when SOURCE is not given
   symlink PATH TARGET  PATH is made a symbolic link to TARGET (such as /dev/zero)
@@ -18,9 +18,11 @@ or removes anything outside the scratch directory. LeakSanitizer cannot work und
 ptrace, so a sanitizer build runs each case twice: once as it is, leaks checked, and once
 under strace with leak checking off.
 
-  run_malformed.py VANTU_BINARY CORPUS_DIRECTORY
+  run_malformed.py [--sanitized] VANTU_BINARY CASE_DIRECTORY
+
+--sanitized: the binary is a sanitizer build. The exit code is 0 when the case passed,
+1 when it failed and 77 when this build cannot run it.
 """
-import concurrent.futures
 import os
 import re
 import shutil
@@ -30,7 +32,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from run_case import outputs_match  # noqa: E402
+from run_case import lay_out_case, outputs_match  # noqa: E402
 
 # The system calls that change the file system, with the argument positions of their paths.
 CHANGING_CALLS = ("open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,"
@@ -41,6 +43,7 @@ PATH = re.compile(r'(?:\d+<([^>]*)>, )?"((?:[^"\\]|\\.)*)"')
 # The calls whose first path is only read: the target of a link.
 LAST_PATH_ONLY = ("symlink", "symlinkat", "link", "linkat")
 DEVICES_WRITTEN = ("/dev/null", "/dev/full", "/dev/tty", "/dev/stdout", "/dev/stderr", "/proc/self/fd/")
+SKIPPED = 77
 
 
 def read_optional(path):
@@ -48,11 +51,6 @@ def read_optional(path):
         return None
     with open(path, "rb") as f:
         return f.read()
-
-
-def is_sanitizer_build(binary):
-    with open(binary, "rb") as f:
-        return b"__asan_init" in f.read()
 
 
 def unescape(text):
@@ -120,7 +118,7 @@ def run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced=True):
     directory and the strace log (None when not traced). Raises Skipped for a case this
     build cannot run."""
     work = os.path.join(scratch, "case")
-    shutil.copytree(case_dir, work, symlinks=True)
+    lay_out_case(case_dir, work)
     for directory in ("tmp", "home"):
         os.mkdir(os.path.join(scratch, directory))
     stdout_target, stdin_path, memory, writers = None, None, None, []
@@ -176,16 +174,12 @@ def run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced=True):
 
 
 def run_one(binary, case_dir, sanitizer_build):
-    """(name, passed, report) of one case."""
-    name = os.path.basename(case_dir)
+    """(passed, report) of the case; raises Skipped for a case this build cannot run."""
     report, ok = [], True
     for traced in (False, True) if sanitizer_build else (True,):
         with tempfile.TemporaryDirectory(prefix="vantu-malformed-") as scratch:
             scratch = os.path.realpath(scratch)
-            try:
-                proc, work, trace = run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced)
-            except Skipped as skipped:
-                return name, True, f"skipped: {skipped}"
+            proc, work, trace = run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced)
             passed = outputs_match(work, proc, default_exit=1)
             changes = changes_outside(trace, work, scratch) if traced else []
             if changes:
@@ -195,26 +189,24 @@ def run_one(binary, case_dir, sanitizer_build):
                 ok = False
                 report.append(("under strace, " if traced else "") + "stderr was:\n" +
                               proc.stderr.decode("utf-8", "replace"))
-    return name, ok, "\n".join(report)
+    return ok, "\n".join(report)
 
 
 def main():
-    binary, corpus = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    arguments = sys.argv[1:]
+    sanitizer_build = arguments[:1] == ["--sanitized"]
+    binary, case_dir = (os.path.abspath(argument) for argument in arguments[sanitizer_build:])
     if shutil.which("strace") is None:
         sys.stderr.write("strace is needed (scripts/install-deps.sh installs it)\n")
         return 1
-    cases = sorted(os.path.join(corpus, d) for d in os.listdir(corpus) if os.path.isdir(os.path.join(corpus, d)))
-    sanitizer_build = is_sanitizer_build(binary)
-    failures = 0
-    with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
-        for name, ok, report in pool.map(lambda case: run_one(binary, case, sanitizer_build), cases):
-            if not ok:
-                failures += 1
-                sys.stderr.write(f"=== {name}: FAILED\n{report}\n")
-            elif report:
-                sys.stderr.write(f"=== {name}: {report}\n")
-    print(f"{len(cases) - failures} of {len(cases)} malformed-input cases passed")
-    return 1 if failures else 0
+    try:
+        ok, report = run_one(binary, case_dir, sanitizer_build)
+    except Skipped as skipped:
+        print(f"skipped: {skipped}")
+        return SKIPPED
+    if not ok:
+        sys.stderr.write(report + "\n")
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "vantu/analysis/feature_ranking.hpp"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 
 #include "fixtures/factor_fixtures.hpp"
 #include "fixtures/record_streams.hpp"
+#include "support/byte_key_map.hpp"
+#include "vantu/analysis/feature_rows.hpp"
 #include "vantu/features/text_forms.hpp"
 
 namespace vantu {
@@ -14,60 +17,103 @@ namespace {
 
 using namespace vantu::testing;
 
-struct Item {
-  double rank;
-  std::vector<PeggedFactor> factors;
-};
+const FieldNamespaces kNumbered(std::nullopt);
 
-// The items' factors aggregated over `shards` shards, scores 0.
-FeaturoidAggregation aggregationOf(const std::vector<Item>& items, unsigned shards) {
-  std::vector<ItemFeaturoids> lists(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    lists[i].rank = items[i].rank;
-    for (const PeggedFactor& factor : items[i].factors) lists[i].addUnary(factor);
-  }
-  FeaturoidAggregation aggregation(shards);
-  support::OrderedTasks oneThread(1);
-  aggregation.add(lists, oneThread);
-  return aggregation;
+Vocabulary vocabularyOf(const std::vector<std::string>& texts) {
+  Vocabulary vocabulary;
+  for (const std::string& text : texts) vocabulary.add(text, support::byteKeyHash(text));
+  return vocabulary;
 }
 
-PeggedFactor w(const char* text) { return pegged(word(expNamespace(), text)); }
+std::vector<std::string> pulledRows(FeatureRanking& ranking) {
+  std::vector<std::string> rows;
+  while (auto row = ranking.next()) {
+    rows.emplace_back();
+    appendFeatureRow(rows.back(), *row);
+  }
+  return rows;
+}
 
-// The feature texts of the ranking, in order.
-std::vector<std::string> rankingOf(const std::vector<Item>& items, unsigned shards, const char* minimum) {
-  FeaturoidAggregation aggregation = aggregationOf(items, shards);
+struct Occurrence {
+  std::string word;
+  double rank;
+};
+
+// The feature texts of the ranking of occurrences of words of the expected text
+// (scores 0) and of lengths of the output, among `total` items, over `shards` shards.
+std::vector<std::string> rankingOf(const std::vector<Occurrence>& occurrences, const std::vector<double>& lengthRanks,
+                                   std::uint64_t total, unsigned shards, const char* minimum) {
+  Vocabulary words;
+  FeaturoidAggregation aggregation(shards);
+  for (const Occurrence& occurrence : occurrences) {
+    const FeaturoidKey key =
+        atomKey(kExpectedNamespace, AtomKind::Word, words.add(occurrence.word, support::byteKeyHash(occurrence.word)));
+    const std::uint64_t hash = featuroidKeyHash(key);
+    aggregation.shard(aggregation.shardOf(hash)).unary.add(key, hash, occurrence.rank, 0.0);
+  }
+  FeaturoidShard& lengths = aggregation.shard(aggregation.shardOfNamespace(kOutputNamespace));
+  for (const double rank : lengthRanks) lengths.numerical[kOutputNamespace].add(rank, 0.0, {std::nullopt, 3});
+  auto texts = std::make_shared<RankingTexts>(RankingTexts{FeaturoidOrder(kNumbered, 2, words, Vocabulary()), {}});
   std::vector<TestedFeaturoids> tested;
   for (std::size_t s = 0; s < aggregation.shardCount(); ++s) {
-    tested.push_back(pValueStage(aggregation.shard(s), items.size(), FrequencyThreshold(mpz_class(minimum))));
+    tested.push_back(pValueStage(aggregation.shard(s), total, FrequencyThreshold(mpz_class(minimum)), texts->order));
+    sortByPValue(tested.back());
   }
-  support::OrderedTasks oneThread(1);
-  TestedFeaturoids sorted = sortByPValue(std::move(tested), oneThread);
-  const auto ranking = rankedFeatureStream(std::move(aggregation), std::move(sorted),
-                                           std::make_shared<support::OrderedTasks>(1));
-  std::vector<std::string> texts;
-  while (auto row = ranking->next()) texts.push_back(renderFeature(row->feature));
-  return texts;
+  FeatureRanking ranking(std::move(tested), texts, std::make_shared<support::OrderedTasks>(1));
+  std::vector<std::string> features;
+  for (const std::string& row : pulledRows(ranking)) features.push_back(row.substr(0, row.find('\t')));
+  return features;
 }
 
 TEST(FeatureRanking, ThresholdThenPValuesWithUndefinedOnesDroppedAndTiesInFeaturoidOrder) {
   // Four items: "all" in every one, "z", "b" and "m" in the worst only (equal p-values),
-  // "late" in the best only; numbers of exp: the lengths of one item each (a single
-  // item's test is undefined) and of all four.
-  const PeggedFactor lengthOne{outNamespace(), NumericalFactor{std::nullopt, 3}};
-  const std::vector<Item> items = {
-      {1.0, {w("all"), w("z"), w("b"), w("m"), lengthOne}},
-      {2.0, {w("all")}},
-      {3.0, {w("all")}},
-      {4.0, {w("all"), w("late")}},
-  };
+  // "late" in the best only; the lengths of the output of one item (its test is
+  // undefined).
+  const std::vector<Occurrence> occurrences = {{"all", 1.0}, {"z", 1.0},   {"b", 1.0},   {"m", 1.0},
+                                               {"all", 2.0}, {"all", 3.0}, {"all", 4.0}, {"late", 4.0}};
   const std::vector<std::string> expected = {"exp:b", "exp:m", "exp:z", "exp:late"};
   for (const unsigned shards : {1u, 3u, 7u}) {
-    EXPECT_EQ(rankingOf(items, shards, "1"), expected) << shards;
+    EXPECT_EQ(rankingOf(occurrences, {1.0}, 4, shards, "1"), expected) << shards;
     // "all" passes the threshold 0, its p-value is undefined and it is dropped
-    EXPECT_EQ(rankingOf(items, shards, "0"), expected) << shards;
+    EXPECT_EQ(rankingOf(occurrences, {1.0}, 4, shards, "0"), expected) << shards;
+    EXPECT_EQ(rankingOf(occurrences, {}, 4, shards, "2"), std::vector<std::string>{}) << shards;
   }
-  EXPECT_EQ(rankingOf(items, 2, "2"), std::vector<std::string>{});
+}
+
+// Sorted shards merge by p-value, equal ones in key order, a numerical row after the
+// word-like ones of its p-value; pulled or printed, the rows are the same.
+TEST(FeatureRanking, ShardsMergeByPValueThenKeyWithNumericalRowsLast) {
+  const std::vector<std::string> texts = {"a", "b", "c", "d"};
+  auto rankingTexts =
+      std::make_shared<RankingTexts>(RankingTexts{FeaturoidOrder(kNumbered, 3, vocabularyOf(texts), Vocabulary()), {}});
+  const auto word = [&](std::uint32_t place, double p) {
+    return ExistentialRow{p, atomKey(kExpectedNamespace, AtomKind::Word, place), 1, 0.0};
+  };
+  const auto numerical = [](std::uint32_t place, double p) {
+    return NumericalRow{place, FeatureWithPValue{NumericalFeature{FeatureNamespace{"ns" + std::to_string(place)}}, p,
+                                                 0.0, mpz_class(1)}};
+  };
+  const auto made = [&] {
+    std::vector<TestedFeaturoids> shards(3);
+    for (const ExistentialRow& row : {word(0, 0.25), word(3, 0.5)}) shards[0].rows.push_back(row);
+    for (const ExistentialRow& row : {word(2, 0.5), word(1, 0.75)}) shards[1].rows.push_back(row);
+    shards[1].numericalRows.push_back(numerical(1, 0.5));
+    shards[2].numericalRows.push_back(numerical(0, 0.5));
+    shards[2].numericalRows.push_back(numerical(2, 0.0));
+    for (TestedFeaturoids& shard : shards) sortByPValue(shard);
+    return std::make_unique<FeatureRanking>(std::move(shards), rankingTexts, std::make_shared<support::OrderedTasks>(1));
+  };
+  const std::vector<std::string> rows = pulledRows(*made());
+  std::vector<std::string> features;
+  std::string joined;
+  for (const std::string& row : rows) {
+    features.push_back(row.substr(0, row.find('\t')));
+    joined += row + "\n";
+  }
+  EXPECT_EQ(features, (std::vector<std::string>{"ns2:=+", "exp:a", "exp:c", "exp:d", "ns0:=+", "ns1:=+", "exp:b"}));
+  std::ostringstream printed;
+  made()->printRows(printed);
+  EXPECT_EQ(printed.str(), joined);
 }
 
 TEST(FeatureRanking, ACartesianRowIsWithheldOnceOneOfItsFactorsWasListed) {

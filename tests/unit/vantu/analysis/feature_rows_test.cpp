@@ -56,7 +56,7 @@ TEST(FeatureRows, EveryRowEndsInALineFeedAndAnEmptyRankingWritesNothing) {
   // more rows than one batch keep their order
   std::vector<FeatureWithPValue> many;
   std::string expected;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     many.push_back(row("w" + std::to_string(i), "1", 0.0, 1.0));
     expected += "exp:w" + std::to_string(i) + "\t1\t0.00000000\t1.00000000000000000000\n";
   }

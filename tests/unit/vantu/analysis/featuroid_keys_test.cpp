@@ -1,87 +1,111 @@
 #include "vantu/analysis/featuroid_keys.hpp"
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fixtures/factor_fixtures.hpp"
+#include "support/byte_key_map.hpp"
+#include "vantu/features/text_forms.hpp"
 
 namespace vantu {
 namespace {
 
 using namespace vantu::testing;
 
-PeggedExistentialFactor shape(FactorNamespace ns, std::string s) { return {std::move(ns), shapeAtom(std::move(s))}; }
-PeggedExistentialFactor bigram(FactorNamespace ns, std::string a, std::string b) {
-  return {std::move(ns), BigramFactor{TextFactor{std::move(a)}, TextFactor{std::move(b)}}};
+// A key and the existential factor it stands for.
+struct Sample {
+  FeaturoidKey key;
+  PeggedExistentialFactor factor;
+};
+
+Vocabulary vocabularyOf(const std::vector<std::string>& texts) {
+  Vocabulary vocabulary;
+  for (const std::string& text : texts) vocabulary.add(text, support::byteKeyHash(text));
+  return vocabulary;
 }
 
-// Featuroids that test every part of the order: the cases, prefixes, NUL bytes, bytes
-// above 0x7f, column numbers of both signs, names after numbers.
-std::vector<Featuroid> sampleFeaturoids() {
-  const std::string nul("a\0b", 3);
-  std::vector<PeggedExistentialFactor> factors = {
-      word(expNamespace(), ""),         word(expNamespace(), "a"),      word(expNamespace(), nul),
-      word(expNamespace(), "ab"),       word(expNamespace(), "\xc5\x82"), shape(expNamespace(), "a"),
-      bigram(expNamespace(), "a", "b"), bigram(expNamespace(), "a", ""),   word(FeatureNamespace{"ex"}, "z"),
-      word(outNamespace(), "a"),        word(inColumn(-3), "a"),          word(inColumn(2), "a"),
-      word(inColumn(10), "a"),          word(inColumn("title"), "a"),     word(inColumn(""), "a"),
-      word(FeatureTabbedNamespace{"i", ColumnByNumber{1}}, "a"),
+// Words that test every part of the text order (a proper prefix, NUL, bytes above
+// 0x7f, the empty word), numbered out of that order; shapes; namespaces of both kinds.
+const std::vector<std::string> kWords = {"b", "", "a", "\xc5\x82", "ab", std::string("a\0b", 3), "Z", "\x7f"};
+const std::vector<std::string> kShapes = {"a+", "Aa+", "9"};
+
+std::vector<Sample> samples(const FieldNamespaces& namespaces) {
+  const std::vector<std::pair<NamespaceId, FactorNamespace>> places = {
+      {kExpectedNamespace, expNamespace()},
+      {kOutputNamespace, outNamespace()},
+      {namespaces.ofInputColumn(1), inColumn(2)},
+      {namespaces.ofInputColumn(9), inColumn(10)},
   };
-  std::vector<Featuroid> featuroids;
-  for (const PeggedExistentialFactor& factor : factors) featuroids.push_back(UnaryFeaturoid{factor});
-  for (std::size_t i = 0; i + 1 < factors.size(); i += 3) {
-    featuroids.push_back(CartesianFeaturoid{factors[i], factors[i + 1]});
-    featuroids.push_back(CartesianFeaturoid{factors[i], factors[i + 2]});
-  }
-  for (const FactorNamespace& ns : {expNamespace(), outNamespace(), inColumn(-1), inColumn(1), inColumn("a")}) {
-    featuroids.push_back(NumericalFeaturoid{ns});
-  }
-  return featuroids;
-}
-
-TEST(FeaturoidKeys, KeysReadBackAndCompareAsTheFeaturoids) {
-  const std::vector<Featuroid> featuroids = sampleFeaturoids();
-  for (std::size_t i = 0; i < featuroids.size(); ++i) {
-    const std::string keyA = featuroidKey(featuroids[i]);
-    EXPECT_EQ(featuroidOfKey(keyA), featuroids[i]) << i;
-    for (std::size_t j = 0; j < featuroids.size(); ++j) {
-      const std::string keyB = featuroidKey(featuroids[j]);
-      const Ordering byKey = keyA < keyB ? Ordering::Less : (keyA == keyB ? Ordering::Equal : Ordering::Greater);
-      EXPECT_EQ(byKey, compareFeaturoid(featuroids[i], featuroids[j])) << i << " vs " << j;
+  std::vector<Sample> list;
+  for (const auto& [ns, factorNamespace] : places) {
+    for (std::uint32_t w = 0; w < kWords.size(); ++w) {
+      list.push_back({atomKey(ns, AtomKind::Word, w), word(factorNamespace, kWords[w])});
+      const std::uint32_t next = (w + 3) % kWords.size();
+      list.push_back({bigramKey(ns, AtomKind::Word, w, next),
+                      {factorNamespace, BigramFactor{TextFactor{kWords[w]}, TextFactor{kWords[next]}}}});
+    }
+    for (std::uint32_t s = 0; s < kShapes.size(); ++s) {
+      list.push_back({atomKey(ns, AtomKind::Shape, s), {factorNamespace, shapeAtom(kShapes[s])}});
+      list.push_back({bigramKey(ns, AtomKind::Shape, s, 0),
+                      {factorNamespace, BigramFactor{ShapeFactor{kShapes[s]}, ShapeFactor{kShapes[0]}}}});
     }
   }
+  return list;
 }
 
-TEST(FeaturoidKeys, UnaryAndCartesianKeysAreBuiltOfExistentialKeys) {
-  const PeggedExistentialFactor a = word(expNamespace(), "a");
-  const PeggedExistentialFactor b = shape(outNamespace(), "Aa");
-  std::string keyA;
-  appendExistentialKey(keyA, a);
-  std::string keyB;
-  appendExistentialKey(keyB, b);
-  std::string unary;
-  appendUnaryFeaturoidKey(unary, pegged(a));
-  EXPECT_EQ(unary, featuroidKey(UnaryFeaturoid{a}));
-  EXPECT_EQ(existentialPartOfUnaryKey(unary), keyA);
-  EXPECT_EQ(kindOfKey(unary), FeaturoidKind::Unary);
-  std::string pair;
-  appendCartesianFeaturoidKey(pair, keyA, keyB);
-  EXPECT_EQ(pair, featuroidKey(CartesianFeaturoid{a, b}));
-  EXPECT_EQ(kindOfKey(pair), FeaturoidKind::Cartesian);
-  std::string numerical;
-  appendUnaryFeaturoidKey(numerical, PeggedFactor{inColumn(3), NumericalFactor{2.5, 3}});
-  EXPECT_EQ(featuroidOfKey(numerical), Featuroid(NumericalFeaturoid{inColumn(3)}));
-  EXPECT_EQ(kindOfKey(numerical), FeaturoidKind::Numerical);
-}
-
-TEST(FeaturoidKeys, AMalformedKeyIsAProgramFault) {
-  const std::string key = featuroidKey(UnaryFeaturoid{word(expNamespace(), "a")});
-  for (const std::string& bad : {std::string(), key.substr(0, key.size() - 1), key + "x", std::string("\x04")}) {
-    EXPECT_THROW(featuroidOfKey(bad), std::logic_error);
+TEST(FeaturoidKeys, KeysInOrderCompareAsTheirFeaturoidsAndShowTheirTexts) {
+  const FieldNamespaces namespaces(std::nullopt);
+  const FeaturoidOrder order(namespaces, namespaces.ofInputColumn(9) + 1, vocabularyOf(kWords), vocabularyOf(kShapes));
+  const std::vector<Sample> list = samples(namespaces);
+  std::vector<FeaturoidKey> ordered;
+  for (const Sample& sample : list) {
+    ordered.push_back(order.inOrder(sample.key));
+    EXPECT_EQ(order.existentialOf(ordered.back()), sample.factor) << renderPeggedExistentialFactor(sample.factor);
+    std::string text;
+    order.appendFeatureText(text, ordered.back(), {});
+    EXPECT_EQ(text, renderFeature(UnaryFeature{sample.factor}));
   }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t j = 0; j < list.size(); ++j) {
+      const auto byKey = ordered[i] <=> ordered[j];
+      const Ordering expected = compareFeaturoid(UnaryFeaturoid{list[i].factor}, UnaryFeaturoid{list[j].factor});
+      EXPECT_EQ(byKey < 0 ? Ordering::Less : (byKey == 0 ? Ordering::Equal : Ordering::Greater), expected)
+          << i << " vs " << j;
+    }
+  }
+
+  // A Cartesian key holds the places of its factors among the paired ones; it orders
+  // after every unary key, and by its factors.
+  const std::vector<FeaturoidKey> paired = {ordered[0], ordered[5], ordered[9]};
+  const FeaturoidKey pair = cartesianKey(0, 2);
+  EXPECT_EQ(order.featureOf(pair, paired), Feature(CartesianFeature{list[0].factor, list[9].factor}));
+  std::string text;
+  order.appendFeatureText(text, pair, paired);
+  EXPECT_EQ(text, renderFeature(CartesianFeature{list[0].factor, list[9].factor}));
+  for (const FeaturoidKey& unary : ordered) EXPECT_LT(unary, pair);
+  EXPECT_LT(cartesianKey(0, 2), cartesianKey(1, 2));
+  EXPECT_LT(cartesianKey(0, 1), cartesianKey(0, 2));
+}
+
+TEST(FeaturoidKeys, ColumnsOfOneNameShareANamespaceOrderedByName) {
+  const FieldNamespaces namespaces(std::vector<std::string>{"title", "", "b", "title"});
+  EXPECT_EQ(namespaces.ofInputColumn(3), namespaces.ofInputColumn(0));
+  EXPECT_EQ(namespaces.namespaceOf(namespaces.ofInputColumn(3)), inColumn("title"));
+  EXPECT_EQ(namespaces.namespaceOf(namespaces.ofInputColumn(1)), inColumn(""));
+  EXPECT_EQ(namespaces.namespaceOf(kExpectedNamespace), expNamespace());
+  EXPECT_EQ(namespaces.namespaceOf(kOutputNamespace), outNamespace());
+  const std::vector<std::uint32_t> places = namespaces.placesInOrder(namespaces.ofInputColumn(2) + 1);
+  const auto placeOf = [&](std::size_t column) { return places[namespaces.ofInputColumn(column)]; };
+  EXPECT_EQ(places[kExpectedNamespace], 0u);
+  EXPECT_EQ(places[kOutputNamespace], 1u);
+  EXPECT_LT(placeOf(1), placeOf(2));  // "" < "b" < "title"
+  EXPECT_LT(placeOf(2), placeOf(0));
+
+  const FieldNamespaces numbered(std::nullopt);
+  EXPECT_EQ(numbered.namespaceOf(numbered.ofInputColumn(0)), inColumn(1));
+  EXPECT_EQ(numbered.namespaceOf(numbered.ofInputColumn(9)), inColumn(10));
 }
 
 }  // namespace

@@ -1,30 +1,148 @@
 #include "vantu/analysis/worst_features_pipeline.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fixtures/record_streams.hpp"
+#include "vantu/analysis/feature_p_value.hpp"
 #include "vantu/analysis/feature_rows.hpp"
+#include "vantu/analysis/item_ranking.hpp"
+#include "vantu/analysis/line_factors.hpp"
+#include "vantu/features/factor_extraction.hpp"
+#include "vantu/features/factor_sets.hpp"
+#include "vantu/features/featuroid_map.hpp"
+#include "vantu/metrics/metric.hpp"
+#include "vantu/scoring/orderings.hpp"
+#include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 namespace {
 
 using namespace vantu::testing;
 
-std::vector<std::string> rankingRows(const std::vector<LineRecord>& records, const BlackBoxDebuggingOptions& options,
-                                     unsigned threads, bool reversed = false, const std::string& metric = "MAE") {
-  const VantuSpecification specification = specificationWithMetric(metric);
-  const auto ranking =
-      runWorstFeaturesPipeline(reversed, specification, options, nullptr, std::nullopt, recordStream(records), threads);
+struct RunSetup {
+  BlackBoxDebuggingOptions options;
+  bool reversed = false;
+  std::string metric = "MAE";
+  std::optional<Tokenizer> tokenizer;
+  std::optional<std::vector<std::string>> header;
+  const References* references = nullptr;
+};
+
+VantuSpecification specificationOf(const RunSetup& run) {
+  VantuSpecification specification = specificationWithMetric(run.metric);
+  specification.tokenizer = run.tokenizer;
+  return specification;
+}
+
+std::optional<TabularHeader> headerOf(const RunSetup& run) {
+  if (!run.header) return std::nullopt;
+  return TabularHeader::fromNames(*run.header);
+}
+
+std::unique_ptr<WorstFeatures> pipelineOf(const std::vector<LineRecord>& records, const RunSetup& run,
+                                          const VantuSpecification& specification, unsigned threads) {
+  return runWorstFeaturesPipeline(run.reversed, specification, run.options, run.references, headerOf(run),
+                                  recordStream(records), threads);
+}
+
+std::vector<std::string> rowsOf(const std::vector<LineRecord>& records, const RunSetup& run, unsigned threads) {
+  const VantuSpecification specification = specificationOf(run);
+  const auto ranking = pipelineOf(records, run, specification, threads);
   std::vector<std::string> rows;
   while (auto feature = ranking->next()) {
     rows.emplace_back();
     appendFeatureRow(rows.back(), *feature);
   }
   return rows;
+}
+
+std::string printedRows(const std::vector<LineRecord>& records, const RunSetup& run, unsigned threads) {
+  const VantuSpecification specification = specificationOf(run);
+  std::ostringstream out;
+  pipelineOf(records, run, specification, threads)->printRows(out);
+  return out.str();
+}
+
+std::vector<std::string> rankingRows(const std::vector<LineRecord>& records, const BlackBoxDebuggingOptions& options,
+                                     unsigned threads) {
+  RunSetup setup;
+  setup.options = options;
+  return rowsOf(records, setup, threads);
+}
+
+// The ranking as the plain stages give it, one after the other: the records sorted and
+// ranked as the line-by-line driver and the ranking stage do, cut by the extraction
+// (with --cartesian the pairs of the factors counted at least the Cartesian threshold
+// times), folded into the featuroid map, held to the minimum frequency, tested, NaN
+// p-values dropped, stably sorted by p-value and the Cartesian rows filtered.
+std::vector<std::string> referenceRows(const std::vector<LineRecord>& records, const RunSetup& run) {
+  const VantuSpecification specification = specificationOf(run);
+  const BlackBoxDebuggingOptions& options = run.options;
+  const FactorExtraction extraction{run.tokenizer, options, run.references, headerOf(run)};
+  const ResultOrdering ordering = run.reversed ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
+  const auto ranked = rankStage(
+      run.reversed, specification,
+      orderLineRecords(ordering, getMetricOrdering(mainMetric(specification)), recordStream(records)));
+  std::vector<LineWithPeggedFactors> lines;
+  while (auto item = ranked->next()) {
+    LineWithPeggedFactors line{item->rank, item->element.score, {}};
+    appendRecordFactors(extraction, item->element, line.factors);
+    lines.push_back(std::move(line));
+  }
+  FactorCountMap counts;
+  for (const LineWithPeggedFactors& line : lines) countExistentialFactors(line.factors, counts);
+  const ExistentialFactorSet frequent = frequentExistentialFactors(counts, cartesianFrequencyThreshold(options));
+
+  FeaturoidMap map;
+  for (LineWithPeggedFactors& line : lines) {
+    const double rank = line.rank, score = line.score;
+    const LineWithFactors factors =
+        options.cartesian ? withCartesianFactors(std::move(line), frequent) : withUnaryFactors(std::move(line));
+    for (const LineFactor& factor : factors.factors) {
+      const auto* unary = std::get_if<UnaryFactor>(&factor);
+      const auto* number = unary ? std::get_if<NumericalFactor>(&unary->factor.factor) : nullptr;
+      if (number == nullptr) {
+        map.add(featuroidOf(factor), ExistentialFactorAggregate{rank, score, 1});
+      } else if (number->value) {
+        map.add(featuroidOf(factor), NumericalValueAggregate{{rank}, {score}, {number->length}, {*number->value}});
+      } else {
+        map.add(featuroidOf(factor), LengthAggregate{{rank}, {score}, {number->length}});
+      }
+    }
+  }
+  const mpz_class total(static_cast<unsigned long>(records.size()));
+  std::vector<FeatureWithPValue> tested;
+  for (const auto& [featuroid, aggregate] : std::move(map).entries()) {
+    if (const auto* existential = std::get_if<ExistentialFactorAggregate>(&aggregate)) {
+      const mpz_class count(static_cast<unsigned long>(existential->count));
+      if (count < options.minFrequency || total - count < options.minFrequency) continue;
+    }
+    FeatureWithPValue row = calculatePValue(records.size(), featuroid, aggregate);
+    if (!std::isnan(row.pValue)) tested.push_back(std::move(row));
+  }
+  std::stable_sort(tested.begin(), tested.end(),
+                   [](const FeatureWithPValue& a, const FeatureWithPValue& b) { return a.pValue < b.pValue; });
+  std::vector<std::string> rows;
+  ExistentialFactorSet shown;
+  for (const FeatureWithPValue& row : tested) {
+    if (options.cartesian && !splitFeatureWithPValue(row, shown)) continue;
+    rows.emplace_back();
+    appendFeatureRow(rows.back(), row);
+  }
+  return rows;
+}
+
+std::string joinedRows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
 }
 
 // MAE, ten items worst first (expected 0, outputs 10 down to 1), foo in the input of
@@ -53,7 +171,13 @@ TEST(WorstFeaturesPipeline, RanksTheFeaturesOfTheDerivedScenario) {
       "out:1\t1\t1.00000000\t0.94140745640093090000",
       "in<1>:bar\t7\t4.14285714\t0.98481576388287310000",
   };
-  for (const unsigned threads : {1u, 4u}) EXPECT_EQ(rankingRows(derivedScenario(), {}, threads), expected);
+  // The items come in file order: the same ranking whatever that order is.
+  std::vector<LineRecord> shuffled = derivedScenario();
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(2));
+  for (const unsigned threads : {1u, 4u}) {
+    EXPECT_EQ(rankingRows(derivedScenario(), {}, threads), expected);
+    EXPECT_EQ(rankingRows(shuffled, {}, threads), expected);
+  }
 }
 
 TEST(WorstFeaturesPipeline, HoldsWordLikeFeaturoidsToTheMinimumFrequency) {
@@ -107,15 +231,49 @@ TEST(WorstFeaturesPipeline, CartesianPairsAreWithheldAfterOneOfTheirFactors) {
   EXPECT_EQ(rankingRows(records, options, 1), std::vector<std::string>(expected.begin() + 1, expected.end()));
 }
 
-// Items 70 and 150 point past their reference: the error of the first in stream order,
-// on any number of threads.
-TEST(WorstFeaturesPipeline, AFailingItemStopsTheRankingWithTheFirstError) {
+// An item whose paired factors make more pairs than the limit stops the ranking with
+// the error naming its line, the first such in file order; only factors that can pass
+// the minimum frequency are paired.
+TEST(WorstFeaturesPipeline, AnItemOfTooManyCartesianPairsIsAnError) {
+  const auto words = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += " w" + std::to_string(i);
+    return text;
+  };
+  // 4473 factors make 10,001,628 pairs (4472 make 9,997,156).
+  std::vector<LineRecord> records = {{"", "", "a", 1, 0.0}, {"", "", words(4473), 7, 2.0}, {"", "", words(4473), 9, 1.0}};
+  BlackBoxDebuggingOptions options;
+  options.cartesian = true;
+  options.minFrequency = 0;
+  const std::string message =
+      "Line 7: the features of the item make more than 10000000 Cartesian pairs (--cartesian); a higher "
+      "--min-cartesian-frequency pairs fewer of them";
+  for (const unsigned threads : {1u, 3u}) {
+    try {
+      rankingRows(records, options, threads);
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+  EXPECT_NO_THROW(requireCartesianPairsWithinLimit(4472, 7));
+  EXPECT_THROW(requireCartesianPairsWithinLimit(4473, 7), VantuException);
+
+  // Every word occurs once: below a minimum frequency of 2 none is paired.
+  records.pop_back();
+  options.minFrequency = 2;
+  EXPECT_EQ(rankingRows(records, options, 1), std::vector<std::string>{});
+}
+
+// Items 150 and 70 of the file point past their reference, 150 ranked before 70: the
+// error of the first in the ranking's order, on any number of threads.
+TEST(WorstFeaturesPipeline, AFailingItemStopsTheRankingWithTheFirstErrorInRankOrder) {
   References references;
   references.texts.emplace(1, "short");
   std::vector<LineRecord> records;
   for (int i = 1; i <= 200; ++i) {
     const bool bad = i == 70 || i == 150;
-    records.push_back(LineRecord{bad ? "1 0-9" : "1 0-2", "0", "0", RecordNumber(i), 200.0 - i});
+    records.push_back(LineRecord{bad ? "1 0-9" : "1 0-2", "0", "0", RecordNumber(i), double(i)});
   }
   const VantuSpecification specification = specificationWithMetric("MAE");
   for (const unsigned threads : {1u, 4u}) {
@@ -125,13 +283,64 @@ TEST(WorstFeaturesPipeline, AFailingItemStopsTheRankingWithTheFirstError) {
       ranking->next();
       ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, 8), "Line 70:") << e.what();
+      EXPECT_EQ(std::string(e.what()).substr(0, 9), "Line 150:") << e.what();
+    }
+  }
+}
+
+// Random items in random order (repeated and tied scores, a NaN, tabs, numbers,
+// punctuation, words of two shapes): the ranking is the reference's, pulled or printed,
+// on one thread and on several.
+TEST(WorstFeaturesPipeline, TheRankingIsThatOfThePlainStages) {
+  std::mt19937 random(5);
+  const auto randomText = [&](int count, bool pointer) {
+    static const std::vector<std::string> words = {"a", "b", "Ab", "c.", "d,e", "7", "-3.5", "x:y", "AB", "e", "f"};
+    std::string text = pointer && random() % 3 == 0 ? "1 0-4" : "";
+    for (int i = 0; i < count && text.empty(); ++i) {
+      text += (i ? " " : "") + words[random() % words.size()] + std::to_string(random() % 4);
+    }
+    if (random() % 9 == 0) text = std::to_string(random() % 5);
+    return text;
+  };
+  const auto records = [&](int count) {
+    std::vector<LineRecord> list;
+    for (int i = 0; i < count; ++i) {
+      const double score = i == 3 ? std::nan("") : double(random() % 9);
+      list.push_back(LineRecord{randomText(3, true) + "\t" + randomText(2, false), randomText(4, true),
+                                randomText(5, false), RecordNumber(i + 1), score});
+    }
+    return list;
+  };
+  References references;
+  references.texts.emplace(1, "ab c ab");
+  std::vector<RunSetup> runs(8);
+  runs[1].options.wordShapes = runs[1].options.bigrams = runs[1].options.numericalFeatures = true;
+  runs[2].options.minFrequency = 3;
+  runs[2].reversed = true;
+  runs[3].tokenizer = Tokenizer::V13a;
+  runs[3].options.bigrams = true;
+  runs[4].header = std::vector<std::string>{"left", "left"};
+  runs[4].options.numericalFeatures = true;
+  runs[4].references = &references;
+  runs[5].metric = "Accuracy";
+  runs[6].options.cartesian = true;
+  runs[6].options.wordShapes = true;
+  runs[7].options.cartesian = true;
+  runs[7].options.minCartesianFrequency = 4;
+  runs[7].options.bigrams = true;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::vector<LineRecord> items = records(runs[r].options.cartesian ? 60 : 400);
+    const std::vector<std::string> expected = referenceRows(items, runs[r]);
+    EXPECT_GT(expected.size(), 10u) << r;
+    for (const unsigned threads : {1u, 3u}) {
+      EXPECT_EQ(rowsOf(items, runs[r], threads), expected) << r << " on " << threads;
+      EXPECT_EQ(printedRows(items, runs[r], threads), joinedRows(expected)) << r << " on " << threads;
     }
   }
 }
 
 // Many items of random words, shapes, bigrams and numbers: the ranking is the same on
-// one thread and on several.
+// one thread and on several, beyond one batch of rows.
 TEST(WorstFeaturesPipeline, TheRankingDoesNotDependOnTheThreads) {
   std::mt19937 random(5);
   std::vector<LineRecord> records;
@@ -144,13 +353,14 @@ TEST(WorstFeaturesPipeline, TheRankingDoesNotDependOnTheThreads) {
     records.push_back(LineRecord{randomWords(3) + "\t" + std::to_string(random() % 50), std::to_string(random() % 7),
                                  randomWords(2), RecordNumber(i + 1), double((12000 - i) / 7)});
   }
-  BlackBoxDebuggingOptions options;
-  options.wordShapes = true;
-  options.bigrams = true;
-  options.numericalFeatures = true;
-  const std::vector<std::string> single = rankingRows(records, options, 1);
+  RunSetup setup;
+  setup.options.wordShapes = true;
+  setup.options.bigrams = true;
+  setup.options.numericalFeatures = true;
+  const std::vector<std::string> single = rowsOf(records, setup, 1);
   EXPECT_GT(single.size(), 70000u);
-  EXPECT_EQ(rankingRows(records, options, 6), single);
+  EXPECT_EQ(rowsOf(records, setup, 6), single);
+  EXPECT_EQ(printedRows(records, setup, 6), joinedRows(single));
 }
 
 }  // namespace

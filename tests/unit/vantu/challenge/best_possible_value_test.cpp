@@ -13,6 +13,7 @@
 #include "fixtures/compression_fixtures.hpp"
 #include "fixtures/scoped_tmpdir.hpp"
 #include "vantu/challenge/validation_exception.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/metric_validation_facts.hpp"
 #include "vantu/vantu_exception.hpp"
 

@@ -10,6 +10,7 @@
 
 #include "fixtures/evaluation_fixtures.hpp"
 #include "vantu/cli/config_file.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

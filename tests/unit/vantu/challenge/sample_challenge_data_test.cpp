@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/utf8.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 namespace {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "vantu/metrics/metric.hpp"
+
 namespace vantu {
 namespace {
 

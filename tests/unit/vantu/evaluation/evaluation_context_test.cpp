@@ -1,5 +1,6 @@
 #include "vantu/evaluation/evaluation_context.hpp"
 
+#include "fixtures/exception_messages.hpp"
 #include "fixtures/memory_line_sources.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace vantu {
 namespace {
 
 using testing::memorySource;
+using testing::messageOf;
 using testing::Usage;
 const auto numbered = testing::numberedLines;
 
@@ -32,15 +34,6 @@ struct CountingParser {
     };
   }
 };
-
-std::string messageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const VantuException& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // ---- step checks ----
 
@@ -128,7 +121,7 @@ TEST(CheckStepWithInput, EveryCombination) {
     const auto e = item<std::string>(c.expected, "e", "me");
     const auto o = item<std::string>(c.output, "o", "mo");
     const std::string outcome = messageOf([&] {
-      const auto result = checkStepWithInput(step, 3, i, e, o);
+      const auto result = checkStepWithInput(step, 3, 3, i, e, o);
       throw VantuException(failure::OtherException{result ? *result : kAbsent});
     });
     EXPECT_EQ(outcome, c.outcome) << static_cast<int>(c.input) << static_cast<int>(c.expected)
@@ -244,8 +237,9 @@ TEST(ZipRecordsWithoutInput, FilterPassesRecordsWithoutParsingTheOthers) {
       keepFilter(), memorySource(numbered("i", 10), usage), memorySource(expected, usage),
       memorySource(output, usage)};
   CountingParser parser;
+  // The message names the line of the files; the step's numbers count the passing records.
   EXPECT_EQ(messageOf([&] { checkedRecords(zipRecordsWithoutInput(context, parser.parser(), parser.parser())); }),
-            "Line 2: Unexpected data [bad item]");
+            "Line 9: Unexpected data [bad item]");
   EXPECT_EQ(*parser.calls, 4);
 
   output[8] = "o9";
@@ -307,7 +301,8 @@ TEST(ZipRecordsWithInput, ChecksAllThreeStreams) {
           [](RecordNumber number, const auto& r) {
             return std::to_string(number) + ":" + r.input + r.expected + r.output;
           },
-          n++, record->inputItem, record->expectedItem, record->outItem);
+          n, record->line, record->inputItem, record->expectedItem, record->outItem);
+      ++n;
       if (result) seen.push_back(*result);
     }
   });

@@ -12,6 +12,7 @@
 
 #include "data/statistics/bootstrap.hpp"
 #include "fixtures/evaluation_fixtures.hpp"
+#include "fixtures/metric_names.hpp"
 #include "vantu/evaluation/bootstrap_roads.hpp"
 #include "vantu/metrics/evaluation_scheme.hpp"
 #include "vantu/vantu_exception.hpp"

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/evaluation_fixtures.hpp"
+#include "fixtures/metric_names.hpp"
 #include "fixtures/memory_line_sources.hpp"
 #include "support/worker_pool.hpp"
 #include "vantu/evaluation/metric_dispatch.hpp"

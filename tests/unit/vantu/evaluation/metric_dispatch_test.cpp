@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/evaluation_fixtures.hpp"
+#include "fixtures/metric_names.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {

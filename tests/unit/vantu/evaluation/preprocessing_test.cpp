@@ -12,6 +12,7 @@
 
 #include "support/regex.hpp"
 #include "support/utf8.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 namespace {

@@ -8,44 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/exception_messages.hpp"
 #include "fixtures/memory_line_sources.hpp"
 #include "support/accumulators.hpp"
-#include "vantu/metrics/graph_series.hpp"
 #include "vantu/metrics/spearman.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 namespace {
 
-using testing::memorySource;
+using testing::messageOf;
 using testing::numberedLines;
-using testing::Usage;
-
-std::string messageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const VantuException& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 double valueOf(const MetricResult& result) { return std::get<SimpleRun>(result).value; }
 
-// The expected, output and input sources of one evaluation, all tracked by one Usage.
-struct Files {
-  std::shared_ptr<Usage> usage = std::make_shared<Usage>();
-  std::vector<std::string> input;
-  std::vector<std::string> expected;
-  std::vector<std::string> output;
-  Filter filter = NoFilter{};
-  std::uint32_t firstLineNo = 1;
-
-  LineSourcesSpecification sources() const {
-    return {filter, memorySource(input, usage, firstLineNo), memorySource(expected, usage, firstLineNo),
-            memorySource(output, usage, firstLineNo)};
-  }
-};
+using Files = testing::MemoryFiles;
 
 // The mean squared error of the files through the final-step runner, the values seen by
 // the final step recorded.
@@ -108,14 +85,15 @@ TEST(RunMetricWithFinalStep, ValuesAndNumbering) {
   // Squared errors 1, 4, 16: the mean folds from 0.0 in line order.
   EXPECT_EQ(meanSquaredError(files, &seen), 7.0);
 
-  // Under a filter the numbers count the passing records.
+  // Under a filter the messages name the line of the files, not the count of the
+  // passing records.
   Files filtered;
   filtered.filter = FilterByFeatures{std::nullopt, {"in<1>:keep"}};
   filtered.input = {"a", "b", "keep", "keep"};
   filtered.expected = {"1", "2", "3", "4"};
   filtered.output = {"1", "2", "3", "x"};
   EXPECT_EQ(messageOf([&] { meanSquaredError(filtered, &seen); }),
-            "Line 2: Unexpected data [input does not start with a digit]");
+            "Line 4: Unexpected data [input does not start with a digit]");
 
   // A one-line source numbers from its own first line.
   Files oneLine;
@@ -248,60 +226,6 @@ TEST(RunCorrelation, PearsonEdgeCasesAndLineOrder) {
   bad.output = {"1", "two"};
   EXPECT_EQ(messageOf([&] { runCorrelation(pearsonCorrelation, bad.sources()); }),
             "Line 2: Unexpected data [input does not start with a digit]");
-}
-
-TEST(ProbabilisticFMeasure, Formula) {
-  const auto counts = [](std::vector<double> outcomes, std::vector<double> probabilities, double matched,
-                         std::size_t expected) {
-    return ProbabilisticMatchCounts{std::move(outcomes), std::move(probabilities), matched, expected};
-  };
-  // No entity anywhere: C = 1, R = 1.
-  EXPECT_EQ(probabilisticFMeasure(1.0, counts({}, {}, 0.0, 0)), 1.0);
-  // Expected entities but no output: C = 1, R = 0.
-  EXPECT_EQ(probabilisticFMeasure(1.0, counts({}, {}, 0.0, 3)), 0.0);
-  // No expected entity, some outputs: R = 1 and F = (1 + b²)·C / (b²·C + 1).
-  const double calibration = 1.0 - std::fabs(0.5 - 0.0);  // one probability: its distance to the outcome
-  EXPECT_DOUBLE_EQ(probabilisticFMeasure(2.0, counts({0.0}, {0.5}, 0.0, 0)),
-                   5.0 * calibration / (4.0 * calibration + 1.0));
-  // C = 0 and R = 0 give 0, not a division by zero.
-  EXPECT_EQ(probabilisticFMeasure(1.0, counts({0.0}, {1.0}, 0.0, 2)), 0.0);
-}
-
-TEST(RunProbabilisticFMeasure, AccumulatesInLineOrderAndDefersTheGraph) {
-  Files files;
-  files.expected = {"a b", "c"};
-  files.output = {"a:0.9 x:0.2", "c:0.6"};
-  int graphCalls = 0;
-  const AggregatedMetricOutput output = runProbabilisticFMeasure(
-      SAProbabilisticMultiLabelFMeasure{}, probabilisticFMeasureAccumulator(),
-      [](const ProbabilisticMatchCounts& sums) {
-        EXPECT_EQ(sums.matchScores, (std::vector<double>{1.0, 0.0, 1.0}));
-        EXPECT_EQ(sums.probabilities, (std::vector<double>{0.9, 0.2, 0.6}));
-        EXPECT_EQ(sums.expectedCount, 3u);
-        return probabilisticFMeasure(1.0, sums);
-      },
-      [&graphCalls](const ProbabilisticMatchCounts& sums) -> std::optional<GraphSeries> {
-        ++graphCalls;
-        return calibrationGraphPoints(sums.matchScores, sums.probabilities);
-      },
-      files.sources());
-  const double value = valueOf(output.metricOutputResult);
-  EXPECT_GT(value, 0.0);
-  EXPECT_LE(value, 1.0);
-  EXPECT_EQ(graphCalls, 0);
-  EXPECT_TRUE(output.withGraph().metricOutputGraph.has_value());
-  output.withGraph();
-  EXPECT_EQ(graphCalls, 1);
-
-  Files bad;
-  bad.expected = {"A:1"};
-  bad.output = {"A:1 junk"};
-  EXPECT_EQ(messageOf([&] {
-              runProbabilisticFMeasure(SAProbabilisticSoftFMeasure{}, probabilisticFMeasureAccumulator(),
-                                       [](const ProbabilisticMatchCounts& s) { return probabilisticFMeasure(1.0, s); },
-                                       noGraph<ProbabilisticMatchCounts>, bad.sources());
-            }),
-            "Line 1: Unexpected data [endOfInput]");
 }
 
 MetricOutput hashed(std::uint32_t bits, bool likelihood, const Files& files) {

@@ -7,24 +7,18 @@
 #include <fstream>
 #include <functional>
 
+#include "fixtures/exception_messages.hpp"
 #include "text/tokenizer.hpp"
+#include "vantu/metrics/metric.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::messageOf;
 
 const std::string kFixtures = std::string(VANTU_TEST_DATA_DIR) + "/core";
-
-std::string messageOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const VantuException& exception) {
-    return exception.what();
-  }
-  return "<nothing thrown>";
-}
 
 EvaluationSchemes schemes(std::vector<Metric> metrics, std::vector<PreprocessingOperation> operations = {}) {
   std::vector<EvaluationScheme> list;
@@ -271,7 +265,7 @@ TEST_F(OutputDiscoveryTest, StandardInputFeedsAtMostOneSource) {
     // A missing header would fail later: the refusal comes first.
     if (!c.message.empty()) specification.inHeader = "no-such-header.tsv";
     std::string message = messageOf([&] { collectDataSources(c.forceInput, specification); });
-    EXPECT_EQ(message, c.message.empty() ? "<nothing thrown>" : c.message)
+    EXPECT_EQ(message, c.message.empty() ? testing::kNoError : c.message)
         << c.expectedFile << " " << c.inputFile << " " << c.outFile;
   }
 }

@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
+#include "fixtures/exception_messages.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 namespace {
 
-std::string messageOf(const std::function<void()>& raise) {
-  try {
-    raise();
-  } catch (const VantuException& exception) {
-    return exception.what();
-  }
-  return "<nothing thrown>";
-}
+using testing::messageOf;
 
 TEST(MissingPathErrors, CarryThePathInTheirMessage) {
   struct Case {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "vantu/metrics/metric.hpp"
+
 namespace vantu {
 namespace {
 

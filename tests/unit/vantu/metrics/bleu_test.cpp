@@ -5,31 +5,31 @@
 #include <algorithm>
 #include <map>
 #include <random>
-#include <sstream>
-#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantu {
 namespace {
 
-// Words separated by single blanks; the empty text is the empty sequence.
-TokenSequence words(const std::string& text) {
-  TokenSequence result;
-  std::istringstream stream(text);
-  for (std::string word; stream >> word;) result.push_back(word);
-  return result;
-}
+using TokenSequence = std::vector<std::string>;
 
-std::vector<TokenSequence> references(std::initializer_list<const char*> texts) {
-  std::vector<TokenSequence> result;
-  for (const char* text : texts) result.push_back(words(text));
-  return result;
+// The references of an item: its texts joined by TABs.
+std::string references(std::initializer_list<const char*> texts) {
+  std::string joined;
+  bool first = true;
+  for (const char* text : texts) {
+    if (!first) joined += '\t';
+    first = false;
+    joined += text;
+  }
+  return joined;
 }
 
 TEST(BleuItemCounts, ClipsByTheLeastCountOfTheReferencesHoldingTheNGram) {
   struct Case {
-    std::vector<TokenSequence> references;
+    std::string references;
     const char* output;
     BleuItemCounts counts;
   };
@@ -44,13 +44,15 @@ TEST(BleuItemCounts, ClipsByTheLeastCountOfTheReferencesHoldingTheNGram) {
       // Tokens are compared exactly.
       {references({"The cat"}), "the cat", {1, 0, 0, 0, 2, 2, 1, 0, 0}},
       {references({"a b", "c d e"}), "", {0, 0, 0, 0, 2, 0, 0, 0, 0}},
+      // Any word-separator white space cuts tokens; a TAB only between references.
+      {references({" a\u00A0b  c\r"}), "a b\tc", {3, 2, 1, 0, 3, 3, 2, 1, 0}},
       {references({"a"}), "a", {1, 0, 0, 0, 1, 1, 0, 0, 0}},
       {references({"a b c"}), "a b c", {3, 2, 1, 0, 3, 3, 2, 1, 0}},
       // An empty reference is length 0: distance 2 against 2, the shorter wins.
       {references({"", "a b c d"}), "a b", {2, 1, 0, 0, 0, 2, 1, 0, 0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(bleuItemCounts(c.references, words(c.output)), c.counts) << c.output;
+    EXPECT_EQ(bleuItemCounts(c.references, c.output), c.counts) << c.output;
   }
 }
 
@@ -62,17 +64,19 @@ TEST(BleuItemCounts, ClosestReferenceLengthPrefersTheShorterOnATie) {
   const Case cases[] = {
       {{6, 4}, 4}, {{4, 6}, 4}, {{7, 3, 5}, 5}, {{3, 7}, 3}, {{9}, 9}, {{0, 10}, 0},
   };
-  const TokenSequence output = words("o o o o o");
   for (const Case& c : cases) {
-    std::vector<TokenSequence> refs;
-    for (std::size_t length : c.lengths) refs.emplace_back(length, "r");
-    EXPECT_EQ(bleuItemCounts(refs, output)[4], c.closest) << ::testing::PrintToString(c.lengths);
+    std::string refs;
+    for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+      if (i > 0) refs += '\t';
+      for (std::size_t k = 0; k < c.lengths[i]; ++k) refs += "r ";
+    }
+    EXPECT_EQ(bleuItemCounts(refs, "o o o o o")[4], c.closest) << ::testing::PrintToString(c.lengths);
   }
 }
 
 TEST(GleuItemCounts, ChoosesTheReferenceWithTheGreatestRatioTheLastOnTies) {
   struct Case {
-    std::vector<TokenSequence> references;
+    std::string references;
     const char* output;
     GleuItemCounts counts;
   };
@@ -90,14 +94,8 @@ TEST(GleuItemCounts, ChoosesTheReferenceWithTheGreatestRatioTheLastOnTies) {
       {references({"p q"}), "x", {0, 3}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(gleuItemCounts(c.references, words(c.output)), c.counts) << c.output;
+    EXPECT_EQ(gleuItemCounts(c.references, c.output), c.counts) << c.output;
   }
-}
-
-TEST(NGramStatistics, RefuseAnEmptyListOfReferences) {
-  const std::vector<TokenSequence> none;
-  EXPECT_THROW(bleuItemCounts(none, words("a")), std::invalid_argument);
-  EXPECT_THROW(gleuItemCounts(none, words("a")), std::invalid_argument);
 }
 
 // Plain counting over token vectors: the definitions of the header, written as directly as
@@ -168,10 +166,24 @@ GleuItemCounts plainGleu(const std::vector<TokenSequence>& refs, const TokenSequ
   return best;
 }
 
+// The text of the tokens, cut by a few kinds of white space.
+std::string textOf(const TokenSequence& tokens, std::mt19937& generator) {
+  static const char* const kSpaces[] = {" ", "  ", "\u00A0", "\r", " \u3000"};
+  std::string text;
+  for (const std::string& token : tokens) {
+    text += kSpaces[std::uniform_int_distribution<std::size_t>(0, 4)(generator)];
+    text += token;
+  }
+  return text;
+}
+
 // Random items over a few words, so that n-grams repeat within and across sequences, with
-// empty sequences and words that differ only in length or case among them.
+// empty sequences and words that differ only in length, case or their last bytes among
+// them; the statistics of each are those of plain counting over its token vectors.
 TEST(NGramStatistics, AgreeWithPlainCountingOnRandomItems) {
-  const std::vector<std::string> vocabulary = {"a", "b", "c", "aa", "A", "the", "cat", "\xC3\xA9", ""};
+  const std::vector<std::string> vocabulary = {"a",   "b",        "c",          "aa",         "A",
+                                               "the", "cat",      "\xC3\xA9",   "\xFF",       "abcdefgh",
+                                               "abcdefghi", "abcdefghij", "abcdefghik", "abcdefghijklmnopq"};
   std::mt19937 generator(5);
   const auto sequence = [&] {
     TokenSequence tokens(std::uniform_int_distribution<std::size_t>(0, 12)(generator));
@@ -182,15 +194,22 @@ TEST(NGramStatistics, AgreeWithPlainCountingOnRandomItems) {
   };
   for (int item = 0; item < 500; ++item) {
     std::vector<TokenSequence> refs(std::uniform_int_distribution<std::size_t>(1, 3)(generator));
-    for (TokenSequence& ref : refs) ref = sequence();
+    std::string refsText;
+    for (TokenSequence& ref : refs) {
+      ref = sequence();
+      if (&ref != &refs.front()) refsText += '\t';
+      refsText += textOf(ref, generator);
+    }
     const TokenSequence output = sequence();
-    ASSERT_EQ(bleuItemCounts(refs, output), plainBleu(refs, output)) << "item " << item;
-    ASSERT_EQ(gleuItemCounts(refs, output), plainGleu(refs, output)) << "item " << item;
+    const std::string outputText = textOf(output, generator);
+    ASSERT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output)) << "item " << item;
+    ASSERT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output)) << "item " << item;
   }
 }
 
-TEST(NGramStatistics, LongItemsWithManyDistinctTokens) {
-  // More distinct tokens than the smallest table holds, and repeated long n-grams.
+TEST(NGramStatistics, LongItemsWithManyDistinctTokensAndShortOnesAfterThem) {
+  // More distinct tokens than the smallest table holds, and repeated long n-grams; then
+  // short items on the same thread's buffers.
   TokenSequence reference;
   TokenSequence output;
   for (int i = 0; i < 3000; ++i) {
@@ -198,8 +217,37 @@ TEST(NGramStatistics, LongItemsWithManyDistinctTokens) {
     output.push_back("w" + std::to_string((i * 7) % 1100));
   }
   const std::vector<TokenSequence> refs = {reference, TokenSequence(reference.begin(), reference.begin() + 50)};
-  EXPECT_EQ(bleuItemCounts(refs, output), plainBleu(refs, output));
-  EXPECT_EQ(gleuItemCounts(refs, output), plainGleu(refs, output));
+  std::mt19937 generator(3);
+  const std::string refsText = textOf(refs[0], generator) + "\t" + textOf(refs[1], generator);
+  const std::string outputText = textOf(output, generator);
+  EXPECT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output));
+  EXPECT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output));
+  EXPECT_EQ(bleuItemCounts("w1 w2 w3", "w1 w2 w4"), (BleuItemCounts{2, 1, 0, 0, 3, 3, 2, 1, 0}));
+}
+
+TEST(NGramStatistics, TheSameOnManyThreadsAtOnce) {
+  std::vector<std::pair<std::string, std::string>> items;
+  for (int i = 0; i < 200; ++i) {
+    std::string refs;
+    std::string output;
+    for (int k = 0; k < 5 + i % 40; ++k) {
+      refs += " w" + std::to_string((i * k) % 17);
+      output += " w" + std::to_string((i + k) % 13);
+    }
+    if (i % 3 == 0) refs += "\tw1 w2 w3";
+    items.emplace_back(refs, output);
+  }
+  std::vector<BleuItemCounts> alone;
+  for (const auto& [refs, output] : items) alone.push_back(bleuItemCounts(refs, output));
+  std::vector<std::vector<BleuItemCounts>> byThread(4);
+  std::vector<std::thread> threads;
+  for (auto& results : byThread) {
+    threads.emplace_back([&items, &results] {
+      for (const auto& [refs, output] : items) results.push_back(bleuItemCounts(refs, output));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& results : byThread) EXPECT_EQ(results, alone);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "vantu/metrics/metric.hpp"
+
 namespace vantu {
 namespace {
 

@@ -180,10 +180,6 @@ TEST(TextReaders, TrimAndCutAtUnicodeWhiteSpace) {
   EXPECT_EQ(parseTokens(""), TokenList{});
   EXPECT_EQ(parseTokens(" \t "), TokenList{});
 
-  EXPECT_EQ(parseReferences("a b\tc"), (ReferenceList{{"a", "b"}, {"c"}}));
-  EXPECT_EQ(parseReferences("a\t"), (ReferenceList{{"a"}, {}}));
-  EXPECT_EQ(parseReferences(""), (ReferenceList{{}}));
-
   EXPECT_EQ(parseTabFields(" a b \t\tc"), (FieldList{" a b ", "", "c"}));
   EXPECT_EQ(parseTabFields(""), (FieldList{""}));
 

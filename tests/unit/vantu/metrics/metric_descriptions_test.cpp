@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "vantu/metrics/metric.hpp"
+
 namespace vantu {
 namespace {
 

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/metric_descriptions.hpp"
 
 namespace vantu {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "vantu/metrics/metric.hpp"
+
 namespace vantu {
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixtures/chart_images.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 namespace {

@@ -1,13 +1,20 @@
 #include "vantu/scoring/orderings.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "data/statistics/natural_merge_sort.hpp"
+#include "support/text_arena.hpp"
 #include "vantu/scoring/stream_stages.hpp"
 
 namespace vantu {
@@ -129,6 +136,93 @@ TEST(Orderings, SortsWithTiesAndNaNAsTheNaturalMergeSortPlacesThem) {
   for (const Case& c : cases) {
     EXPECT_EQ(orderedRecords(c.ordering, c.direction, c.values), c.order) << ::testing::PrintToString(c.values);
     EXPECT_EQ(orderedPairs(c.ordering, c.direction, c.values), c.order) << ::testing::PrintToString(c.values);
+    if (const std::optional<ScoreSort> sort = scoreSortFor(c.ordering, c.direction)) {
+      std::vector<RecordNumber> positions;
+      for (const std::size_t position : sortedScorePositions(c.values, *sort)) positions.push_back(position + 1);
+      EXPECT_EQ(positions, c.order) << ::testing::PrintToString(c.values);
+    }
+  }
+}
+
+// Many records and pairs of random texts (tabs, empty ones, one longer than an arena
+// chunk) and scores (ties, -0.0 and 0.0, both signs, with and without NaN), sorted both
+// ways: the same records, in the order of the natural merge sort of their keys in file
+// order.
+TEST(Orderings, SortedElementsAreTheirRecordsInTheNaturalMergeSortsOrder) {
+  std::mt19937_64 generator(17);
+  const auto text = [&generator](std::size_t i) {
+    if (i == 777) return std::string(support::TextArena::kChunkSize + 1, 'y');
+    const char* const pieces[] = {"", "a", "b\tc", "\t", "item ", "\xC3\xA9", "12.5"};
+    std::string result;
+    for (std::uint64_t n = generator() % 5; n > 0; --n) result += pieces[generator() % 7];
+    return result;
+  };
+  const auto score = [&generator](bool withNaN) {
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e300, -1e-300, 3.25};
+    if (withNaN && generator() % 50 == 0) return kNaN;
+    if (generator() % 3 == 0) return values[generator() % 8];
+    return static_cast<double>(static_cast<std::int64_t>(generator() % 2001) - 1000) / 8.0;
+  };
+  const auto sameRecord = [](const LineRecord& a, const LineRecord& b) {
+    return a.input == b.input && a.expected == b.expected && a.output == b.output && a.lineNumber == b.lineNumber &&
+           std::bit_cast<std::uint64_t>(a.score) == std::bit_cast<std::uint64_t>(b.score);
+  };
+  for (const bool withNaN : {false, true}) {
+    std::vector<LineRecord> records;
+    std::vector<RecordPair> pairs;
+    for (std::size_t i = 0; i < 5000; ++i) {
+      records.push_back(LineRecord{text(i), text(i), text(i), i + 1, score(withNaN)});
+      const LineRecord first{text(i), text(i), text(i), i + 1, score(withNaN)};
+      LineRecord second{generator() % 2 == 0 ? first.input : text(i), generator() % 2 == 0 ? first.expected : text(i),
+                        text(i), i + 1, score(withNaN)};
+      pairs.push_back(RecordPair{first, second});
+    }
+    for (const ScoreSort sort : {ScoreSort::Ascending, ScoreSort::Descending}) {
+      const ResultOrdering ordering =
+          sort == ScoreSort::Ascending ? ResultOrdering::FirstTheWorst : ResultOrdering::FirstTheBest;
+      const auto expectedOrder = [sort](const std::vector<double>& keys) {
+        std::vector<std::pair<double, std::size_t>> keyed;
+        for (std::size_t i = 0; i < keys.size(); ++i) keyed.emplace_back(keys[i], i);
+        naturalMergeSort(keyed, [sort](const auto& a, const auto& b) {
+          const Ordering order =
+              sort == ScoreSort::Ascending ? compareNumbers(a.first, b.first) : compareNumbers(b.first, a.first);
+          return order == Ordering::Greater;
+        });
+        return keyed;
+      };
+
+      // The stream hands out the elements in the order of the natural merge sort of their keys.
+      const auto expectSorted = [&](auto& stream, const auto& elements, auto keyOf, auto same) {
+        std::vector<double> keys;
+        for (const auto& element : elements) keys.push_back(keyOf(element));
+        for (const auto& [key, position] : expectedOrder(keys)) {
+          const auto element = stream.next();
+          ASSERT_TRUE(element);
+          ASSERT_TRUE(same(*element, elements[position])) << position;
+        }
+        EXPECT_FALSE(stream.next());
+      };
+      std::vector<std::size_t> fileOrder(records.size());
+      std::iota(fileOrder.begin(), fileOrder.end(), 0);
+      const auto sortedRecords = orderLineRecords(ordering, MetricOrdering::TheHigherTheBetter,
+                                                  std::make_unique<ListStream<LineRecord, LineRecordView>>(
+                                                      records, fileOrder, +[](const LineRecord& r) { return viewOf(r); }));
+      expectSorted(*sortedRecords, records, [](const LineRecord& r) { return r.score; },
+                   [&](const LineRecordView& a, const LineRecord& b) { return sameRecord(toLineRecord(a), b); });
+      // The positions of the scores alone come in the same order.
+      std::vector<double> scores;
+      for (const LineRecord& record : records) scores.push_back(record.score);
+      std::vector<std::size_t> expectedPositions;
+      for (const auto& [key, position] : expectedOrder(scores)) expectedPositions.push_back(position);
+      EXPECT_EQ(sortedScorePositions(scores, sort), expectedPositions);
+      const auto sortedPairs = orderByScoreChange(ordering, MetricOrdering::TheHigherTheBetter,
+                                                  std::make_unique<ListStream<RecordPair, RecordPairView>>(
+                                                      pairs, fileOrder, +[](const RecordPair& p) { return viewOf(p); }));
+      expectSorted(*sortedPairs, pairs, [](const RecordPair& p) { return scoreChange(p); },
+                   [&](const RecordPairView& a, const RecordPair& b) {
+                     return sameRecord(toLineRecord(a.first), b.first) && sameRecord(toLineRecord(a.second), b.second);
+                   });
+    }
   }
 }
 

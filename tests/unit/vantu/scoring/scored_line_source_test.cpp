@@ -10,6 +10,7 @@
 
 #include "fixtures/scoring_fixtures.hpp"
 #include "support/line_stream.hpp"
+#include "vantu/metrics/metric.hpp"
 
 namespace vantu {
 namespace {
@@ -74,6 +75,13 @@ TEST(ScoredLineSource, TheSchemesFeatureFilterDropsItemsBeforeNumbering) {
   EXPECT_EQ(outcome.records[0].input, "keep a");
   EXPECT_EQ(outcome.records[1].input, "keep b");
   EXPECT_EQ(outcome.records[2].expected, "5");
+
+  // A bad item names its line of the files, not its item number.
+  LineFiles bad = files;
+  bad.output[4] = "x";
+  const ReadOutcome failed = scoreFiles(bad, "MAE:f<in[1]:keep>");
+  EXPECT_EQ(numbersOf(failed.records), (std::vector<RecordNumber>{1, 2}));
+  EXPECT_EQ(failed.failure, "Line 5: Unexpected data [input does not start with a digit]");
 }
 
 TEST(ScoredLineSource, ShownTextsAndTheTextsScored) {
@@ -101,6 +109,42 @@ TEST(ScoredLineSource, ShownTextsAndTheTextsScored) {
     EXPECT_EQ(record.expected, c.record.expected) << c.scheme << " " << c.showPreprocessed;
     EXPECT_EQ(record.output, c.record.output) << c.scheme << " " << c.showPreprocessed;
     EXPECT_EQ(record.score, c.record.score) << c.scheme << " " << c.showPreprocessed;
+  }
+}
+
+TEST(ScoredLineSource, TheSelectorReadsTheRawLinesWhateverIsShown) {
+  // Upper-casing the lines would hide the selector's key from it: the flag only decides
+  // whether what the selector picked is shown preprocessed.
+  testing::TempDirectory dir;
+  ChallengeDataSource challenge = testing::challengeOf(dir, testing::TestSet{"", "", "In\nin\n"});
+  challenge.challengeDataSourceExpected =
+      FilePathSpec{dir.write("expected.jsonl", "{\"text\": \"Yes\", \"n\": 1}\n{\"text\": [\"a\", \"B\"]}\n")};
+  challenge.challengeDataSourceSelector = parseSelector("text");
+  const DataSource plain{challenge, FilePathSpec{dir.write("out.jsonl", "{\"text\": \"yes\"}\n{\"text\": [\"b\"]}\n")}};
+  struct Case {
+    bool showPreprocessed;
+    std::vector<LineRecord> records;
+  };
+  const Case cases[] = {
+      {false,
+       {{"In", "{\"text\": \"Yes\", \"n\": 1}", "{\"text\": \"yes\"}", 1, 1.0},
+        {"in", "{\"text\": [\"a\", \"B\"]}", "{\"text\": [\"b\"]}", 2, 0.0}}},
+      {true, {{"IN", "\"YES\"", "\"YES\"", 1, 1.0}, {"IN", "\"A\" \"B\"", "\"B\"", 2, 0.0}}},
+  };
+  for (const Case& c : cases) {
+    const EvaluationScheme scheme = readMetricOptionScheme("Accuracy:u");
+    DataSource dataSource = applySchemeToDataSource(scheme, plain);
+    dataSource.dataSourceChallengeData.challengeDataSourceShowPreprocessed = c.showPreprocessed;
+    const ReadOutcome outcome = testing::readAll(*scoredLineSource(scheme.metric(), dataSource, 1));
+    ASSERT_EQ(outcome.failure, "") << c.showPreprocessed;
+    ASSERT_EQ(outcome.records.size(), c.records.size());
+    for (std::size_t i = 0; i < c.records.size(); ++i) {
+      const LineRecord& record = outcome.records[i];
+      EXPECT_EQ(record.input, c.records[i].input) << c.showPreprocessed;
+      EXPECT_EQ(record.expected, c.records[i].expected) << c.showPreprocessed;
+      EXPECT_EQ(record.output, c.records[i].output) << c.showPreprocessed;
+      EXPECT_EQ(record.score, c.records[i].score) << c.showPreprocessed;
+    }
   }
 }
 

@@ -1,0 +1,294 @@
+#include "vantu/analysis/item_cuts.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <deque>
+#include <future>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "support/byte_key_map.hpp"
+#include "support/fatal.hpp"
+#include "support/ordered_tasks.hpp"
+#include "support/text_arena.hpp"
+#include "vantu/features/field_texts.hpp"
+#include "vantu/features/word_shapes.hpp"
+#include "vantu/vantu_exception.hpp"
+
+namespace vantu {
+
+namespace {
+
+// Records read and cut together, at most this many at a time, in tasks of
+// support::kItemsPerTask.
+constexpr std::size_t kBatchSize = 4 * support::kItemBatch;
+constexpr std::size_t kTaskSize = support::kItemsPerTask;
+constexpr std::size_t kBlockSize = std::size_t{1} << 22;
+// The numbers of items stay below this.
+constexpr std::size_t kMaxItems = UINT32_MAX;
+
+// Up to this many words of a field are told apart by their numbers.
+constexpr std::size_t kFewWords = 64;
+
+// A word that the vocabulary does not know yet: this bit and its number among the new
+// words of its task.
+constexpr std::uint32_t kNewWordBit = std::uint32_t{1} << 31;
+
+std::optional<std::vector<std::string>> columnNamesOf(const FactorExtraction& extraction) {
+  if (!extraction.inputHeader) return std::nullopt;
+  return extraction.inputHeader->columnNames();
+}
+
+void appendNumber(std::vector<std::uint8_t>& bytes, std::uint64_t number) {
+  while (number >= 0x80) {
+    bytes.push_back(static_cast<std::uint8_t>(number | 0x80));
+    number >>= 7;
+  }
+  bytes.push_back(static_cast<std::uint8_t>(number));
+}
+
+// What one task cuts its items into. An item: its field count, then for every field
+// its namespace, its word count, with numerical features whether it has a value, the
+// value's two halves and the length's two halves, then its words (a new one marked).
+struct TaskCut {
+  std::vector<std::uint32_t> items;
+  std::vector<std::pair<std::size_t, std::exception_ptr>> failures;  // by place in the task
+  std::deque<std::string> newWords;  // never moved: newWordNumbers views them
+  std::vector<std::uint64_t> newHashes;
+  std::vector<std::string> newShapes;  // of the new words, with word shapes
+  std::unordered_map<std::string_view, std::uint32_t> newWordNumbers;
+  std::vector<std::string> tokenized;
+
+  void clear() {
+    items.clear();
+    failures.clear();
+    newWords.clear();
+    newHashes.clear();
+    newShapes.clear();
+    newWordNumbers.clear();
+  }
+};
+
+void pushHalves(std::vector<std::uint32_t>& items, std::uint64_t bits) {
+  items.push_back(static_cast<std::uint32_t>(bits));
+  items.push_back(static_cast<std::uint32_t>(bits >> 32));
+}
+
+std::uint64_t joinHalves(const std::uint32_t* halves) { return std::uint64_t{halves[0]} | std::uint64_t{halves[1]} << 32; }
+
+}  // namespace
+
+ItemCuts::ItemCuts(const FactorExtraction& extraction)
+    : numericalFeatures_(extraction.options.numericalFeatures), namespaces_(columnNamesOf(extraction)) {}
+
+const std::uint8_t* ItemCuts::bytesOf(std::size_t item) const {
+  const std::uint64_t place = places_[item];
+  return blocks_[place >> 32].get() + (place & UINT32_MAX);
+}
+
+class ItemCutter {
+ public:
+  ItemCutter(const FactorExtraction& extraction, ItemCuts& cuts) : extraction_(extraction), cuts_(cuts) {}
+
+  // The records cut in tasks on the threads of `onThreads`, then their new words
+  // numbered and the items kept, task after task.
+  void cutBatch(std::span<const LineRecordView> batch, support::OrderedTasks& onThreads) {
+    const std::size_t tasks = support::OrderedTasks::taskCount(batch.size(), kTaskSize);
+    const auto recordsOf = [&](std::size_t t) {
+      return batch.subspan(t * kTaskSize, std::min(kTaskSize, batch.size() - t * kTaskSize));
+    };
+    if (tasks_.size() < tasks) tasks_.resize(tasks);
+    onThreads.run(tasks, [&](std::size_t t) { cutTask(recordsOf(t), tasks_[t]); });
+    for (std::size_t t = 0; t < tasks; ++t) {
+      numberNewWords(tasks_[t]);
+      keep(tasks_[t], recordsOf(t));
+    }
+  }
+
+ private:
+  // On a thread of its own: the vocabularies are only read.
+  void cutTask(std::span<const LineRecordView> records, TaskCut& task) {
+    task.clear();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const std::size_t start = task.items.size();
+      try {
+        cutItem(records[i], task);
+      } catch (...) {
+        task.items.resize(start);
+        task.items.push_back(0);
+        task.failures.emplace_back(i, std::current_exception());
+      }
+    }
+  }
+
+  void cutItem(const LineRecordView& record, TaskCut& task) {
+    std::vector<std::uint32_t>& items = task.items;
+    const std::size_t fieldCount = items.size();
+    items.push_back(0);
+    forEachRecordFieldAt(extraction_, record, [&](FieldPlace place, std::string_view text) {
+      ++items[fieldCount];
+      items.push_back(namespaceOf(place));
+      const std::size_t wordCount = items.size();
+      items.push_back(0);
+      if (cuts_.numericalFeatures_) {
+        const NumericalFactor numerical = numericalFactorOf(text);
+        items.push_back(numerical.value ? 1 : 0);
+        pushHalves(items, std::bit_cast<std::uint64_t>(numerical.value.value_or(0.0)));
+        pushHalves(items, static_cast<std::uint64_t>(numerical.length));
+      }
+      // The distinct words, each where it first occurs: few are told apart by their
+      // numbers, many by their texts first.
+      std::vector<std::string_view> words = fieldWordsWithRepeats(extraction_.tokenizer, text, task.tokenized);
+      const bool distinct = words.size() > kFewWords;
+      if (distinct) keepFirstOccurrences(words);
+      const std::size_t firstWord = items.size();
+      for (const std::string_view word : words) {
+        const std::uint32_t number = numberOf(word, task);
+        if (distinct || std::find(items.begin() + static_cast<std::ptrdiff_t>(firstWord), items.end(), number) ==
+                            items.end()) {
+          items.push_back(number);
+        }
+      }
+      items[wordCount] = static_cast<std::uint32_t>(items.size() - firstWord);
+    });
+  }
+
+  NamespaceId namespaceOf(FieldPlace place) const {
+    switch (place.kind) {
+      case FieldPlace::Kind::Expected:
+        return kExpectedNamespace;
+      case FieldPlace::Kind::InputColumn:
+        return cuts_.namespaces_.ofInputColumn(place.column);
+      case FieldPlace::Kind::Output:
+        return kOutputNamespace;
+    }
+    support::fatal("unknown field place");
+  }
+
+  std::uint32_t numberOf(std::string_view word, TaskCut& task) const {
+    const std::uint64_t hash = support::byteKeyHash(word);
+    if (const std::uint32_t* known = cuts_.words_.find(word, hash)) return *known;
+    const auto found = task.newWordNumbers.find(word);
+    if (found != task.newWordNumbers.end()) return kNewWordBit | found->second;
+    const auto number = static_cast<std::uint32_t>(task.newWords.size());
+    task.newWords.emplace_back(word);
+    task.newHashes.push_back(hash);
+    if (extraction_.options.wordShapes) task.newShapes.push_back(wordShape(word));
+    task.newWordNumbers.emplace(task.newWords.back(), number);
+    return kNewWordBit | number;
+  }
+
+  // The vocabulary numbers of the task's new words, in the order of their first
+  // occurrence.
+  void numberNewWords(const TaskCut& task) {
+    newWordNumbers_.resize(task.newWords.size());
+    for (std::size_t i = 0; i < task.newWords.size(); ++i) {
+      const std::uint32_t number = cuts_.words_.add(task.newWords[i], task.newHashes[i]);
+      newWordNumbers_[i] = number;
+      if (extraction_.options.wordShapes && number == cuts_.shapeOfWord_.size()) {
+        const std::string& shape = task.newShapes[i];
+        cuts_.shapeOfWord_.push_back(cuts_.shapes_.add(shape, support::byteKeyHash(shape)));
+        cuts_.shapeCount_ = cuts_.shapes_.size();
+      }
+    }
+  }
+
+  // The task's items written as bytes and kept, with their scores and line numbers.
+  void keep(const TaskCut& task, std::span<const LineRecordView> records) {
+    if (cuts_.size() + records.size() > kMaxItems) {
+      throw VantuException(
+          failure::OtherException{"more than " + std::to_string(kMaxItems) + " items to rank features by"});
+    }
+    const std::uint32_t* at = task.items.data();
+    for (const LineRecordView& record : records) {
+      bytes_.clear();
+      const std::uint32_t fields = *at++;
+      appendNumber(bytes_, fields);
+      for (std::uint32_t f = 0; f < fields; ++f) {
+        const NamespaceId ns = *at++;
+        cuts_.namespaceCount_ = std::max<std::size_t>(cuts_.namespaceCount_, std::size_t{ns} + 1);
+        const std::uint32_t count = *at++;
+        appendNumber(bytes_, ns);
+        appendNumber(bytes_, count);
+        if (cuts_.numericalFeatures_) {
+          const bool hasValue = at[0] != 0;
+          bytes_.push_back(hasValue ? 1 : 0);
+          if (hasValue) {
+            const std::uint64_t value = joinHalves(at + 1);
+            for (int b = 0; b < 8; ++b) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+          }
+          appendNumber(bytes_, joinHalves(at + 3));
+          at += 5;
+        }
+        for (std::uint32_t w = 0; w < count; ++w, ++at) {
+          appendNumber(bytes_, (*at & kNewWordBit) != 0 ? newWordNumbers_[*at & ~kNewWordBit] : *at);
+        }
+      }
+      keepItem(record);
+    }
+    const std::size_t first = cuts_.size() - records.size();
+    for (const auto& [place, error] : task.failures) cuts_.failures_.emplace_back(first + place, error);
+  }
+
+  void keepItem(const LineRecordView& record) {
+    if (cuts_.blocks_.empty() || cuts_.blockSize_ - cuts_.blockUsed_ < bytes_.size()) {
+      cuts_.blockSize_ = std::max(kBlockSize, bytes_.size());
+      cuts_.blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(cuts_.blockSize_));
+      cuts_.blockUsed_ = 0;
+    }
+    std::copy(bytes_.begin(), bytes_.end(), cuts_.blocks_.back().get() + cuts_.blockUsed_);
+    cuts_.places_.push_back(std::uint64_t{cuts_.blocks_.size() - 1} << 32 | cuts_.blockUsed_);
+    cuts_.blockUsed_ += bytes_.size();
+    cuts_.scores_.push_back(record.score);
+    cuts_.lineNumbers_.push_back(record.lineNumber);
+  }
+
+  const FactorExtraction& extraction_;
+  ItemCuts& cuts_;
+  std::vector<TaskCut> tasks_;
+  std::vector<std::uint32_t> newWordNumbers_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+namespace {
+
+// Records read together, their texts kept beside them.
+struct RecordBatch {
+  support::TextArena texts;
+  std::vector<LineRecordView> records;
+
+  void readFrom(support::Stream<LineRecordView>& stream) {
+    texts.reset();
+    records.clear();
+    while (records.size() < kBatchSize) {
+      const std::optional<LineRecordView> record = stream.next();
+      if (!record) return;
+      records.push_back(keepRecord(texts, *record));
+    }
+  }
+};
+
+}  // namespace
+
+// Each batch is read on a thread of its own while the one before is cut.
+ItemCuts cutItems(support::Stream<LineRecordView>& records, const FactorExtraction& extraction,
+                  support::OrderedTasks& tasks) {
+  // The header's names are read at their first use: before the threads share them.
+  if (extraction.inputHeader) extraction.inputHeader->columnNames();
+  ItemCuts cuts(extraction);
+  ItemCutter cutter(extraction, cuts);
+  std::array<RecordBatch, 2> batches;
+  batches[0].readFrom(records);
+  for (std::size_t k = 0; !batches[k % 2].records.empty(); ++k) {
+    RecordBatch& next = batches[(k + 1) % 2];
+    std::future<void> reading = std::async(std::launch::async, [&] { next.readFrom(records); });
+    cutter.cutBatch(batches[k % 2].records, tasks);
+    reading.get();
+  }
+  return cuts;
+}
+
+}  // namespace vantu
