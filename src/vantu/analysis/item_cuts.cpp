@@ -60,7 +60,8 @@ struct TaskCut {
   std::vector<std::uint64_t> newHashes;
   std::vector<std::string> newShapes;  // of the new words, with word shapes
   std::unordered_map<std::string_view, std::uint32_t> newWordNumbers;
-  std::vector<std::string> tokenized;
+  std::string tokenized;              // the text of a field, tokenized
+  std::vector<std::string_view> words;  // of a field
 
   void clear() {
     items.clear();
@@ -141,7 +142,8 @@ class ItemCutter {
       }
       // The distinct words, each where it first occurs: few are told apart by their
       // numbers, many by their texts first.
-      std::vector<std::string_view> words = fieldWordsWithRepeats(extraction_.tokenizer, text, task.tokenized);
+      std::vector<std::string_view>& words = task.words;
+      fieldWordsWithRepeats(extraction_.tokenizer, text, task.tokenized, words);
       const bool distinct = words.size() > kFewWords;
       if (distinct) keepFirstOccurrences(words);
       const std::size_t firstWord = items.size();

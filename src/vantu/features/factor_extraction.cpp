@@ -55,7 +55,7 @@ NumericalFactor numericalFactorOf(std::string_view text) {
 void appendResolvedFieldFactors(const FactorExtraction& extraction, const FactorNamespace& ns, std::string_view text,
                                 std::vector<PeggedFactor>& factors) {
   const BlackBoxDebuggingOptions& options = extraction.options;
-  std::vector<std::string> tokenized;
+  std::string tokenized;
   const std::vector<std::string_view> words = fieldWords(extraction.tokenizer, text, tokenized);
   std::vector<std::string> shapeTexts;
   std::vector<std::string_view> shapes;

@@ -181,22 +181,22 @@ void keepFirstOccurrencesOf(std::vector<Text>& texts) {
 void keepFirstOccurrences(std::vector<std::string_view>& texts) { keepFirstOccurrencesOf(texts); }
 void keepFirstOccurrences(std::vector<std::string>& texts) { keepFirstOccurrencesOf(texts); }
 
-std::vector<std::string_view> fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text,
-                                                    std::vector<std::string>& tokenized) {
-  std::vector<std::string_view> words;
+void fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& tokenized,
+                           std::vector<std::string_view>& words) {
+  words.clear();
   if (tokenizer) {
-    tokenized = tokenizeWords(tokenizer, text);
-    words.assign(tokenized.begin(), tokenized.end());
+    tokenized = tokenize(tokenizer, text);
+    support::forEachWord(tokenized, [&words](std::string_view word) { words.push_back(word); });
   } else if (!text.empty()) {
     words = cutAtWordSeparators(text);
     std::erase_if(words, [](std::string_view word) { return word.empty(); });
   }
-  return words;
 }
 
 std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
-                                         std::vector<std::string>& tokenized) {
-  std::vector<std::string_view> words = fieldWordsWithRepeats(tokenizer, text, tokenized);
+                                         std::string& tokenized) {
+  std::vector<std::string_view> words;
+  fieldWordsWithRepeats(tokenizer, text, tokenized, words);
   keepFirstOccurrences(words);
   return words;
 }

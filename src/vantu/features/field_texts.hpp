@@ -73,12 +73,12 @@ std::vector<std::string_view> cutAtWordSeparators(std::string_view text);
 // The distinct words of a text, in the order of their first occurrence (exact equality,
 // no case folding): without a tokenizer the non-empty pieces of cutAtWordSeparators
 // ("key:value  key" → key, value), with one the words of tokenizeWords. The words are
-// views into the text, or into `tokenized`, which holds the tokenizer's words.
+// views into the text, or into `tokenized`, which holds the tokenized text.
 std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
-                                         std::vector<std::string>& tokenized);
-// The same words with their repeats, in text order.
-std::vector<std::string_view> fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text,
-                                                    std::vector<std::string>& tokenized);
+                                         std::string& tokenized);
+// The same words with their repeats, in text order, into `words` (its memory reused).
+void fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& tokenized,
+                           std::vector<std::string_view>& words);
 
 // Drops every element equal to an earlier one; the first occurrences keep their order.
 void keepFirstOccurrences(std::vector<std::string_view>& texts);

@@ -105,10 +105,10 @@ TEST(FieldTexts, WordsAreCutAtSpaceTabAndColonOnlyAndKeptOnce) {
       {"", {}},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> tokenized;
+    std::string tokenized;
     EXPECT_EQ(fieldWords(std::nullopt, c.text, tokenized), c.words) << c.text;
   }
-  std::vector<std::string> tokenized;
+  std::string tokenized;
   EXPECT_THAT(fieldWords(Tokenizer::V13a, "Hello, world, hello!", tokenized),
               ElementsAre("Hello", ",", "world", "hello", "!"));
 }
