@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <deque>
 #include <future>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
-#include "support/byte_key_map.hpp"
 #include "support/fatal.hpp"
 #include "support/ordered_tasks.hpp"
 #include "support/text_arena.hpp"
@@ -56,20 +53,16 @@ void appendNumber(std::vector<std::uint8_t>& bytes, std::uint64_t number) {
 struct TaskCut {
   std::vector<std::uint32_t> items;
   std::vector<std::pair<std::size_t, std::exception_ptr>> failures;  // by place in the task
-  std::deque<std::string> newWords;  // never moved: newWordNumbers views them
-  std::vector<std::uint64_t> newHashes;
+  Vocabulary newWords;                 // that the run's vocabulary does not know yet
   std::vector<std::string> newShapes;  // of the new words, with word shapes
-  std::unordered_map<std::string_view, std::uint32_t> newWordNumbers;
-  std::string tokenized;              // the text of a field, tokenized
+  std::string tokenized;               // the text of a field, tokenized
   std::vector<std::string_view> words;  // of a field
 
   void clear() {
     items.clear();
     failures.clear();
     newWords.clear();
-    newHashes.clear();
     newShapes.clear();
-    newWordNumbers.clear();
   }
 };
 
@@ -171,15 +164,11 @@ class ItemCutter {
   }
 
   std::uint32_t numberOf(std::string_view word, TaskCut& task) const {
-    const std::uint64_t hash = support::byteKeyHash(word);
-    if (const std::uint32_t* known = cuts_.words_.find(word, hash)) return *known;
-    const auto found = task.newWordNumbers.find(word);
-    if (found != task.newWordNumbers.end()) return kNewWordBit | found->second;
-    const auto number = static_cast<std::uint32_t>(task.newWords.size());
-    task.newWords.emplace_back(word);
-    task.newHashes.push_back(hash);
-    if (extraction_.options.wordShapes) task.newShapes.push_back(wordShape(word));
-    task.newWordNumbers.emplace(task.newWords.back(), number);
+    const std::uint64_t hash = Vocabulary::hashOf(word);
+    if (const std::optional<std::uint32_t> known = cuts_.words_.find(word, hash)) return *known;
+    const std::size_t before = task.newWords.size();
+    const std::uint32_t number = task.newWords.add(word, hash);
+    if (extraction_.options.wordShapes && task.newWords.size() > before) task.newShapes.push_back(wordShape(word));
     return kNewWordBit | number;
   }
 
@@ -187,12 +176,13 @@ class ItemCutter {
   // occurrence.
   void numberNewWords(const TaskCut& task) {
     newWordNumbers_.resize(task.newWords.size());
-    for (std::size_t i = 0; i < task.newWords.size(); ++i) {
-      const std::uint32_t number = cuts_.words_.add(task.newWords[i], task.newHashes[i]);
+    for (std::uint32_t i = 0; i < task.newWords.size(); ++i) {
+      const std::string_view word = task.newWords.text(i);
+      const std::uint32_t number = cuts_.words_.add(word, Vocabulary::hashOf(word));
       newWordNumbers_[i] = number;
       if (extraction_.options.wordShapes && number == cuts_.shapeOfWord_.size()) {
         const std::string& shape = task.newShapes[i];
-        cuts_.shapeOfWord_.push_back(cuts_.shapes_.add(shape, support::byteKeyHash(shape)));
+        cuts_.shapeOfWord_.push_back(cuts_.shapes_.add(shape, Vocabulary::hashOf(shape)));
         cuts_.shapeCount_ = cuts_.shapes_.size();
       }
     }
