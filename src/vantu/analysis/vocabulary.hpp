@@ -38,6 +38,11 @@ class Vocabulary {
   // an error (VantuException) naming the limit.
   std::uint32_t add(std::string_view text, std::uint64_t hash);
 
+  // Asks for the slot where a lookup of this hash begins to be fetched into the cache.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+
   std::size_t size() const { return texts_.size(); }
   std::string_view text(std::uint32_t number) const { return texts_[number]; }
 
