@@ -427,32 +427,37 @@ void appendFixedDigits(std::string& out, double x, std::int64_t fractionalDigits
 
   // |x| = 0.P × 10^integerDigits for the positioned digits P: the digits after as many
   // zeros as the point lies before them. The first integerDigits + fractionDigits of P
-  // (zeros after its end) are kept and rounded by the rest.
+  // (zeros after its end) are kept, after room for a carry, and rounded by the rest.
   const int pointPosition = digits == "0" ? 0 : exponent + 1;
   const std::size_t leadingZeros = pointPosition < 0 ? static_cast<std::size_t>(-pointPosition) : 0;
   std::size_t integerDigits = static_cast<std::size_t>(std::max(pointPosition, 0));
   const std::size_t keptCount = integerDigits + fractionDigits;
-  if (std::signbit(x)) out += '-';
-  const std::size_t keptStart = out.size();
-  out.append(std::min(leadingZeros, keptCount), '0');
-  if (keptCount > leadingZeros) out += digits.substr(0, keptCount - leadingZeros);
-  out.append(keptStart + keptCount - out.size(), '0');
+  std::array<char, 1 + std::numeric_limits<double>::max_exponent10 + 1 + kMaxFractionalDigits> kept;
+  char* first = kept.data() + 1;
+  char* const last = first + keptCount;
+  const std::size_t zeros = std::min(leadingZeros, keptCount);
+  std::fill(first, first + zeros, '0');
+  const std::size_t keptDigits = std::min(digits.size(), keptCount - zeros);
+  std::copy_n(digits.data(), keptDigits, first + zeros);
+  std::fill(first + zeros + keptDigits, last, '0');
   // The dropped digits begin with a zero (and never round up) while the kept ones end
   // among the leading zeros.
-  if (keptCount >= leadingZeros && leadingZeros + digits.size() > keptCount) {
-    const std::string_view kept(out.data() + keptStart, keptCount);
-    if (roundsUp(kept, digits.substr(keptCount - leadingZeros)) &&
-        incrementDigits(out.data() + keptStart, out.data() + keptStart + keptCount)) {
-      out.insert(keptStart, 1, '1');
-      ++integerDigits;
-    }
+  if (keptCount >= leadingZeros && leadingZeros + digits.size() > keptCount &&
+      roundsUp(std::string_view(first, keptCount), digits.substr(keptCount - leadingZeros)) &&
+      incrementDigits(first, last)) {
+    *--first = '1';
+    ++integerDigits;
   }
-  std::size_t point = keptStart + integerDigits;
+  if (std::signbit(x)) out += '-';
   if (integerDigits == 0) {
-    out.insert(keptStart, 1, '0');
-    ++point;
+    out += '0';
+  } else {
+    out.append(first, integerDigits);
   }
-  if (fractionDigits > 0) out.insert(point, 1, '.');
+  if (fractionDigits > 0) {
+    out += '.';
+    out.append(first + integerDigits, fractionDigits);
+  }
 }
 
 std::string fixedDigitsText(double x, std::int64_t fractionalDigits) {
