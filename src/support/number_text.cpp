@@ -53,15 +53,16 @@ bool appendSpecialValueText(std::string& out, double x) {
   return true;
 }
 
-// Adds one to the decimal digit string `digits` in place; returns true when the carry ran
-// out of the first digit (the caller then puts a "1" in front).
-bool incrementDigits(std::string& digits) {
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (*it != '9') {
-      ++*it;
+// Adds one to the decimal digits in place; returns true when the carry ran out of the
+// first digit (the caller then puts a "1" in front).
+bool incrementDigits(char* first, char* last) {
+  while (last != first) {
+    --last;
+    if (*last != '9') {
+      ++*last;
       return false;
     }
-    *it = '0';
+    *last = '0';
   }
   return true;
 }
@@ -417,37 +418,51 @@ std::string positionalText(double x) {
   return text;
 }
 
-std::string fixedDigitsText(double x, std::int64_t fractionalDigits) {
-  std::string text;
-  if (appendSpecialValueText(text, x)) return text;
+void appendFixedDigits(std::string& out, double x, std::int64_t fractionalDigits) {
+  if (appendSpecialValueText(out, x)) return;
   const std::size_t fractionDigits =
       static_cast<std::size_t>(std::clamp<std::int64_t>(fractionalDigits, 0, kMaxFractionalDigits));
+  std::array<char, 32> buffer;
+  const auto [digits, exponent] = shortestDigitsInto(buffer, std::fabs(x));
 
-  // |x| = 0.D × 10^pointPosition; the digits are laid out from the first decimal place
-  // before the point on (zeros in front when the point lies before D).
-  const ShortestDigits shortest = shortestDigits(x);
-  const bool isZero = shortest.digits == "0";
-  const int pointPosition = isZero ? 0 : shortest.exponent + 1;
-  std::string positioned =
-      pointPosition < 0 ? std::string(static_cast<std::size_t>(-pointPosition), '0') + shortest.digits
-                        : shortest.digits;
+  // |x| = 0.P × 10^integerDigits for the positioned digits P: the digits after as many
+  // zeros as the point lies before them. The first integerDigits + fractionDigits of P
+  // (zeros after its end) are kept, after room for a carry, and rounded by the rest.
+  const int pointPosition = digits == "0" ? 0 : exponent + 1;
+  const std::size_t leadingZeros = pointPosition < 0 ? static_cast<std::size_t>(-pointPosition) : 0;
   std::size_t integerDigits = static_cast<std::size_t>(std::max(pointPosition, 0));
-
   const std::size_t keptCount = integerDigits + fractionDigits;
-  if (positioned.size() < keptCount) positioned.append(keptCount - positioned.size(), '0');
-  std::string kept = positioned.substr(0, keptCount);
-  const std::string_view dropped = std::string_view(positioned).substr(keptCount);
-  if (!dropped.empty() && roundsUp(kept, dropped) && incrementDigits(kept)) {
-    kept.insert(kept.begin(), '1');
+  std::array<char, 1 + std::numeric_limits<double>::max_exponent10 + 1 + kMaxFractionalDigits> kept;
+  char* first = kept.data() + 1;
+  char* const last = first + keptCount;
+  const std::size_t zeros = std::min(leadingZeros, keptCount);
+  std::fill(first, first + zeros, '0');
+  const std::size_t keptDigits = std::min(digits.size(), keptCount - zeros);
+  std::copy_n(digits.data(), keptDigits, first + zeros);
+  std::fill(first + zeros + keptDigits, last, '0');
+  // The dropped digits begin with a zero (and never round up) while the kept ones end
+  // among the leading zeros.
+  if (keptCount >= leadingZeros && leadingZeros + digits.size() > keptCount &&
+      roundsUp(std::string_view(first, keptCount), digits.substr(keptCount - leadingZeros)) &&
+      incrementDigits(first, last)) {
+    *--first = '1';
     ++integerDigits;
   }
-
-  if (shortest.negative) text += '-';
-  text += integerDigits == 0 ? std::string("0") : kept.substr(0, integerDigits);
-  if (fractionDigits > 0) {
-    text += '.';
-    text += kept.substr(integerDigits);
+  if (std::signbit(x)) out += '-';
+  if (integerDigits == 0) {
+    out += '0';
+  } else {
+    out.append(first, integerDigits);
   }
+  if (fractionDigits > 0) {
+    out += '.';
+    out.append(first + integerDigits, fractionDigits);
+  }
+}
+
+std::string fixedDigitsText(double x, std::int64_t fractionalDigits) {
+  std::string text;
+  appendFixedDigits(text, x, fractionalDigits);
   return text;
 }
 

@@ -77,6 +77,8 @@ std::string positionalText(double x);
 // value) with ties to the even digit: "%0.8f" of 5e-9 → "0.00000000", of 0.125 →
 // "0.12500000"; "%0.20f" of 0.1 → "0.1" and 19 zeros. A negative value keeps its "-"
 // ("-0.00" for -0.001 at two digits); "NaN", "Infinity", "-Infinity" whatever the digits.
+// The appending form allocates nothing beyond the growth of `out`.
+void appendFixedDigits(std::string& out, double x, std::int64_t fractionalDigits);
 std::string fixedDigitsText(double x, std::int64_t fractionalDigits);
 
 // The most fractional digits ever written (the option --precision takes no more); a

@@ -1,6 +1,8 @@
 #include "vantu/analysis/feature_ranking.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -105,8 +107,23 @@ FeatureRanking::Merge::Merge(const FeatureRanking& ranking, const std::vector<st
                              std::vector<std::size_t> ends)
     : ranking_(&ranking), ends_(std::move(ends)), numerical_(begins[ranking.shards_.size()]) {
   for (std::size_t list = 0; list < ranking.shards_.size(); ++list) {
-    if (begins[list] < ends_[list]) heads_.push(Head{&ranking.shards_[list].rows[begins[list]], list, begins[list]});
+    if (begins[list] < ends_[list]) heads_.push_back(Head{&ranking.shards_[list].rows[begins[list]], list, begins[list]});
   }
+  for (std::size_t k = heads_.size() / 2; k-- > 0;) siftDown(k);
+}
+
+// The head at `k` moved down until no head below it comes before it.
+void FeatureRanking::Merge::siftDown(std::size_t k) {
+  const Head moved = heads_[k];
+  while (true) {
+    std::size_t child = 2 * k + 1;
+    if (child >= heads_.size()) break;
+    if (child + 1 < heads_.size() && existentialRowBefore(*heads_[child + 1].row, *heads_[child].row)) ++child;
+    if (!existentialRowBefore(*heads_[child].row, *moved.row)) break;
+    heads_[k] = heads_[child];
+    k = child;
+  }
+  heads_[k] = moved;
 }
 
 std::optional<FeatureRanking::Place> FeatureRanking::Merge::next() {
@@ -116,14 +133,18 @@ std::optional<FeatureRanking::Place> FeatureRanking::Merge::next() {
     if (!numericalLeft) return std::nullopt;
     return Place{numericalList, numerical_++};
   }
-  const Head head = heads_.top();
+  const Head head = heads_.front();
   if (numericalLeft && ranking_->numerical_[numerical_].row.pValue < head.row->pValue) {
     return Place{numericalList, numerical_++};
   }
-  heads_.pop();
+  // The list's next row takes the head's place; an ended list gives it up to the last.
   if (head.position + 1 < ends_[head.list]) {
-    heads_.push(Head{&ranking_->shards_[head.list].rows[head.position + 1], head.list, head.position + 1});
+    heads_.front() = Head{&ranking_->shards_[head.list].rows[head.position + 1], head.list, head.position + 1};
+  } else {
+    heads_.front() = heads_.back();
+    heads_.pop_back();
   }
+  if (!heads_.empty()) siftDown(0);
   return Place{head.list, head.position};
 }
 
@@ -157,9 +178,14 @@ void FeatureRanking::appendRow(std::string& text, const Place& place) const {
   if (place.list == shards_.size()) return appendFeatureRow(text, numerical_[place.position].row);
   const ExistentialRow& row = shards_[place.list].rows[place.position];
   texts_->order.appendFeatureText(text, row.key, texts_->pairedFactors);
-  appendPrependedTabs(text, {std::to_string(row.count),
-                             meanScoreText(existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count})),
-                             pValueText(row.pValue)});
+  // The fields of appendFeatureRow, written in place.
+  std::array<char, 16> count;
+  text += rowTabText;
+  text.append(count.data(), std::to_chars(count.data(), count.data() + count.size(), row.count).ptr);
+  text += rowTabText;
+  appendMeanScoreText(text, existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}));
+  text += rowTabText;
+  appendPValueText(text, row.pValue);
 }
 
 // Splitters taken from a regular sample of every list, sorted; each list's bound of a

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <queue>
 #include <string>
 #include <vector>
 
@@ -94,7 +93,8 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
     std::size_t position;
   };
   // The rows of every list from its begin to its end (positions by list), merged: the
-  // shards' lists by a heap over their next rows, the numerical rows put in between.
+  // shards' lists by a heap over their next rows (the first row first), the numerical
+  // rows put in between.
   class Merge {
    public:
     Merge(const FeatureRanking& ranking, const std::vector<std::size_t>& begins, std::vector<std::size_t> ends);
@@ -106,13 +106,12 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
       std::size_t list;
       std::size_t position;
     };
-    struct After {
-      bool operator()(const Head& a, const Head& b) const { return existentialRowBefore(*b.row, *a.row); }
-    };
+    void siftDown(std::size_t k);
+
     const FeatureRanking* ranking_;
     std::vector<std::size_t> ends_;
     std::size_t numerical_;  // the next numerical row
-    std::priority_queue<Head, std::vector<Head>, After> heads_;
+    std::vector<Head> heads_;
   };
 
   std::size_t listCount() const { return shards_.size() + 1; }

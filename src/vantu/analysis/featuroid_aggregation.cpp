@@ -17,7 +17,9 @@ std::vector<T> newestFirst(const std::vector<T>& oldestFirst) {
   return std::vector<T>(oldestFirst.rbegin(), oldestFirst.rend());
 }
 
-constexpr std::uint64_t kNumberBits = 0xffffffffULL;
+constexpr int kFirstNumberBits = 6;
+// The most slots a table has: their numbers fill the 32 bits of a slot.
+constexpr int kLargestNumberBits = 32;
 constexpr std::size_t kSlotsAhead = 16;
 constexpr std::size_t kEntriesAhead = 8;
 
@@ -27,35 +29,35 @@ constexpr std::size_t kEntriesAhead = 8;
 
 std::size_t ExistentialTable::slotOf(const FeaturoidKey& key, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t upper = hash >> 32;
+  const std::uint32_t check = checkOf(hash);
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
-    if ((slots_[slot] >> 32) == upper && entry(static_cast<std::uint32_t>((slots_[slot] & kNumberBits) - 1)).key == key) {
-      return slot;
-    }
+    if ((slots_[slot] & ~numberMask()) == check && entries_[numberIn(slots_[slot])].key == key) return slot;
     slot = (slot + 1) & mask;
   }
   return slot;
 }
 
+// The slots made anew from the entries, the old ones gone first: the table never holds
+// two sets of slots at once.
 void ExistentialTable::grow() {
-  std::vector<std::uint64_t> old(slots_.empty() ? 64 : slots_.size() * 2, 0);
-  old.swap(slots_);
+  numberBits_ = slots_.empty() ? kFirstNumberBits : numberBits_ + 1;
+  slots_ = {};
+  slots_.assign(std::size_t{1} << numberBits_, 0);
   const std::size_t mask = slots_.size() - 1;
-  for (const std::uint64_t slot : old) {
-    if (slot == 0) continue;
-    const std::uint64_t hash = featuroidKeyHash(entry(static_cast<std::uint32_t>((slot & kNumberBits) - 1)).key);
+  for (std::size_t number = 0; number < entries_.size(); ++number) {
+    const std::uint64_t hash = featuroidKeyHash(entries_[number].key);
     std::size_t at = hash & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = slot;
+    slots_[at] = checkOf(hash) | static_cast<std::uint32_t>(number + 1);
   }
 }
 
 void ExistentialTable::add(const FeaturoidKey& key, std::uint64_t hash, double rank, double score) {
-  if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
+  if ((entries_.size() + 1) * 4 > slots_.size() * 3 && numberBits_ < kLargestNumberBits) grow();
   const std::size_t slot = slotOf(key, hash);
   if (slots_[slot] != 0) {
-    Entry& stored = entries_[(slots_[slot] & kNumberBits) - 1];
+    Entry& stored = entries_[numberIn(slots_[slot])];
     if (stored.count == UINT32_MAX) {
       throw VantuException(failure::OtherException{"a feature occurs more than " + std::to_string(UINT32_MAX) +
                                                    " times"});
@@ -70,14 +72,14 @@ void ExistentialTable::add(const FeaturoidKey& key, std::uint64_t hash, double r
                                                  " distinct features to rank"});
   }
   entries_.push_back(Entry{key, 1, rank, score});
-  slots_[slot] = (hash >> 32) << 32 | entries_.size();
+  slots_[slot] = checkOf(hash) | static_cast<std::uint32_t>(entries_.size());
 }
 
 std::optional<std::uint32_t> ExistentialTable::find(const FeaturoidKey& key, std::uint64_t hash) const {
   if (slots_.empty()) return std::nullopt;
-  const std::uint64_t slot = slots_[slotOf(key, hash)];
+  const std::uint32_t slot = slots_[slotOf(key, hash)];
   if (slot == 0) return std::nullopt;
-  return static_cast<std::uint32_t>((slot & kNumberBits) - 1);
+  return numberIn(slot);
 }
 
 // ---- numerical lists ----

@@ -53,8 +53,8 @@ class ExistentialTable {
   }
   void prefetchEntry(std::uint64_t hash) const {
     if (slots_.empty()) return;
-    const std::uint64_t slot = slots_[hash & (slots_.size() - 1)];
-    if (slot != 0) __builtin_prefetch(&entries_[(slot & 0xffffffffULL) - 1]);
+    const std::uint32_t slot = slots_[hash & (slots_.size() - 1)];
+    if (slot != 0) __builtin_prefetch(&entries_[numberIn(slot)]);
   }
 
   // The number of the key's entry (in the order of first occurrence), if it has one.
@@ -67,16 +67,26 @@ class ExistentialTable {
   template <typename Take>
   void drain(Take take) {
     slots_ = {};
+    numberBits_ = 0;
     entries_.drain(take);
   }
 
  private:
-  // A slot: the hash's upper half, then the entry's number plus one; 0 when empty.
+  // A slot: the entry's number plus one in its low numberBits_ bits (as many as number
+  // the slots), and above them the top bits of the hash's upper half (which neither the
+  // slot's place nor, for a power of two of shards, the shard chose); 0 when empty. The
+  // table holds fewer entries than slots, so every number fits.
+  std::uint32_t numberMask() const { return static_cast<std::uint32_t>((std::uint64_t{1} << numberBits_) - 1); }
+  std::uint32_t numberIn(std::uint32_t slot) const { return (slot & numberMask()) - 1; }
+  std::uint32_t checkOf(std::uint64_t hash) const {
+    return static_cast<std::uint32_t>(hash >> 32) & ~numberMask();
+  }
   std::size_t slotOf(const FeaturoidKey& key, std::uint64_t hash) const;
   void grow();
 
   support::BlockVector<Entry> entries_;
-  std::vector<std::uint64_t> slots_;
+  std::vector<std::uint32_t> slots_;
+  int numberBits_ = 0;  // log2 of the number of slots
 };
 
 // A numerical featuroid's lists, oldest first.

@@ -8,7 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include "support/byte_key_map.hpp"
 #include "support/fatal.hpp"
 #include "vantu/features/text_forms.hpp"
 
@@ -28,15 +27,13 @@ static_assert(hasAlternatives<AtomicFactor, TextFactor, ShapeFactor>);
 static_assert(hasAlternatives<FactorNamespace, FeatureNamespace, FeatureTabbedNamespace>);
 static_assert(hasAlternatives<ColumnRef, ColumnByNumber, ColumnByName>);
 
-constexpr std::uint32_t kBigramBit = 2;
-constexpr std::uint32_t kShapeBit = 1;
+using featuroid_key_bits::headOf;
+using featuroid_key_bits::kBigramBit;
+using featuroid_key_bits::kShapeBit;
+
 // Namespaces stay below this, so that a unary head never reaches kCartesianHead.
 constexpr std::size_t kNamespaceLimit = std::size_t{1} << 30;
 constexpr NamespaceId kFirstColumnNamespace = 2;
-
-std::uint32_t headOf(NamespaceId ns, bool bigram, AtomKind kind) {
-  return ns << 2 | (bigram ? kBigramBit : 0) | (kind == AtomKind::Shape ? kShapeBit : 0);
-}
 
 NamespaceId namespaceOfHead(std::uint32_t head) { return head >> 2; }
 bool isBigramHead(std::uint32_t head) { return (head & kBigramBit) != 0; }
@@ -96,23 +93,6 @@ std::vector<std::uint32_t> FieldNamespaces::placesInOrder(std::size_t count) con
     places[columns[place]] = static_cast<std::uint32_t>(kFirstColumnNamespace + place);
   }
   return places;
-}
-
-FeaturoidKey atomKey(NamespaceId ns, AtomKind kind, std::uint32_t atom) {
-  return FeaturoidKey{headOf(ns, false, kind), atom, 0};
-}
-
-FeaturoidKey bigramKey(NamespaceId ns, AtomKind kind, std::uint32_t first, std::uint32_t second) {
-  return FeaturoidKey{headOf(ns, true, kind), first, second};
-}
-
-FeaturoidKey cartesianKey(std::uint32_t first, std::uint32_t second) {
-  return FeaturoidKey{kCartesianHead, first, second};
-}
-
-std::uint64_t featuroidKeyHash(const FeaturoidKey& key) {
-  const std::uint64_t h = (std::uint64_t{key.head} << 32 | key.first) * 0x9e3779b97f4a7c15ULL;
-  return support::mixedBits(h ^ (std::uint64_t{key.second} + 0x632be59bd9b4e019ULL) * 0xc2b2ae3d27d4eb4fULL);
 }
 
 FeaturoidOrder::PlacedTexts::PlacedTexts(const Vocabulary& vocabulary) {

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/mixed_bits.hpp"
 #include "vantu/analysis/vocabulary.hpp"
 #include "vantu/features/factors.hpp"
 
@@ -65,15 +66,37 @@ struct FeaturoidKey {
 
 inline constexpr std::uint32_t kCartesianHead = UINT32_MAX;
 
-FeaturoidKey atomKey(NamespaceId ns, AtomKind kind, std::uint32_t atom);
-FeaturoidKey bigramKey(NamespaceId ns, AtomKind kind, std::uint32_t first, std::uint32_t second);
+namespace featuroid_key_bits {
+
+inline constexpr std::uint32_t kBigramBit = 2;
+inline constexpr std::uint32_t kShapeBit = 1;
+
+inline std::uint32_t headOf(NamespaceId ns, bool bigram, AtomKind kind) {
+  return ns << 2 | (bigram ? kBigramBit : 0) | (kind == AtomKind::Shape ? kShapeBit : 0);
+}
+
+}  // namespace featuroid_key_bits
+
+inline FeaturoidKey atomKey(NamespaceId ns, AtomKind kind, std::uint32_t atom) {
+  return FeaturoidKey{featuroid_key_bits::headOf(ns, false, kind), atom, 0};
+}
+
+inline FeaturoidKey bigramKey(NamespaceId ns, AtomKind kind, std::uint32_t first, std::uint32_t second) {
+  return FeaturoidKey{featuroid_key_bits::headOf(ns, true, kind), first, second};
+}
+
 // The pair of the factors at these places, the first before the second.
-FeaturoidKey cartesianKey(std::uint32_t first, std::uint32_t second);
+inline FeaturoidKey cartesianKey(std::uint32_t first, std::uint32_t second) {
+  return FeaturoidKey{kCartesianHead, first, second};
+}
 
 inline bool isCartesianKey(const FeaturoidKey& key) { return key.head == kCartesianHead; }
 
 // 64 well-mixed bits of the key.
-std::uint64_t featuroidKeyHash(const FeaturoidKey& key);
+inline std::uint64_t featuroidKeyHash(const FeaturoidKey& key) {
+  const std::uint64_t h = (std::uint64_t{key.head} << 32 | key.first) * 0x9e3779b97f4a7c15ULL;
+  return support::mixedBits(h ^ (std::uint64_t{key.second} + 0x632be59bd9b4e019ULL) * 0xc2b2ae3d27d4eb4fULL);
+}
 
 // The places of the namespaces, words and shapes of a run in their orders, and the
 // factors, features and texts of keys written with them.

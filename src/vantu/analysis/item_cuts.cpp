@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <deque>
 #include <future>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
-#include "support/byte_key_map.hpp"
 #include "support/fatal.hpp"
 #include "support/ordered_tasks.hpp"
 #include "support/text_arena.hpp"
@@ -53,23 +50,25 @@ void appendNumber(std::vector<std::uint8_t>& bytes, std::uint64_t number) {
 // What one task cuts its items into. An item: its field count, then for every field
 // its namespace, its word count, with numerical features whether it has a value, the
 // value's two halves and the length's two halves, then its words (a new one marked).
+// Then the items written as bytes, with the new words' numbers in the vocabulary.
 struct TaskCut {
   std::vector<std::uint32_t> items;
   std::vector<std::pair<std::size_t, std::exception_ptr>> failures;  // by place in the task
-  std::deque<std::string> newWords;  // never moved: newWordNumbers views them
-  std::vector<std::uint64_t> newHashes;
+  Vocabulary newWords;                 // that the run's vocabulary does not know yet
   std::vector<std::string> newShapes;  // of the new words, with word shapes
-  std::unordered_map<std::string_view, std::uint32_t> newWordNumbers;
-  std::string tokenized;              // the text of a field, tokenized
+  std::vector<std::uint32_t> newWordNumbers;  // in the run's vocabulary, by number in newWords
+  std::string tokenized;                // the text of a field, tokenized
   std::vector<std::string_view> words;  // of a field
+  std::vector<std::uint64_t> hashes;    // of the words of a field
+  std::vector<std::uint8_t> bytes;      // the items one after the other
+  std::vector<std::size_t> itemEnds;    // in bytes
+  NamespaceId largestNamespace = 0;
 
   void clear() {
     items.clear();
     failures.clear();
     newWords.clear();
-    newHashes.clear();
     newShapes.clear();
-    newWordNumbers.clear();
   }
 };
 
@@ -95,7 +94,8 @@ class ItemCutter {
   ItemCutter(const FactorExtraction& extraction, ItemCuts& cuts) : extraction_(extraction), cuts_(cuts) {}
 
   // The records cut in tasks on the threads of `onThreads`, then their new words
-  // numbered and the items kept, task after task.
+  // numbered task after task, their items written as bytes on the threads again, and
+  // kept in order.
   void cutBatch(std::span<const LineRecordView> batch, support::OrderedTasks& onThreads) {
     const std::size_t tasks = support::OrderedTasks::taskCount(batch.size(), kTaskSize);
     const auto recordsOf = [&](std::size_t t) {
@@ -103,10 +103,9 @@ class ItemCutter {
     };
     if (tasks_.size() < tasks) tasks_.resize(tasks);
     onThreads.run(tasks, [&](std::size_t t) { cutTask(recordsOf(t), tasks_[t]); });
-    for (std::size_t t = 0; t < tasks; ++t) {
-      numberNewWords(tasks_[t]);
-      keep(tasks_[t], recordsOf(t));
-    }
+    for (std::size_t t = 0; t < tasks; ++t) numberNewWords(tasks_[t]);
+    onThreads.run(tasks, [&](std::size_t t) { writeBytes(tasks_[t], recordsOf(t).size()); });
+    for (std::size_t t = 0; t < tasks; ++t) keep(tasks_[t], recordsOf(t));
   }
 
  private:
@@ -146,9 +145,16 @@ class ItemCutter {
       fieldWordsWithRepeats(extraction_.tokenizer, text, task.tokenized, words);
       const bool distinct = words.size() > kFewWords;
       if (distinct) keepFirstOccurrences(words);
+      // Every word's slot fetched before the first lookup: the lookups wait for the
+      // memory once per field, not once per word.
+      task.hashes.resize(words.size());
+      for (std::size_t w = 0; w < words.size(); ++w) {
+        task.hashes[w] = Vocabulary::hashOf(words[w]);
+        cuts_.words_.prefetch(task.hashes[w]);
+      }
       const std::size_t firstWord = items.size();
-      for (const std::string_view word : words) {
-        const std::uint32_t number = numberOf(word, task);
+      for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::uint32_t number = numberOf(words[w], task.hashes[w], task);
         if (distinct || std::find(items.begin() + static_cast<std::ptrdiff_t>(firstWord), items.end(), number) ==
                             items.end()) {
           items.push_back(number);
@@ -170,80 +176,90 @@ class ItemCutter {
     support::fatal("unknown field place");
   }
 
-  std::uint32_t numberOf(std::string_view word, TaskCut& task) const {
-    const std::uint64_t hash = support::byteKeyHash(word);
-    if (const std::uint32_t* known = cuts_.words_.find(word, hash)) return *known;
-    const auto found = task.newWordNumbers.find(word);
-    if (found != task.newWordNumbers.end()) return kNewWordBit | found->second;
-    const auto number = static_cast<std::uint32_t>(task.newWords.size());
-    task.newWords.emplace_back(word);
-    task.newHashes.push_back(hash);
-    if (extraction_.options.wordShapes) task.newShapes.push_back(wordShape(word));
-    task.newWordNumbers.emplace(task.newWords.back(), number);
+  // `hash` is Vocabulary::hashOf(word).
+  std::uint32_t numberOf(std::string_view word, std::uint64_t hash, TaskCut& task) const {
+    if (const std::optional<std::uint32_t> known = cuts_.words_.find(word, hash)) return *known;
+    const std::size_t before = task.newWords.size();
+    const std::uint32_t number = task.newWords.add(word, hash);
+    if (extraction_.options.wordShapes && task.newWords.size() > before) task.newShapes.push_back(wordShape(word));
     return kNewWordBit | number;
   }
 
   // The vocabulary numbers of the task's new words, in the order of their first
   // occurrence.
-  void numberNewWords(const TaskCut& task) {
-    newWordNumbers_.resize(task.newWords.size());
-    for (std::size_t i = 0; i < task.newWords.size(); ++i) {
-      const std::uint32_t number = cuts_.words_.add(task.newWords[i], task.newHashes[i]);
-      newWordNumbers_[i] = number;
+  void numberNewWords(TaskCut& task) {
+    task.newWordNumbers.resize(task.newWords.size());
+    for (std::uint32_t i = 0; i < task.newWords.size(); ++i) {
+      const std::string_view word = task.newWords.text(i);
+      const std::uint32_t number = cuts_.words_.add(word, Vocabulary::hashOf(word));
+      task.newWordNumbers[i] = number;
       if (extraction_.options.wordShapes && number == cuts_.shapeOfWord_.size()) {
         const std::string& shape = task.newShapes[i];
-        cuts_.shapeOfWord_.push_back(cuts_.shapes_.add(shape, support::byteKeyHash(shape)));
+        cuts_.shapeOfWord_.push_back(cuts_.shapes_.add(shape, Vocabulary::hashOf(shape)));
         cuts_.shapeCount_ = cuts_.shapes_.size();
       }
     }
   }
 
-  // The task's items written as bytes and kept, with their scores and line numbers.
+  // On a thread of its own: the task's items written as bytes.
+  void writeBytes(TaskCut& task, std::size_t itemCount) const {
+    std::vector<std::uint8_t>& bytes = task.bytes;
+    bytes.clear();
+    task.itemEnds.clear();
+    task.largestNamespace = 0;
+    const std::uint32_t* at = task.items.data();
+    for (std::size_t item = 0; item < itemCount; ++item) {
+      const std::uint32_t fields = *at++;
+      appendNumber(bytes, fields);
+      for (std::uint32_t f = 0; f < fields; ++f) {
+        const NamespaceId ns = *at++;
+        task.largestNamespace = std::max(task.largestNamespace, ns);
+        const std::uint32_t count = *at++;
+        appendNumber(bytes, ns);
+        appendNumber(bytes, count);
+        if (cuts_.numericalFeatures_) {
+          const bool hasValue = at[0] != 0;
+          bytes.push_back(hasValue ? 1 : 0);
+          if (hasValue) {
+            const std::uint64_t value = joinHalves(at + 1);
+            for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+          }
+          appendNumber(bytes, joinHalves(at + 3));
+          at += 5;
+        }
+        for (std::uint32_t w = 0; w < count; ++w, ++at) {
+          appendNumber(bytes, (*at & kNewWordBit) != 0 ? task.newWordNumbers[*at & ~kNewWordBit] : *at);
+        }
+      }
+      task.itemEnds.push_back(bytes.size());
+    }
+  }
+
+  // The task's items kept, with their scores and line numbers.
   void keep(const TaskCut& task, std::span<const LineRecordView> records) {
     if (cuts_.size() + records.size() > kMaxItems) {
       throw VantuException(
           failure::OtherException{"more than " + std::to_string(kMaxItems) + " items to rank features by"});
     }
-    const std::uint32_t* at = task.items.data();
-    for (const LineRecordView& record : records) {
-      bytes_.clear();
-      const std::uint32_t fields = *at++;
-      appendNumber(bytes_, fields);
-      for (std::uint32_t f = 0; f < fields; ++f) {
-        const NamespaceId ns = *at++;
-        cuts_.namespaceCount_ = std::max<std::size_t>(cuts_.namespaceCount_, std::size_t{ns} + 1);
-        const std::uint32_t count = *at++;
-        appendNumber(bytes_, ns);
-        appendNumber(bytes_, count);
-        if (cuts_.numericalFeatures_) {
-          const bool hasValue = at[0] != 0;
-          bytes_.push_back(hasValue ? 1 : 0);
-          if (hasValue) {
-            const std::uint64_t value = joinHalves(at + 1);
-            for (int b = 0; b < 8; ++b) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
-          }
-          appendNumber(bytes_, joinHalves(at + 3));
-          at += 5;
-        }
-        for (std::uint32_t w = 0; w < count; ++w, ++at) {
-          appendNumber(bytes_, (*at & kNewWordBit) != 0 ? newWordNumbers_[*at & ~kNewWordBit] : *at);
-        }
-      }
-      keepItem(record);
+    cuts_.namespaceCount_ = std::max<std::size_t>(cuts_.namespaceCount_, std::size_t{task.largestNamespace} + 1);
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      keepItem(records[i], std::span(task.bytes).subspan(begin, task.itemEnds[i] - begin));
+      begin = task.itemEnds[i];
     }
     const std::size_t first = cuts_.size() - records.size();
     for (const auto& [place, error] : task.failures) cuts_.failures_.emplace_back(first + place, error);
   }
 
-  void keepItem(const LineRecordView& record) {
-    if (cuts_.blocks_.empty() || cuts_.blockSize_ - cuts_.blockUsed_ < bytes_.size()) {
-      cuts_.blockSize_ = std::max(kBlockSize, bytes_.size());
+  void keepItem(const LineRecordView& record, std::span<const std::uint8_t> bytes) {
+    if (cuts_.blocks_.empty() || cuts_.blockSize_ - cuts_.blockUsed_ < bytes.size()) {
+      cuts_.blockSize_ = std::max(kBlockSize, bytes.size());
       cuts_.blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(cuts_.blockSize_));
       cuts_.blockUsed_ = 0;
     }
-    std::copy(bytes_.begin(), bytes_.end(), cuts_.blocks_.back().get() + cuts_.blockUsed_);
+    std::copy(bytes.begin(), bytes.end(), cuts_.blocks_.back().get() + cuts_.blockUsed_);
     cuts_.places_.push_back(std::uint64_t{cuts_.blocks_.size() - 1} << 32 | cuts_.blockUsed_);
-    cuts_.blockUsed_ += bytes_.size();
+    cuts_.blockUsed_ += bytes.size();
     cuts_.scores_.push_back(record.score);
     cuts_.lineNumbers_.push_back(record.lineNumber);
   }
@@ -251,8 +267,6 @@ class ItemCutter {
   const FactorExtraction& extraction_;
   ItemCuts& cuts_;
   std::vector<TaskCut> tasks_;
-  std::vector<std::uint32_t> newWordNumbers_;
-  std::vector<std::uint8_t> bytes_;
 };
 
 namespace {

@@ -1,5 +1,7 @@
 #include "vantu/scoring/row_texts.hpp"
 
+#include <cstdint>
+
 #include "support/number_text.hpp"
 #include "vantu/scoring/orderings.hpp"
 
@@ -7,9 +9,22 @@ namespace vantu {
 
 void appendScoreText(std::string& row, double score) { support::appendPositionalText(row, score); }
 
-std::string meanScoreText(double meanScore) { return support::fixedDigitsText(meanScore, 8); }
+namespace {
 
-std::string pValueText(double pValue) { return support::fixedDigitsText(pValue, 20); }
+constexpr std::int64_t kMeanScoreDigits = 8;
+constexpr std::int64_t kPValueDigits = 20;
+
+}  // namespace
+
+std::string meanScoreText(double meanScore) { return support::fixedDigitsText(meanScore, kMeanScoreDigits); }
+
+std::string pValueText(double pValue) { return support::fixedDigitsText(pValue, kPValueDigits); }
+
+void appendMeanScoreText(std::string& row, double meanScore) {
+  support::appendFixedDigits(row, meanScore, kMeanScoreDigits);
+}
+
+void appendPValueText(std::string& row, double pValue) { support::appendFixedDigits(row, pValue, kPValueDigits); }
 
 void appendTabEscaped(std::string& row, std::string_view text) {
   std::size_t start = 0;

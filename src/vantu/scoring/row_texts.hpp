@@ -33,6 +33,8 @@ inline constexpr std::string_view lookingForWorstFeaturesMessage = "Looking for 
 void appendScoreText(std::string& row, double score);
 std::string meanScoreText(double meanScore);
 std::string pValueText(double pValue);
+void appendMeanScoreText(std::string& row, double meanScore);
+void appendPValueText(std::string& row, double pValue);
 
 // The text with every TAB written as "<tab>" (a "<tab>" already in it stays as it is).
 void appendTabEscaped(std::string& row, std::string_view text);

@@ -306,10 +306,21 @@ TEST(NumberText, FixedDigitsRoundTheShortestDigitsHalfToEven) {
       {99.995, 2, "100.00"},
       {0.5, 0, "0"},
       {1.5, 0, "2"},
+      {0.7, 0, "1"},
+      {9.96, 1, "10.0"},
+      {123.456, 0, "123"},
+      {1.0e22, 2, "1" + std::string(22, '0') + ".00"},
+      {0.0, 8, "0.00000000"},
+      {-0.0, 2, "-0.00"},
       {std::numeric_limits<double>::quiet_NaN(), 8, "NaN"},
       {-std::numeric_limits<double>::infinity(), 20, "-Infinity"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fixedDigitsText(c.value, c.digits), c.text) << c.value;
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixedDigitsText(c.value, c.digits), c.text) << c.value;
+    std::string row = "row\t";
+    appendFixedDigits(row, c.value, c.digits);
+    EXPECT_EQ(row, "row\t" + c.text) << c.value;
+  }
 }
 
 }  // namespace

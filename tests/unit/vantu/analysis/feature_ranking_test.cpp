@@ -8,7 +8,6 @@
 
 #include "fixtures/factor_fixtures.hpp"
 #include "fixtures/record_streams.hpp"
-#include "support/byte_key_map.hpp"
 #include "vantu/analysis/feature_rows.hpp"
 #include "vantu/features/text_forms.hpp"
 
@@ -21,7 +20,7 @@ const FieldNamespaces kNumbered(std::nullopt);
 
 Vocabulary vocabularyOf(const std::vector<std::string>& texts) {
   Vocabulary vocabulary;
-  for (const std::string& text : texts) vocabulary.add(text, support::byteKeyHash(text));
+  for (const std::string& text : texts) vocabulary.add(text, Vocabulary::hashOf(text));
   return vocabulary;
 }
 
@@ -47,7 +46,7 @@ std::vector<std::string> rankingOf(const std::vector<Occurrence>& occurrences, c
   FeaturoidAggregation aggregation(shards);
   for (const Occurrence& occurrence : occurrences) {
     const FeaturoidKey key =
-        atomKey(kExpectedNamespace, AtomKind::Word, words.add(occurrence.word, support::byteKeyHash(occurrence.word)));
+        atomKey(kExpectedNamespace, AtomKind::Word, words.add(occurrence.word, Vocabulary::hashOf(occurrence.word)));
     const std::uint64_t hash = featuroidKeyHash(key);
     aggregation.shard(aggregation.shardOf(hash)).unary.add(key, hash, occurrence.rank, 0.0);
   }

@@ -87,6 +87,31 @@ FeaturoidAggregates folded(const std::vector<LineRecord>& records, const std::ve
   return std::move(map).entries();
 }
 
+// Through many growths, as the slots give ever fewer bits to the hash: every key keeps
+// its one entry, in the order of first occurrence, and its sums; keys that share their
+// slot's place and hash bits are told apart by the entries.
+TEST(ExistentialTable, KeepsOneEntryPerKeyThroughGrowth) {
+  ExistentialTable table;
+  constexpr std::uint32_t kKeys = 300000;
+  const auto keyOf = [](std::uint32_t k) { return bigramKey(k % 3, AtomKind::Word, k, k / 7); };
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint32_t k = 0; k < kKeys; ++k) {
+      table.add(keyOf(k), featuroidKeyHash(keyOf(k)), k, 0.5);
+    }
+  }
+  for (std::uint32_t k = 0; k < 64; ++k) table.add(atomKey(0, AtomKind::Word, k), 7, 1.0, 1.0);  // one hash
+  ASSERT_EQ(table.size(), kKeys + 64);
+  for (std::uint32_t k = 0; k < kKeys; k += 101) {
+    ASSERT_EQ(table.find(keyOf(k), featuroidKeyHash(keyOf(k))), k);
+    EXPECT_EQ(table.entry(k).count, 2u);
+    EXPECT_EQ(table.entry(k).rankSum, 2.0 * k);
+    EXPECT_EQ(table.entry(k).scoreSum, 1.0);
+  }
+  for (std::uint32_t k = 0; k < 64; ++k) EXPECT_EQ(table.find(atomKey(0, AtomKind::Word, k), 7), kKeys + k);
+  EXPECT_EQ(table.find(atomKey(1, AtomKind::Word, 0), 7), std::nullopt);
+  EXPECT_EQ(table.find(keyOf(kKeys), featuroidKeyHash(keyOf(kKeys))), std::nullopt);
+}
+
 TEST(FeaturoidAggregation, MergesEveryOccurrenceAsTheFeaturoidMapDoes) {
   // Many items of a few words and numbers in a few columns, shapes and bigrams.
   std::mt19937 random(3);

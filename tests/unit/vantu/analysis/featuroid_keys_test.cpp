@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/factor_fixtures.hpp"
-#include "support/byte_key_map.hpp"
 #include "vantu/features/text_forms.hpp"
 
 namespace vantu {
@@ -22,7 +21,7 @@ struct Sample {
 
 Vocabulary vocabularyOf(const std::vector<std::string>& texts) {
   Vocabulary vocabulary;
-  for (const std::string& text : texts) vocabulary.add(text, support::byteKeyHash(text));
+  for (const std::string& text : texts) vocabulary.add(text, Vocabulary::hashOf(text));
   return vocabulary;
 }
 
