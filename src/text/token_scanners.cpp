@@ -260,12 +260,13 @@ namespace {
 //   4. "([0-9])(-)" -> "$1 $2 ".
 // Periods and commas are in no other class, so rules 2 and 3 act on each run of them
 // apart. Within a run every two are split. Before a run there is no split only where the
-// run is a single character between digits ("3.14"); after it, where a digit follows and
-// rule 2 left its last character unmatched: its matches pair the run's characters from
-// the first when a digit comes before the run, and start with the byte before it
-// otherwise, so the last one is left over when the run's length is odd after a digit, or
-// even after anything else ("a..5" gives "a . .5", "5...6" gives "5 . . .6"). Rule 4 splits
-// a dash after a digit off on both sides.
+// run is one character between digits ("3.14"). After it there is none only where a
+// digit follows and rule 2 left the run's last character unmatched: rule 2 pairs the
+// run's characters from the first on when a digit stands before the run, and the byte
+// before the run with its first character otherwise, so the last one is left over when
+// the run's length is odd after a digit, or even after anything else ("a..5" gives
+// "a . .5", "5...6" gives "5 . . .6"). Rule 4 splits a dash after a digit off on both
+// sides.
 
 enum class V13aClass : std::uint8_t { Plain, Space, Punctuation, PeriodOrComma, Dash };
 
@@ -297,7 +298,6 @@ constexpr auto kV13aClasses = [] {
 V13aClass v13aClass(char c) { return kV13aClasses[static_cast<unsigned char>(c)]; }
 
 bool isAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
 
 // Writes the tokenized text at `begin` on: a space goes only between two other bytes,
 // never twice (the text's own spaces become splits, so every space written is one).
@@ -360,7 +360,7 @@ const char* writeSeparatorRun(const char* textBegin, const char* run, const char
 // the text goes on.
 const char* writeSpecialByte(const char* textBegin, const char* at, const char* textEnd, V13aWriter& out) {
   switch (v13aClass(*at)) {
-    case V13aClass::Plain:
+    case V13aClass::Plain:  // copied in runs before, but written alike
       out.put(*at);
       break;
     case V13aClass::Space:
