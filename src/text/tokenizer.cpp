@@ -240,6 +240,13 @@ void appendV13a(std::string_view text, TokenizedScratch& out) {
   appendScannedV13a(result, out);
 }
 
+// The 13a tokenizing of the text, valid until the thread tokenizes again.
+std::string_view v13aInScratch(std::string_view text) {
+  TokenizedScratch& scratch = freshScratch();
+  appendV13a(text, scratch);
+  return scratch.text();
+}
+
 void appendTokenized(Tokenizer tokenizer, std::string_view text, TokenizedScratch& out) {
   if (tokenizer == Tokenizer::V13a) {
     appendV13a(text, out);
@@ -282,9 +289,7 @@ void tokenizeInto(std::optional<Tokenizer> tokenizer, std::string_view text, std
     out = tokenize(tokenizer, text);
     return;
   }
-  TokenizedScratch& scratch = freshScratch();
-  appendV13a(text, scratch);
-  out.assign(scratch.text());
+  out.assign(v13aInScratch(text));
 }
 
 std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::string_view text) {
@@ -332,11 +337,7 @@ std::string v14ByRules(std::string_view text) {
 
 std::string tokenizeMinimalistic(std::string_view text) { return scanSanitized(text, scanMinimalistic); }
 
-std::string tokenizeV13a(std::string_view text) {
-  TokenizedScratch& scratch = freshScratch();
-  appendV13a(text, scratch);
-  return std::string(scratch.text());
-}
+std::string tokenizeV13a(std::string_view text) { return std::string(v13aInScratch(text)); }
 
 std::string tokenizeV14International(std::string_view text) { return scanSanitized(text, scanV14International); }
 
