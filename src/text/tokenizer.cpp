@@ -300,6 +300,7 @@ std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::
 
 std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string_view text) {
   if (!tokenizer) return std::string(text);
+  if (text.find('\t') == std::string_view::npos) return tokenize(tokenizer, text);
   TokenizedScratch& scratch = freshScratch();
   appendTokenizedFields(*tokenizer, text, scratch);
   return std::string(scratch.text());
