@@ -1,5 +1,6 @@
 // The tokenizers: the input is one text, bad bytes included. The one-pass scanners of
-// minimalistic, 13a and v14 must write what their chains of rewrite rules write. The
+// minimalistic, 13a and v14 must write what their chains of rewrite rules write, and 13a
+// of a line of TAB-separated fields what its rules write of each field. The
 // character-by-character tokenizer has no second form; its result must be the text's
 // characters (bad bytes as U+FFFD) one by one, a SPACE written as "_", joined by single
 // spaces.
@@ -18,6 +19,19 @@ using namespace vantu;
 
 void checkAgainstRules(Tokenizer tokenizer, std::string_view text) {
   fuzz::require(tokenize(tokenizer, text) == tokenizeByRules(tokenizer, text), "the scanner writes what its rules write");
+}
+
+void checkFieldByField(Tokenizer tokenizer, std::string_view text) {
+  std::string byRules;
+  std::size_t fieldStart = 0;
+  while (true) {
+    const std::size_t tab = text.find('\t', fieldStart);
+    byRules += tokenizeByRules(tokenizer, text.substr(fieldStart, tab - fieldStart));
+    if (tab == std::string_view::npos) break;
+    byRules += '\t';
+    fieldStart = tab + 1;
+  }
+  fuzz::require(tokenizeTabSeparated(tokenizer, text) == byRules, "each field is tokenized as its rules say");
 }
 
 // The characters of the output, between single spaces, read against those of the input.
@@ -48,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::inputText(data, size);
   checkAgainstRules(Tokenizer::Minimalistic, text);
   checkAgainstRules(Tokenizer::V13a, text);
+  checkFieldByField(Tokenizer::V13a, text);
   checkAgainstRules(Tokenizer::V14International, text);
   checkCharacterByCharacter(text);
   return 0;

@@ -14,8 +14,9 @@ void tokenizeStream(std::optional<Tokenizer> tokenizer, support::ByteSourcePtr i
   if (!tokenizer) throw NoTokenizerError();
   support::LineReader lines(std::move(input));
   // Every tokenizer reads bad UTF-8 bytes as U+FFFD, so the raw line goes in as it is.
+  std::string tokenized;
   while (const std::optional<std::string_view> line = lines.next()) {
-    const std::string tokenized = tokenize(*tokenizer, *line);
+    tokenizeInto(*tokenizer, *line, tokenized);
     out.write(tokenized.data(), static_cast<std::streamsize>(tokenized.size()));
     out.put('\n');
     support::checkResultsWritten(out);

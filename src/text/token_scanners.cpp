@@ -1,9 +1,9 @@
 #include "text/token_scanners.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,7 +16,7 @@ namespace vantu {
 
 namespace {
 
-// Each scanner is a chain of stages, one per rewrite rule, that push their output to the
+// The minimalistic and v14 scanners are chains of stages, one per rewrite rule, that push their output to the
 // next stage a character at a time. A rule whose pattern is two single characters keeps
 // the last character back until the next one shows whether the two match; a match takes
 // both, so matches never overlap, exactly as the rule's left-to-right search finds them.
@@ -26,6 +26,7 @@ namespace {
 // \s of the patterns (no UCP): TAB, LF, VT, FF, CR, SPACE.
 constexpr bool isPatternSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool isAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
+constexpr bool isNotDigit(char32_t c) { return !isAsciiDigit(c); }
 // \w of the patterns (no UCP).
 bool isPatternWord(char32_t c) {
   return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -165,17 +166,6 @@ void trimEnds(std::string& text) {
   text.erase(0, begin);
 }
 
-// ---- 13a ----
-
-// [\{-\~\[-\` -\&\(-\+\:-\@\/]
-constexpr bool isV13aPunctuation(char32_t c) {
-  return (c >= '{' && c <= '~') || (c >= '[' && c <= '`') || (c >= ' ' && c <= '&') || (c >= '(' && c <= '+') ||
-         (c >= ':' && c <= '@') || c == '/';
-}
-constexpr bool isNotDigit(char32_t c) { return !isAsciiDigit(c); }
-constexpr bool isPeriodOrComma(char32_t c) { return c == '.' || c == ','; }
-constexpr bool isDash(char32_t c) { return c == '-'; }
-
 // ---- v14 ----
 
 // Whether a code point is in a Unicode property class of the patterns (\p{P}, \p{S}),
@@ -259,164 +249,156 @@ std::string scanMinimalistic(std::string_view text) {
 
 namespace {
 
-// The 13a rules run one after another over whole buffers: each reads the text that the
-// one before wrote, as its rewrite rule reads the text of the rule before it. A rule of
-// two single-character classes finds its matches left to right without overlap: where
-// the pair at a position matches, both characters are replaced and the search goes on
-// after them.
+// The 13a rules only ever add spaces, and the last of them makes every run of white space
+// one space, so the tokenized text is the text's bytes other than white space with one
+// space wherever a rule or the text put space between two of them. The scanner decides
+// that between each two neighbouring bytes from the bytes around them, writing once.
+//
+// The rules, on the text with a space at each end:
+//   1. every punctuation character (SPACE included) padded with spaces;
+//   2. "([^0-9])([\.,])" -> "$1 $2 ", then 3. "([\.,])([^0-9])" -> " $1 $2";
+//   4. "([0-9])(-)" -> "$1 $2 ".
+// Periods and commas are in no other class, so rules 2 and 3 act on each run of them
+// apart. Within a run every two are split. Before a run there is no split only where the
+// run is one character between digits ("3.14"). After it there is none only where a
+// digit follows and rule 2 left the run's last character unmatched: rule 2 pairs the
+// run's characters from the first on when a digit stands before the run, and the byte
+// before the run with its first character otherwise, so the last one is left over when
+// the run's length is odd after a digit, or even after anything else ("a..5" gives
+// "a . .5", "5...6" gives "5 . . .6"). Rule 4 splits a dash after a digit off on both
+// sides.
 
-// The classes of the 13a rules, by byte (the bytes of a longer character are in none).
-enum V13aClass : std::uint8_t {
-  kPunctuation = 1,
-  kDigit = 2,
-  kPeriodOrComma = 4,
-  kDash = 8,
-  kPatternSpace = 16,
-};
+enum class V13aClass : std::uint8_t { Plain, Space, Punctuation, PeriodOrComma, Dash };
+
+// [\{-\~\[-\` -\&\(-\+\:-\@\/]: SPACE included, the apostrophe, comma, hyphen-minus and
+// period not.
+constexpr bool isV13aPunctuation(char32_t c) {
+  return (c >= '{' && c <= '~') || (c >= '[' && c <= '`') || (c >= ' ' && c <= '&') || (c >= '(' && c <= '+') ||
+         (c >= ':' && c <= '@') || c == '/';
+}
+
+// Each byte's class; the bytes of a longer character are plain, as digits are (rules 2 to
+// 4 look at a digit from the byte after it).
 constexpr auto kV13aClasses = [] {
-  std::array<std::uint8_t, 256> classes{};
+  std::array<V13aClass, 256> classes{};
   for (char32_t c = 0; c < 0x80; ++c) {
-    std::uint8_t byteClass = 0;
-    if (isV13aPunctuation(c)) byteClass |= kPunctuation;
-    if (isAsciiDigit(c)) byteClass |= kDigit;
-    if (isPeriodOrComma(c)) byteClass |= kPeriodOrComma;
-    if (isDash(c)) byteClass |= kDash;
-    if (isPatternSpace(c)) byteClass |= kPatternSpace;
-    classes[c] = byteClass;
+    if (isPatternSpace(c)) {
+      classes[c] = V13aClass::Space;
+    } else if (isV13aPunctuation(c)) {
+      classes[c] = V13aClass::Punctuation;
+    } else if (c == '.' || c == ',') {
+      classes[c] = V13aClass::PeriodOrComma;
+    } else if (c == '-') {
+      classes[c] = V13aClass::Dash;
+    }
   }
   return classes;
 }();
 
-std::uint8_t v13aClass(char c) { return kV13aClasses[static_cast<unsigned char>(c)]; }
+V13aClass v13aClass(char c) { return kV13aClasses[static_cast<unsigned char>(c)]; }
 
-// The text with a space added at each end, every character of the 13a punctuation padded
-// with spaces, and the union of the classes of the characters not padded.
-struct PaddedText {
-  std::string text;
-  std::uint8_t classes = 0;
+bool isAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// Writes the tokenized text at `begin` on: a space goes only between two other bytes,
+// never twice (the text's own spaces become splits, so every space written is one).
+class V13aWriter {
+ public:
+  explicit V13aWriter(char* begin) : begin_(begin), end_(begin) {}
+
+  void split() {
+    if (end_ != begin_ && end_[-1] != ' ') *end_++ = ' ';
+  }
+  void put(char c) { *end_++ = c; }
+
+  // The plain bytes from `from` on copied; returns the first byte after them.
+  const char* copyPlainBytes(const char* from, const char* textEnd) {
+    while (from < textEnd && v13aClass(*from) == V13aClass::Plain) *end_++ = *from++;
+    return from;
+  }
+  // The byte as a token of its own.
+  void splitOff(char c) {
+    split();
+    put(c);
+    split();
+  }
+
+  // The end of the text written, trimmed of a trailing space and of the wider white space
+  // (trimTextWhiteSpace's set) at both ends, which only a non-ASCII byte can begin or end.
+  char* trimmedEnd() {
+    if (end_ != begin_ && end_[-1] == ' ') --end_;
+    if (end_ == begin_ || (isAsciiByte(*begin_) && isAsciiByte(end_[-1]))) return end_;
+    const std::string_view kept = support::trimSpace(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)));
+    if (kept.data() != begin_) std::memmove(begin_, kept.data(), kept.size());
+    return begin_ + kept.size();
+  }
+
+ private:
+  char* const begin_;
+  char* end_;
 };
 
-PaddedText padV13aPunctuation(std::string_view text) {
-  PaddedText padded;
-  padded.text.resize(3 * (text.size() + 2));  // each character padded at most
-  char* out = padded.text.data();
-  std::uint8_t classes = 0;
-  const auto put = [](char c, char* at, std::uint8_t& classes) {
-    const std::uint8_t byteClass = v13aClass(c);
-    if (byteClass & kPunctuation) {
-      at[0] = ' ';
-      at[1] = c;
-      at[2] = ' ';
-      return at + 3;
-    }
-    classes |= byteClass;
-    at[0] = c;
-    return at + 1;
-  };
-  out = put(' ', out, classes);
-  for (const char c : text) out = put(c, out, classes);
-  out = put(' ', out, classes);
-  padded.text.resize(static_cast<std::size_t>(out - padded.text.data()));
-  padded.classes = classes;
-  return padded;
-}
-
-// Whether the byte is in the classes of `mask`, or with `outside` in none of them.
-template <std::uint8_t mask, bool outside = false>
-bool inClass(char c) {
-  return ((v13aClass(c) & mask) != 0) != outside;
-}
-
-// The first byte at or after `from` in the classes of `mask`; `end` for none.
-template <std::uint8_t mask>
-const char* findClass(const char* from, const char* end) {
-  while (from < end && !inClass<mask>(*from)) ++from;
-  return from;
-}
-
-enum class Split { AfterFirst, BeforeSecond };
-enum class Key { First, Second };
-
-// The rule "(A)(B)" over `in`, its result in `out`: a character of A followed by one of B
-// written "$1 $2 " (AfterFirst) or " $1 $2" (BeforeSecond). One side of the pair, the key,
-// is a class of few characters (`keyMask`); the other is `otherMask`, or with
-// `otherOutside` the characters outside it. Every match has a key character in it, so the
-// key characters are visited in order and the text between them copied: the leftmost
-// match after the last one is at the first key that pairs.
-template <Key key, std::uint8_t keyMask, std::uint8_t otherMask, bool otherOutside, Split split>
-void rewritePairs(const std::string& in, std::string& out) {
-  out.resize(2 * in.size());  // each match of two characters writes four
-  char* written = out.data();
-  const char* const begin = in.data();
-  const char* const end = begin + in.size();
-  const char* copied = begin;  // the characters before it are written
-  for (const char* at = findClass<keyMask>(begin, end); at < end; at = findClass<keyMask>(at + 1, end)) {
-    const bool pairs = key == Key::First ? at + 1 < end && inClass<otherMask, otherOutside>(at[1])
-                                         : at > copied && inClass<otherMask, otherOutside>(at[-1]);
-    if (!pairs) continue;
-    const char* const pair = key == Key::First ? at : at - 1;
-    if (pair < copied) continue;  // its first character belongs to the match before
-    written = std::copy(copied, pair, written);
-    if (split == Split::AfterFirst) {
-      written[0] = pair[0];
-      written[1] = ' ';
-      written[2] = pair[1];
-      written[3] = ' ';
-    } else {
-      written[0] = ' ';
-      written[1] = pair[0];
-      written[2] = ' ';
-      written[3] = pair[1];
-    }
-    written += 4;
-    copied = pair + 2;
+// The run of periods and commas at `run`, its bytes written with the splits around and
+// inside it; returns the end of the run.
+const char* writeSeparatorRun(const char* textBegin, const char* run, const char* textEnd, V13aWriter& out) {
+  const char* runEnd = run + 1;
+  while (runEnd < textEnd && v13aClass(*runEnd) == V13aClass::PeriodOrComma) ++runEnd;
+  const bool digitBefore = run > textBegin && isAsciiDigit(run[-1]);
+  const bool digitAfter = runEnd < textEnd && isAsciiDigit(*runEnd);
+  const bool single = runEnd - run == 1;
+  if (!(digitBefore && single && digitAfter)) out.split();
+  out.put(*run);
+  for (const char* c = run + 1; c < runEnd; ++c) {
+    out.split();
+    out.put(*c);
   }
-  written = std::copy(copied, end, written);
-  out.resize(static_cast<std::size_t>(written - out.data()));
+  const bool lastLeftOver = digitBefore == ((runEnd - run) % 2 == 1);
+  if (!(digitAfter && lastLeftOver)) out.split();
+  return runEnd;
 }
 
-// "\s+" -> " " in place.
-void collapseSpaceRunsInPlace(std::string& text) {
-  char* written = text.data();
-  const char* const end = written + text.size();
-  bool inRun = false;
-  for (const char* position = written; position < end; ++position) {
-    const char c = *position;
-    if (v13aClass(c) & kPatternSpace) {
-      if (!inRun) *written++ = ' ';
-      inRun = true;
-      continue;
-    }
-    inRun = false;
-    *written++ = c;
+// The byte at `at`, which is not plain, written with the splits it makes; returns where
+// the text goes on.
+const char* writeSpecialByte(const char* textBegin, const char* at, const char* textEnd, V13aWriter& out) {
+  switch (v13aClass(*at)) {
+    case V13aClass::Plain:  // copied in runs before, but written alike
+      out.put(*at);
+      break;
+    case V13aClass::Space:
+      out.split();
+      break;
+    case V13aClass::Punctuation:
+      out.splitOff(*at);
+      break;
+    case V13aClass::Dash:
+      if (at > textBegin && isAsciiDigit(at[-1])) {
+        out.splitOff(*at);
+      } else {
+        out.put(*at);
+      }
+      break;
+    case V13aClass::PeriodOrComma:
+      return writeSeparatorRun(textBegin, at, textEnd, out);
   }
-  text.resize(static_cast<std::size_t>(written - text.data()));
+  return at + 1;
 }
 
 }  // namespace
 
-std::string scanV13a(std::string_view text) {
-  PaddedText padded = padV13aPunctuation(text);
-  std::string& current = padded.text;
-  // The other buffer of the rules: the thread's own, kept from text to text unless large.
-  thread_local std::string other;
-  // The rules of periods and commas, and of a dash after a digit, change nothing in a
-  // text without those.
-  if (padded.classes & kPeriodOrComma) {
-    // "([^0-9])([\.,])" -> "$1 $2 ", then "([\.,])([^0-9])" -> " $1 $2"
-    rewritePairs<Key::Second, kPeriodOrComma, kDigit, true, Split::AfterFirst>(current, other);
-    rewritePairs<Key::First, kPeriodOrComma, kDigit, true, Split::BeforeSecond>(other, current);
+char* scanV13a(std::string_view text, char* out) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  V13aWriter writer(out);
+  for (const char* at = begin; at < end;) {
+    at = writer.copyPlainBytes(at, end);
+    if (at == end) break;
+    if (*at == ' ') {  // the most common of the others, taken first
+      writer.split();
+      ++at;
+    } else {
+      at = writeSpecialByte(begin, at, end, writer);
+    }
   }
-  if (padded.classes & kDash) {
-    // "([0-9])(-)" -> "$1 $2 "
-    rewritePairs<Key::Second, kDash, kDigit, false, Split::AfterFirst>(current, other);
-    current.swap(other);
-  }
-  constexpr std::size_t kBufferKept = 1 << 20;
-  if (other.capacity() > kBufferKept) std::string().swap(other);
-  collapseSpaceRunsInPlace(current);
-  trimEnds(current);
-  return std::move(current);
+  return writer.trimmedEnd();
 }
 
 std::string scanV14International(std::string_view text) {

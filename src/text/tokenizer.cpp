@@ -1,7 +1,10 @@
 #include "text/tokenizer.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <span>
 
 #include "support/fatal.hpp"
@@ -162,6 +165,110 @@ std::optional<Tokenizer> tokenizerFromOptionValue(std::string_view value) {
   return readings.front().first;
 }
 
+namespace {
+
+// A thread's buffer that lines are tokenized into before they are copied out at their
+// size: grown without zero-filling, and let go after a line much longer than usual.
+class TokenizedScratch {
+ public:
+  // Empty, and small again after a long line.
+  void clear() {
+    constexpr std::size_t kKept = 1 << 20;
+    size_ = 0;
+    if (capacity_ <= kKept) return;
+    data_.reset();
+    capacity_ = 0;
+  }
+
+  // Room for `count` more bytes after the text so far.
+  char* room(std::size_t count) {
+    if (count > capacity_ - size_) grow(size_ + count);
+    return data_.get() + size_;
+  }
+  // The text so far now ends at `end`, within the room given last.
+  void endAt(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  void append(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  std::string_view text() const { return {data_.get(), size_}; }
+
+ private:
+  void grow(std::size_t needed) {
+    const std::size_t capacity = std::max(needed, 2 * capacity_);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// The thread's scratch, emptied: what was tokenized into it before is gone.
+TokenizedScratch& freshScratch() {
+  thread_local TokenizedScratch scratch;
+  scratch.clear();
+  return scratch;
+}
+
+// Calls scan(valid UTF-8 of the text): the text itself when it is valid, else a copy with
+// every bad byte replaced.
+template <typename Scan>
+auto scanSanitized(std::string_view text, Scan scan) {
+  if (support::isAscii(text) || support::isValidUtf8(text)) return scan(text);
+  return scan(support::sanitizeUtf8(text));
+}
+
+void appendScannedV13a(std::string_view text, TokenizedScratch& out) {
+  out.endAt(scanV13a(text, out.room(kV13aRoomPerByte * text.size())));
+}
+
+// The 13a tokenizing of the text after what is written so far.
+void appendV13a(std::string_view text, TokenizedScratch& out) {
+  // The entities and line breaks, one replacement after another, where there are any.
+  const auto lacks = [text](char c) { return text.find(c) == std::string_view::npos; };
+  if (lacks('<') && lacks('&') && lacks('\n')) {
+    scanSanitized(text, [&out](std::string_view valid) { appendScannedV13a(valid, out); });
+    return;
+  }
+  std::string result = support::sanitizeUtf8(text);
+  for (const LiteralReplacement& step : kV13aEntityReplacements) replaceAllLiteral(result, step);
+  appendScannedV13a(result, out);
+}
+
+// The 13a tokenizing of the text, valid until the thread tokenizes again.
+std::string_view v13aInScratch(std::string_view text) {
+  TokenizedScratch& scratch = freshScratch();
+  appendV13a(text, scratch);
+  return scratch.text();
+}
+
+void appendTokenized(Tokenizer tokenizer, std::string_view text, TokenizedScratch& out) {
+  if (tokenizer == Tokenizer::V13a) {
+    appendV13a(text, out);
+  } else {
+    out.append(tokenize(tokenizer, text));
+  }
+}
+
+// Each TAB-separated field tokenized on its own after what is written so far.
+void appendTokenizedFields(Tokenizer tokenizer, std::string_view text, TokenizedScratch& out) {
+  std::size_t fieldStart = 0;
+  while (true) {
+    const std::size_t tab = text.find('\t', fieldStart);
+    appendTokenized(tokenizer, text.substr(fieldStart, tab - fieldStart), out);
+    if (tab == std::string_view::npos) break;
+    out.append("\t");
+    fieldStart = tab + 1;
+  }
+}
+
+}  // namespace
+
 std::string tokenize(std::optional<Tokenizer> tokenizer, std::string_view text) {
   if (!tokenizer) return std::string(text);
   switch (*tokenizer) {
@@ -177,6 +284,14 @@ std::string tokenize(std::optional<Tokenizer> tokenizer, std::string_view text) 
   support::fatal("unknown tokenizer");
 }
 
+void tokenizeInto(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& out) {
+  if (tokenizer != Tokenizer::V13a) {
+    out = tokenize(tokenizer, text);
+    return;
+  }
+  out.assign(v13aInScratch(text));
+}
+
 std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::string_view text) {
   const std::string tokenized = tokenize(tokenizer, text);
   const std::vector<std::string_view> words = support::splitWords(tokenized);
@@ -186,17 +301,9 @@ std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::
 std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string_view text) {
   if (!tokenizer) return std::string(text);
   if (text.find('\t') == std::string_view::npos) return tokenize(tokenizer, text);
-  std::string out;
-  out.reserve(text.size() + text.size() / 2);
-  std::size_t fieldStart = 0;
-  while (true) {
-    const std::size_t tab = text.find('\t', fieldStart);
-    out.append(tokenize(tokenizer, text.substr(fieldStart, tab - fieldStart)));
-    if (tab == std::string_view::npos) break;
-    out.push_back('\t');
-    fieldStart = tab + 1;
-  }
-  return out;
+  TokenizedScratch& scratch = freshScratch();
+  appendTokenizedFields(*tokenizer, text, scratch);
+  return std::string(scratch.text());
 }
 
 namespace {
@@ -227,26 +334,11 @@ std::string v14ByRules(std::string_view text) {
   return result;
 }
 
-// Calls scan(valid UTF-8 of the text): the text itself when it is valid, else a copy with
-// every bad byte replaced.
-template <typename Scan>
-std::string scanSanitized(std::string_view text, Scan scan) {
-  if (support::isAscii(text) || support::isValidUtf8(text)) return scan(text);
-  return scan(support::sanitizeUtf8(text));
-}
-
 }  // namespace
 
 std::string tokenizeMinimalistic(std::string_view text) { return scanSanitized(text, scanMinimalistic); }
 
-std::string tokenizeV13a(std::string_view text) {
-  // The entities and line breaks, one replacement after another, where there are any.
-  const auto lacks = [text](char c) { return text.find(c) == std::string_view::npos; };
-  if (lacks('<') && lacks('&') && lacks('\n')) return scanSanitized(text, scanV13a);
-  std::string result = support::sanitizeUtf8(text);
-  for (const LiteralReplacement& step : kV13aEntityReplacements) replaceAllLiteral(result, step);
-  return scanV13a(result);
-}
+std::string tokenizeV13a(std::string_view text) { return std::string(v13aInScratch(text)); }
 
 std::string tokenizeV14International(std::string_view text) { return scanSanitized(text, scanV14International); }
 

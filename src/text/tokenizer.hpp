@@ -33,6 +33,9 @@ std::optional<Tokenizer> tokenizerFromOptionValue(std::string_view value);
 // With no tokenizer, the text unchanged; otherwise what that tokenizer makes of it.
 std::string tokenize(std::optional<Tokenizer> tokenizer, std::string_view text);
 
+// tokenize(tokenizer, text) written over `out`, whose room is used again.
+void tokenizeInto(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& out);
+
 // The words of tokenize(tokenizer, text): maximal runs of characters other than the
 // white space of isWordSeparatorSpace (TAB..CR, SPACE and the space separators).
 std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::string_view text);

@@ -185,7 +185,7 @@ void fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view 
                            std::vector<std::string_view>& words) {
   words.clear();
   if (tokenizer) {
-    tokenized = tokenize(tokenizer, text);
+    tokenizeInto(tokenizer, text, tokenized);
     support::forEachWord(tokenized, [&words](std::string_view word) { words.push_back(word); });
   } else if (!text.empty()) {
     words = cutAtWordSeparators(text);

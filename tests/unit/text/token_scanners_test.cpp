@@ -17,6 +17,7 @@ namespace {
 std::vector<std::string> corpusPieces() {
   std::vector<std::string> pieces = {
       "a", "Z", "_", "x", "word", "0", "7", "3.14", "1,000", "-5", "10-20", "a.b", "x--y", "don't", "U.S.A.",
+      "..", "...", ",.", ".,,", "5.", ".5", "9-", "1.2.3", "4..5", "6...7", "8-.", "w123", "abcdefghijklmnop",
       " ", " ", "  ", "\t", "\r", "\n", "\v", "\f", "\r\n",
       "\u00A0", "\u3000", "\u2003", "\u0085",
       "\u017C", "\u00F3", "\u0142", "\u00EF", "\u65E5", "\u0301",
@@ -31,14 +32,14 @@ std::vector<std::string> corpusPieces() {
   return pieces;
 }
 
-// The i-th text of a fixed random corpus: up to 40 pieces.
-std::string corpusText(const std::vector<std::string>& pieces, std::uint64_t& state) {
+// The next text of a fixed random corpus: up to `maxPieces` pieces.
+std::string corpusText(const std::vector<std::string>& pieces, std::uint64_t& state, std::uint64_t maxPieces = 40) {
   const auto next = [&state] {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return state >> 33;
   };
   std::string text;
-  const std::uint64_t count = next() % 41;
+  const std::uint64_t count = next() % (maxPieces + 1);
   for (std::uint64_t i = 0; i < count; ++i) text += pieces[next() % pieces.size()];
   return text;
 }
@@ -58,6 +59,51 @@ TEST(TokenScanners, GiveWhatTheRulesGiveOnALargeRandomCorpus) {
         ++differences;
         ADD_FAILURE() << "text [" << text << "]\n scanned  [" << scanned << "]\n by rules [" << byRules << "]";
       }
+    }
+  }
+}
+
+// Long texts, the longest beyond the megabyte that a thread's buffer keeps from line to
+// line: 13a writes them in the same buffer as short ones, grown as it goes.
+TEST(TokenScanners, GiveWhatTheRulesGiveOnLongTexts) {
+  const std::vector<std::string> pieces = corpusPieces();
+  std::uint64_t state = 7;
+  for (const std::size_t size : {1'000, 10'000, 100'000, 1'500'000}) {
+    std::string text;
+    while (text.size() < size) text += corpusText(pieces, state);
+    for (const Tokenizer tokenizer : {Tokenizer::Minimalistic, Tokenizer::V13a, Tokenizer::V14International}) {
+      EXPECT_TRUE(tokenize(tokenizer, text) == tokenizeByRules(tokenizer, text))
+          << static_cast<int>(tokenizer) << ", " << text.size() << " bytes";
+    }
+    const std::string shortText = corpusText(pieces, state);
+    EXPECT_EQ(tokenize(Tokenizer::V13a, shortText), tokenizeByRules(Tokenizer::V13a, shortText));
+  }
+}
+
+// Lines of TAB-separated fields, ever longer, so that later fields outgrow the buffer the
+// earlier ones of the line were written in; each field is tokenized on its own.
+TEST(TokenScanners, GiveWhatTheRulesGiveFieldByField) {
+  const std::vector<std::string> pieces = corpusPieces();
+  for (const Tokenizer tokenizer : {Tokenizer::V13a, Tokenizer::Minimalistic}) {
+    std::uint64_t state = 11;
+    std::string reused;
+    for (std::uint64_t maxPieces = 1; maxPieces < 20000; maxPieces += maxPieces / 4 + 1) {
+      std::string line;
+      std::string byRules;
+      for (int field = 0; field < 4; ++field) {
+        std::string text = corpusText(pieces, state, maxPieces);
+        std::erase(text, '\t');
+        if (field > 0) {
+          line += '\t';
+          byRules += '\t';
+        }
+        line += text;
+        byRules += tokenizeByRules(tokenizer, text);
+      }
+      EXPECT_TRUE(tokenizeTabSeparated(tokenizer, line) == byRules)
+          << static_cast<int>(tokenizer) << " [" << line << "]";
+      tokenizeInto(tokenizer, line.substr(0, line.find('\t')), reused);
+      EXPECT_EQ(reused, byRules.substr(0, byRules.find('\t')));
     }
   }
 }
