@@ -23,7 +23,7 @@ TextArena::Room TextArena::room(std::size_t size) {
   }
   if (current_ == chunks_.size()) {
     // A room larger than a chunk gets a chunk of its own, a whole number of chunk sizes.
-    chunks_.push_back(newChunk((std::max(size, std::size_t{1}) + kChunkSize - 1) / kChunkSize * kChunkSize));
+    chunks_.push_back(newChunk((std::max(size, std::size_t{1}) + chunkSize_ - 1) / chunkSize_ * chunkSize_));
     used_ = 0;
   }
   const Room room{chunks_[current_].bytes.get() + used_, (std::uint64_t{current_} << kOffsetBits) | used_};
@@ -41,12 +41,14 @@ void TextArena::prefetch(std::uint64_t place) const {
 
 void TextArena::FreeBytes::operator()(char* bytes) const { std::free(bytes); }
 
-// `size` bytes aligned to the chunk size (a huge page), asked to be backed by huge pages.
-TextArena::Chunk TextArena::newChunk(std::size_t size) {
-  char* const bytes = static_cast<char*>(std::aligned_alloc(kChunkSize, size));
+// `size` bytes (a whole number of chunk sizes); with chunks of kChunkSize aligned to it (a
+// huge page) and asked to be backed by huge pages.
+TextArena::Chunk TextArena::newChunk(std::size_t size) const {
+  const bool huge = chunkSize_ % kChunkSize == 0;
+  char* const bytes = static_cast<char*>(huge ? std::aligned_alloc(kChunkSize, size) : std::malloc(size));
   if (bytes == nullptr) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-  madvise(bytes, size, MADV_HUGEPAGE);  // advice only: without it the chunk is ordinary pages
+  if (huge) madvise(bytes, size, MADV_HUGEPAGE);  // advice only: without it the chunk is ordinary pages
 #endif
   return Chunk{std::unique_ptr<char[], FreeBytes>(bytes), size};
 }

@@ -18,6 +18,10 @@ class TextArena {
  public:
   static constexpr std::size_t kChunkSize = 2 << 20;
 
+  // Chunks of `chunkSize` bytes: huge pages at kChunkSize; a stage that holds few texts at
+  // a time takes smaller chunks, of ordinary pages.
+  explicit TextArena(std::size_t chunkSize = kChunkSize) : chunkSize_(chunkSize) {}
+
   // A copy of the text in the arena, valid until reset() or the end of the arena (chunks
   // never move).
   std::string_view keep(std::string_view text);
@@ -51,7 +55,8 @@ class TextArena {
   static constexpr int kOffsetBits = 40;
   static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
 
-  static Chunk newChunk(std::size_t size);
+  Chunk newChunk(std::size_t size) const;
+  std::size_t chunkSize_;
   std::vector<Chunk> chunks_;
   std::size_t current_ = 0;  // the chunk being filled
   std::size_t used_ = 0;     // bytes used in it

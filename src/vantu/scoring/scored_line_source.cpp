@@ -78,6 +78,10 @@ struct JobOutput {
   ReadItem read;
 };
 
+// The chunks of a job's texts: a job holds a few hundred lines, and a run keeps a few
+// dozen jobs, whose memory is faulted in once.
+constexpr std::size_t kJobArenaChunk = 128 << 10;
+
 // Items read together and scored together on one thread: each item with its outputs and
 // its records one after another; the failure of the first item that failed (the items
 // after it are not scored), and the failure that ended the reading after the items. Kept
@@ -87,7 +91,7 @@ struct Job {
   std::vector<JobOutput> outputs;
   std::vector<LineRecordView> records;
   std::size_t count = 0;
-  support::TextArena arena;
+  support::TextArena arena{kJobArenaChunk};
   std::string line;  // a line's copy while it is preprocessed
   support::FirstFailure failure;
   std::exception_ptr readingFailure;
