@@ -261,7 +261,7 @@ class ItemCutter {
     cuts_.places_.push_back(std::uint64_t{cuts_.blocks_.size() - 1} << 32 | cuts_.blockUsed_);
     cuts_.blockUsed_ += bytes.size();
     cuts_.scores_.push_back(record.score);
-    cuts_.lineNumbers_.push_back(record.lineNumber);
+    cuts_.lineNumbers_.push_back(lineNamedFor(record));
   }
 
   const FactorExtraction& extraction_;

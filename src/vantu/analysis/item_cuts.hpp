@@ -48,6 +48,7 @@ class ItemCuts {
 
   std::size_t size() const { return scores_.size(); }
   double score(std::size_t item) const { return scores_[item]; }
+  // The line of the files that a message about the item names.
   RecordNumber lineNumber(std::size_t item) const { return lineNumbers_[item]; }
   const std::vector<double>& scores() const { return scores_; }
 

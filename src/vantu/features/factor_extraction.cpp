@@ -187,7 +187,7 @@ void withLineOfRecord(const LineRecordView& record, Extract extract) {
     extract();
   } catch (const ReferencePointerError& error) {
     throw VantuException(
-        failure::OtherException{"Line " + std::to_string(record.lineNumber) + ": " + std::string(error.what())});
+        failure::OtherException{"Line " + std::to_string(lineNamedFor(record)) + ": " + std::string(error.what())});
   }
 }
 

@@ -9,16 +9,17 @@ namespace vantu {
 
 LineRecord toLineRecord(const LineRecordView& view) {
   return LineRecord{std::string(view.input), std::string(view.expected), std::string(view.output),
-                    view.lineNumber, view.score};
+                    view.lineNumber, view.score, view.lineOfFile};
 }
 
 LineRecordView viewOf(const LineRecord& record) {
-  return LineRecordView{record.input, record.expected, record.output, record.lineNumber, record.score};
+  return LineRecordView{record.input, record.expected, record.output, record.lineNumber, record.score,
+                        record.lineOfFile};
 }
 
 LineRecordView keepRecord(support::TextArena& arena, const LineRecordView& record) {
   return LineRecordView{arena.keep(record.input), arena.keep(record.expected), arena.keep(record.output),
-                        record.lineNumber, record.score};
+                        record.lineNumber, record.score, record.lineOfFile};
 }
 
 RecordPairView keepPair(support::TextArena& arena, const RecordPairView& pair) {
@@ -27,7 +28,8 @@ RecordPairView keepPair(support::TextArena& arena, const RecordPairView& pair) {
     return text == kept ? kept : arena.keep(text);
   };
   const LineRecordView second{shared(pair.second.input, first.input), shared(pair.second.expected, first.expected),
-                              arena.keep(pair.second.output), pair.second.lineNumber, pair.second.score};
+                              arena.keep(pair.second.output), pair.second.lineNumber, pair.second.score,
+                              pair.second.lineOfFile};
   return RecordPairView{first, second};
 }
 

@@ -21,13 +21,16 @@ namespace vantu {
 
 // One scored item of an output: its texts as shown to the user (raw, or preprocessed
 // with --show-preprocessed), its number in the data source (from 1) and the metric's
-// value for the item alone, which may be NaN or infinite.
+// value for the item alone, which may be NaN or infinite; and the line of the files it
+// was read from, which messages about the item name (it differs from the number once a
+// scheme's feature filter has dropped lines; 0 where it is not known: the number then).
 struct LineRecord {
   std::string input;  // the whole input line, TABs between its columns included
   std::string expected;
   std::string output;
   RecordNumber lineNumber = 0;
   double score = 0.0;
+  RecordNumber lineOfFile = 0;
 };
 
 struct LineRecordView {
@@ -36,7 +39,13 @@ struct LineRecordView {
   std::string_view output;
   RecordNumber lineNumber = 0;
   double score = 0.0;
+  RecordNumber lineOfFile = 0;
 };
+
+// The line of the files that a message about the record names.
+inline RecordNumber lineNamedFor(const LineRecordView& record) {
+  return record.lineOfFile != 0 ? record.lineOfFile : record.lineNumber;
+}
 
 LineRecord toLineRecord(const LineRecordView& view);
 LineRecordView viewOf(const LineRecord& record);

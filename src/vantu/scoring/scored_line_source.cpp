@@ -356,7 +356,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
           shown = shownTargets_.of(output.line, read.target(Column::Output), job.line, output.shown);
         }
         job.records[i * outputCount() + k] =
-            LineRecordView{input, expected, shown, place.number, scorers_[k]->scoreRead(place, read)};
+            LineRecordView{input, expected, shown, place.number, scorers_[k]->scoreRead(place, read), place.line};
       } catch (const support::RegexLimitExceeded& limit) {
         throw RegexLimitOnLine(limit, place.line);
       }
