@@ -13,15 +13,12 @@ inline constexpr char threadCountVariable[] = "VANTU_THREADS";
 inline constexpr unsigned mostThreads = 1024;
 
 // The count of the run: the value of VANTU_THREADS when it is set, else the number of
-// CPUs this process may run on (its affinity mask), at least one. A value that is no
+// CPUs this process may run on (support::cpusOfThisProcess). A value that is no
 // whole number from 1 to mostThreads is an error (std::runtime_error).
 unsigned runThreadCount();
 
 // The count that VANTU_THREADS of this text gives (nothing when the variable is not
 // set), or the same error.
 std::optional<unsigned> threadCountOfVariable(const char* value);
-
-// The CPUs this process may run on, at least one.
-unsigned cpusOfThisProcess();
 
 }  // namespace vantu

@@ -1,4 +1,5 @@
 #include "vantu/cli/thread_count.hpp"
+#include "support/cpu_count.hpp"
 
 #include <sched.h>
 
@@ -38,7 +39,7 @@ TEST(ThreadCount, TheCpusAreThoseOfTheAffinityMask) {
   CPU_ZERO(&one);
   CPU_SET(first, &one);
   ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  const unsigned pinned = cpusOfThisProcess();
+  const unsigned pinned = support::cpusOfThisProcess();
   ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
   EXPECT_EQ(pinned, 1u);
 }
