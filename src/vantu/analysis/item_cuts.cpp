@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <future>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -289,7 +289,8 @@ struct RecordBatch {
 
 }  // namespace
 
-// Each batch is read on a thread of its own while the one before is cut.
+// Each batch is read on a thread of the ordered helper's pipeline while the one before is
+// cut (on one thread, read before it is cut).
 ItemCuts cutItems(support::Stream<LineRecordView>& records, const FactorExtraction& extraction,
                   support::OrderedTasks& tasks) {
   // The header's names are read at their first use: before the threads share them.
@@ -297,12 +298,24 @@ ItemCuts cutItems(support::Stream<LineRecordView>& records, const FactorExtracti
   ItemCuts cuts(extraction);
   ItemCutter cutter(extraction, cuts);
   std::array<RecordBatch, 2> batches;
+  std::exception_ptr readingFailure;
+  // Declared after what the reading uses: a read on its way is waited for before they go.
+  // Two threads, of which the one read on its way takes one: with a single thread the
+  // pipeline would run the read on this one.
+  support::TaskPipeline reading(std::min(tasks.threadCount(), 2u));
   batches[0].readFrom(records);
   for (std::size_t k = 0; !batches[k % 2].records.empty(); ++k) {
     RecordBatch& next = batches[(k + 1) % 2];
-    std::future<void> reading = std::async(std::launch::async, [&] { next.readFrom(records); });
+    reading.start([&] {
+      try {
+        next.readFrom(records);
+      } catch (...) {
+        readingFailure = std::current_exception();
+      }
+    });
     cutter.cutBatch(batches[k % 2].records, tasks);
-    reading.get();
+    reading.awaitOldest();
+    if (readingFailure) std::rethrow_exception(readingFailure);
   }
   return cuts;
 }
