@@ -134,16 +134,27 @@ std::optional<std::string> resolveReferencePointer(const References* references,
 
 // ---- words ----
 
-std::vector<std::string_view> cutAtWordSeparators(std::string_view text) {
-  std::vector<std::string_view> pieces;
+namespace {
+
+// Calls onPiece with every piece of the text between word separators (blank, TAB and
+// colon), empty ones included, in order.
+template <typename OnPiece>
+void forEachSeparatedPiece(std::string_view text, OnPiece onPiece) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == ' ' || text[i] == '\t' || text[i] == ':') {
-      pieces.push_back(text.substr(start, i - start));
+      onPiece(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  pieces.push_back(text.substr(start));
+  onPiece(text.substr(start));
+}
+
+}  // namespace
+
+std::vector<std::string_view> cutAtWordSeparators(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  forEachSeparatedPiece(text, [&pieces](std::string_view piece) { pieces.push_back(piece); });
   return pieces;
 }
 
@@ -187,10 +198,11 @@ void fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view 
   if (tokenizer) {
     tokenizeInto(tokenizer, text, tokenized);
     support::forEachWord(tokenized, [&words](std::string_view word) { words.push_back(word); });
-  } else if (!text.empty()) {
-    words = cutAtWordSeparators(text);
-    std::erase_if(words, [](std::string_view word) { return word.empty(); });
+    return;
   }
+  forEachSeparatedPiece(text, [&words](std::string_view piece) {
+    if (!piece.empty()) words.push_back(piece);
+  });
 }
 
 std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
