@@ -24,6 +24,9 @@ namespace {
 
 constexpr std::string_view kTemporaryRootPrefix = "vantu-validation-";
 
+// The expected lines are copied a block at a time.
+constexpr std::size_t kCopiedBlock = 4096;
+
 void makeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) != 0) {
     throw support::OutputError("Cannot create directory `" + path + "`: " + std::strerror(errno));
@@ -99,7 +102,8 @@ CheckedDirectory splitCheckedDirectory(const std::string& directory) {
 
 void copyExpectedAsOutput(const std::string& expectedFile, const std::string& outputPath, const Metric& metric) {
   const BestOutputLineRule rule = bestOutputLineRule(metric);
-  support::LineReader lines(openChallengeText(expectedFile));
+  support::LineReader reader(openChallengeText(expectedFile));
+  support::LineBlocks lines(reader, kCopiedBlock);
   support::FileSink copy(outputPath);
   std::string outputLine;
   std::uint64_t lineNumber = 0;

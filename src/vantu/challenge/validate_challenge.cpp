@@ -1,8 +1,11 @@
 #include "vantu/challenge/validate_challenge.hpp"
 
+#include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
+#include "support/ordered_tasks.hpp"
 #include "support/paths.hpp"
 #include "vantu/challenge/best_possible_value.hpp"
 #include "vantu/challenge/challenge_search.hpp"
@@ -44,14 +47,30 @@ void requireSchemeOfPriorityOne(const EvaluationSchemes& schemes) {
   throw ValidationException(validation::NoMetricOfPriorityOne{});
 }
 
+// The input and expected files of a test directory are surveyed side by side; what
+// comes out is what checking the input first and then the expected file gives: a failure
+// of the input's checks comes before anything of the expected file (the reports of its
+// search included), which are held until then.
 void validateTestDirectory(const std::string& testDirectory, const Metric& firstMetric,
                            const VantuSpecification& specification, std::ostream& errors) {
   const std::string input = theOneInputFile(testDirectory, errors);
-  const FileSurvey inputSurvey = checkFileText(input);
+  FileSurvey inputSurvey;
+  FileSurvey expectedSurvey;
+  std::string expected;
+  std::ostringstream expectedSearchReports;
+  const support::FirstFailure failure =
+      support::OrderedTasks(std::min(specification.threads, 2u)).runAll(2, [&](std::size_t task) {
+        if (task == 0) {
+          inputSurvey = checkFileText(input);
+          return;
+        }
+        expected = theOneExpectedFile(testDirectory, expectedSearchReports);
+        expectedSurvey = checkFileText(expected);
+      });
+  if (failure.index() == 0) failure.raise();
   if (inputHasFixedColumns(firstMetric)) checkColumnCount(input, inputSurvey);
-
-  const std::string expected = theOneExpectedFile(testDirectory, errors);
-  const FileSurvey expectedSurvey = checkFileText(expected);
+  errors << expectedSearchReports.str();
+  failure.raise();
   if (expectedHasFixedColumns(firstMetric)) checkColumnCount(expected, expectedSurvey);
 
   if (inputSurvey.lineCount != expectedSurvey.lineCount) {

@@ -1,8 +1,9 @@
 #include "vantu/challenge/validation_file_checks.hpp"
 
-#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -18,8 +19,37 @@ namespace vantu {
 
 namespace {
 
-std::size_t columnCount(std::string_view line) {
-  return static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+// The lines of a file surveyed a block at a time.
+constexpr std::size_t kSurveyBlock = 4096;
+
+// What the survey looks for in a line, counted in one pass over its bytes.
+struct LineBytes {
+  std::size_t tabs = 0;
+  bool carriageReturn = false;
+};
+
+// The high bit of each zero byte of the word, and no other bit.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((word & kLowBits) + kLowBits) | word | kLowBits);
+}
+
+LineBytes lineBytes(std::string_view line) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+  std::size_t tabs = 0;
+  std::uint64_t carriageReturns = 0;
+  std::size_t position = 0;
+  for (; position + 8 <= line.size(); position += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + position, 8);
+    tabs += static_cast<std::size_t>(std::popcount(zeroBytes(word ^ (kEachByte * '\t'))));
+    carriageReturns |= zeroBytes(word ^ (kEachByte * '\r'));
+  }
+  for (; position < line.size(); ++position) {
+    tabs += line[position] == '\t' ? 1 : 0;
+    carriageReturns |= line[position] == '\r' ? 1 : 0;
+  }
+  return {tabs, carriageReturns != 0};
 }
 
 // The path with every link resolved, or nothing when it does not resolve.
@@ -49,14 +79,16 @@ support::ByteSourcePtr openChallengeText(const std::string& path) {
 
 FileSurvey surveyChallengeFile(const std::string& path) {
   FileSurvey survey;
-  support::LineReader lines(openChallengeText(path));
+  support::LineReader reader(openChallengeText(path));
+  support::LineBlocks lines(reader, kSurveyBlock);
   std::optional<std::size_t> firstColumnCount;
   while (const std::optional<std::string_view> next = lines.next()) {
     const std::string_view line = *next;
     ++survey.lineCount;
-    if (!survey.carriageReturn && line.find('\r') != std::string_view::npos) survey.carriageReturn = true;
+    const LineBytes bytes = lineBytes(line);
+    if (bytes.carriageReturn) survey.carriageReturn = true;
     if (!line.empty() && line.back() == ' ') survey.spaceSuffix = true;
-    const std::size_t columns = columnCount(line);
+    const std::size_t columns = bytes.tabs + 1;
     if (!firstColumnCount) firstColumnCount = columns;
     if (columns != *firstColumnCount) survey.varyingColumns = true;
   }

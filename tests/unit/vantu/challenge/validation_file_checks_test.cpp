@@ -49,6 +49,13 @@ TEST(FileSurvey, CountsLinesAndColumnsAndFindsCarriageReturnsAndTrailingSpaces) 
       {"a \nb", 2, false, false, true},
       {"a\t\nb\xC2\xA0\n c\n", 3, true, false, false},  // a tab or no-break space is no space
       {"\xEF\xBB\xBF" "a", 1, false, false, false},
+      // Lines longer than a machine word, tabs and CRs at every offset of a word.
+      {"0123456\t89abcdef\tg\na\tbcdefghijklmnopqrstuv\tw\n", 2, false, false, false},
+      {"abcdefghij\tklmnopqrstuvwxyz\nabcdefghijklmnop\tq\tr\n", 2, true, false, false},
+      {"abc\rdefghijklmnopqrstuvwxyz\n", 1, false, true, false},
+      {"abcdefghijklmno\rpqrstuvwxyz\n", 1, false, true, false},
+      // bytes that are a TAB or a CR with the high bit set: no TAB, no CR
+      {"\xC3\x89\xC3\x89\xC3\x8D\xC3\x8D\xC3\x89\tx\n\xC3\x89\xC3\x89\xC3\x8D\xC3\x8D\xC3\x89\ty\n", 2, false, false, false},
   };
   const testing::TempDirectory dir;
   for (const Case& c : cases) {
