@@ -1,5 +1,6 @@
 #include "vantu/scoring/orderings.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -224,6 +225,54 @@ TEST(Orderings, SortedElementsAreTheirRecordsInTheNaturalMergeSortsOrder) {
                    });
     }
   }
+}
+
+// Records and pairs numbered with gaps of every size, going back and near the ends of the
+// range, some with texts longer than a page of the held rows: each handed out whole.
+TEST(Orderings, SortedElementsKeepTheirNumbersAndTexts) {
+  const RecordNumber numbers[] = {1, 1, 2, 129, 130, 100000, 99999, 5, RecordNumber{1} << 63,
+                                  std::numeric_limits<RecordNumber>::max(), 0, 7, 300, 300};
+  const std::size_t count = std::size(numbers);
+  std::vector<LineRecord> records;
+  std::vector<RecordPair> pairs;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string input = i % 3 == 0 ? std::string(5000 + i, 'x') : "item " + std::to_string(i);
+    const double score = static_cast<double>((i * 5) % 4);
+    records.push_back(LineRecord{input, std::to_string(numbers[i]), "", numbers[i], score});
+    const LineRecord first{input, "e" + std::to_string(i), "o", numbers[i], 1.0};
+    pairs.push_back(RecordPair{first, LineRecord{input, i % 2 == 0 ? first.expected : "f", "p",
+                                                 numbers[(i + 1) % count], 1.0 + score}});
+  }
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return records[a].score > records[b].score; });
+  const auto same = [](const LineRecordView& a, const LineRecord& b) {
+    return a.input == b.input && a.expected == b.expected && a.output == b.output && a.lineNumber == b.lineNumber &&
+           a.score == b.score;
+  };
+  std::vector<std::size_t> fileOrder(count);
+  std::iota(fileOrder.begin(), fileOrder.end(), 0);
+  const auto sortedRecords = orderLineRecords(
+      ResultOrdering::FirstTheBest, MetricOrdering::TheHigherTheBetter,
+      std::make_unique<ListStream<LineRecord, LineRecordView>>(records, fileOrder, +[](const LineRecord& r) {
+        return viewOf(r);
+      }));
+  const auto sortedPairs = orderByScoreChange(
+      ResultOrdering::FirstTheBest, MetricOrdering::TheHigherTheBetter,
+      std::make_unique<ListStream<RecordPair, RecordPairView>>(pairs, fileOrder, +[](const RecordPair& p) {
+        return viewOf(p);
+      }));
+  for (const std::size_t i : order) {
+    const std::optional<LineRecordView> record = sortedRecords->next();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(same(*record, records[i])) << i;
+    const std::optional<RecordPairView> pair = sortedPairs->next();
+    ASSERT_TRUE(pair);
+    EXPECT_TRUE(same(pair->first, pairs[i].first) && same(pair->second, pairs[i].second)) << i;
+  }
+  EXPECT_FALSE(sortedRecords->next());
+  EXPECT_FALSE(sortedPairs->next());
 }
 
 }  // namespace
