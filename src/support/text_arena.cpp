@@ -24,7 +24,7 @@ std::string_view TextArena::keep(std::string_view text) {
   return {start, text.size()};
 }
 
-TextArena::Room TextArena::room(std::size_t size) {
+void TextArena::moveToChunkWithRoom(std::size_t size) {
   while (current_ < chunks_.size() && chunks_[current_].size - used_ < size) {
     ++current_;
     used_ = 0;
@@ -38,14 +38,6 @@ TextArena::Room TextArena::room(std::size_t size) {
     }
     used_ = 0;
   }
-  const Chunk& chunk = chunks_[current_];
-  const Room room{chunk.bytes.get() + used_, (std::uint64_t{chunk.firstSpan} << spanBits_) + used_};
-  used_ += size;
-  return room;
-}
-
-void TextArena::endLastRoomAt(const char* end) {
-  used_ = static_cast<std::size_t>(end - chunks_[current_].bytes.get());
 }
 
 void TextArena::prefetch(std::uint64_t place) const {

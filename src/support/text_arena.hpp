@@ -34,10 +34,16 @@ class TextArena {
     char* bytes;
     std::uint64_t place;
   };
-  Room room(std::size_t size);
+  Room room(std::size_t size) {
+    if (current_ == chunks_.size() || chunks_[current_].size - used_ < size) moveToChunkWithRoom(size);
+    const Chunk& chunk = chunks_[current_];
+    const Room room{chunk.bytes.get() + used_, (std::uint64_t{chunk.firstSpan} << spanBits_) + used_};
+    used_ += size;
+    return room;
+  }
   // Ends the room last taken at `end` (within it or just past it): the bytes after it go
   // to the next room.
-  void endLastRoomAt(const char* end);
+  void endLastRoomAt(const char* end) { used_ = static_cast<std::size_t>(end - chunks_[current_].bytes.get()); }
   const char* at(std::uint64_t place) const { return spans_[place >> spanBits_] + (place & spanMask_); }
   // Asks for the room at `place` (its first two cache lines) to be fetched into the cache.
   void prefetch(std::uint64_t place) const;
@@ -55,6 +61,8 @@ class TextArena {
     std::size_t firstSpan = 0;  // its place over chunkSize_
   };
 
+  // Makes the first chunk after the current one with `size` bytes free the current one.
+  void moveToChunkWithRoom(std::size_t size);
   Chunk newChunk(std::size_t size) const;
   std::size_t chunkSize_;
   int spanBits_;  // of chunkSize_
