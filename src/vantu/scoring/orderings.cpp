@@ -34,7 +34,7 @@ namespace {
 // ---- the rows held by a sort ----
 //
 // Each element read is packed into one room of an arena as it arrives: its numbers and
-// the lengths of its texts as varints, then the texts side by side; what the sort moves is
+// the lengths of its texts, then the texts side by side; what the sort moves is
 // its key and that room's place (HeldKeys). So a held element costs its texts and a few
 // bytes beyond them, and handing it out reads one small contiguous room.
 //
@@ -88,17 +88,65 @@ double readDouble(const char*& in) {
   return value;
 }
 
-// Texts written as their lengths, then their bytes.
+// The lengths of three texts: in two bytes where each is below 32, the first bit set;
+// otherwise the first length as a varint of six bits in its first byte (after that clear
+// bit and the bit of more to come), then the other two as varints.
+constexpr std::size_t kShortLength = 32;
+using Lengths = std::array<std::size_t, 3>;
+
+bool shortLengths(const Lengths& lengths) {
+  return lengths[0] < kShortLength && lengths[1] < kShortLength && lengths[2] < kShortLength;
+}
+
+std::size_t lengthsSize(const Lengths& lengths) {
+  if (shortLengths(lengths)) return 2;
+  return 1 + (lengths[0] >= 0x40 ? varintSize(lengths[0] >> 6) : 0) + varintSize(lengths[1]) + varintSize(lengths[2]);
+}
+
+char* writeLengths(const Lengths& lengths, char* out) {
+  if (shortLengths(lengths)) {
+    const std::size_t packed = lengths[0] << 10 | lengths[1] << 5 | lengths[2];
+    *out++ = static_cast<char>(0x80 | packed >> 8);
+    *out++ = static_cast<char>(packed & 0xFF);
+    return out;
+  }
+  const bool more = lengths[0] >= 0x40;
+  *out++ = static_cast<char>((more ? 0x40 : 0) | (lengths[0] & 0x3F));
+  if (more) out = writeVarint(lengths[0] >> 6, out);
+  return writeVarint(lengths[2], writeVarint(lengths[1], out));
+}
+
+Lengths readLengths(const char*& in) {
+  const auto first = static_cast<unsigned char>(*in++);
+  if ((first & 0x80) != 0) {
+    const std::size_t packed = (first & 0x7Fu) << 8 | static_cast<unsigned char>(*in++);
+    return {packed >> 10, packed >> 5 & 0x1F, packed & 0x1F};
+  }
+  Lengths lengths{first & 0x3Fu, 0, 0};
+  if ((first & 0x40) != 0) lengths[0] |= readVarint(in) << 6;
+  lengths[1] = readVarint(in);
+  lengths[2] = readVarint(in);
+  return lengths;
+}
+
+// Texts, three by three, written as their lengths, then their bytes.
+template <std::size_t N>
+Lengths lengthsOf(const std::array<std::string_view, N>& texts, std::size_t first) {
+  return {texts[first].size(), texts[first + 1].size(), texts[first + 2].size()};
+}
+
 template <std::size_t N>
 std::size_t textsSize(const std::array<std::string_view, N>& texts) {
+  static_assert(N % 3 == 0);
   std::size_t size = 0;
-  for (const std::string_view text : texts) size += varintSize(text.size()) + text.size();
+  for (std::size_t i = 0; i < N; i += 3) size += lengthsSize(lengthsOf(texts, i));
+  for (const std::string_view text : texts) size += text.size();
   return size;
 }
 
 template <std::size_t N>
 char* writeTexts(const std::array<std::string_view, N>& texts, char* out) {
-  for (const std::string_view text : texts) out = writeVarint(text.size(), out);
+  for (std::size_t i = 0; i < N; i += 3) out = writeLengths(lengthsOf(texts, i), out);
   for (const std::string_view text : texts) out = std::copy(text.begin(), text.end(), out);
   return out;
 }
@@ -106,7 +154,10 @@ char* writeTexts(const std::array<std::string_view, N>& texts, char* out) {
 template <std::size_t N>
 std::array<std::string_view, N> readTexts(const char* in) {
   std::array<std::size_t, N> sizes{};
-  for (std::size_t& size : sizes) size = readVarint(in);
+  for (std::size_t i = 0; i < N; i += 3) {
+    const Lengths lengths = readLengths(in);
+    std::copy(lengths.begin(), lengths.end(), sizes.begin() + i);
+  }
   std::array<std::string_view, N> texts;
   for (std::size_t i = 0; i < N; ++i) {
     texts[i] = std::string_view(in, sizes[i]);

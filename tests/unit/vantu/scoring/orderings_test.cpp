@@ -228,20 +228,24 @@ TEST(Orderings, SortedElementsAreTheirRecordsInTheNaturalMergeSortsOrder) {
 }
 
 // Records and pairs numbered with gaps of every size, going back and near the ends of the
-// range, some with texts longer than a page of the held rows: each handed out whole.
+// range, with texts of the lengths about the bounds of their held forms, some longer than
+// a page of the held rows: each handed out whole.
 TEST(Orderings, SortedElementsKeepTheirNumbersAndTexts) {
   const RecordNumber numbers[] = {1, 1, 2, 129, 130, 100000, 99999, 5, RecordNumber{1} << 63,
                                   std::numeric_limits<RecordNumber>::max(), 0, 7, 300, 300};
-  const std::size_t count = std::size(numbers);
+  const std::size_t lengths[] = {0, 1, 31, 32, 63, 64, 127, 128, 5000};
+  const auto text = [&](std::size_t i, char letter) { return std::string(lengths[i % std::size(lengths)], letter); };
+  const std::size_t count = 3 * std::size(lengths);
   std::vector<LineRecord> records;
   std::vector<RecordPair> pairs;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string input = i % 3 == 0 ? std::string(5000 + i, 'x') : "item " + std::to_string(i);
+    const RecordNumber number = numbers[i % std::size(numbers)];
     const double score = static_cast<double>((i * 5) % 4);
-    records.push_back(LineRecord{input, std::to_string(numbers[i]), "", numbers[i], score});
-    const LineRecord first{input, "e" + std::to_string(i), "o", numbers[i], 1.0};
-    pairs.push_back(RecordPair{first, LineRecord{input, i % 2 == 0 ? first.expected : "f", "p",
-                                                 numbers[(i + 1) % count], 1.0 + score}});
+    records.push_back(LineRecord{text(i, 'i'), text(i / 3, 'e'), text(i / 9 + 1, 'o'), number, score});
+    const LineRecord first{text(i / 9, 'i'), text(i, 'e'), text(i / 3, 'o'), number, 1.0};
+    pairs.push_back(RecordPair{first, LineRecord{first.input, i % 2 == 0 ? first.expected : text(i + 4, 'f'),
+                                                 text(i + 2, 'p'), numbers[(i + 1) % std::size(numbers)],
+                                                 1.0 + score}});
   }
   std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), 0);
