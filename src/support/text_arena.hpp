@@ -27,9 +27,9 @@ class TextArena {
   std::string_view keep(std::string_view text);
 
   // Room for `size` bytes side by side in one chunk, valid as long as keep()'s copies,
-  // and its place, which at() turns back into the room's bytes: the offset of the room
-  // in the bytes of every chunk since reset() laid end to end, so places grow with each
-  // room taken, by at least the size of the room before.
+  // and its place, which at() turns back into the room's bytes: its offset in the arena's
+  // chunks laid end to end, so that places grow with each room taken since reset(), by at
+  // least the size of the room before.
   struct Room {
     char* bytes;
     std::uint64_t place;
@@ -61,7 +61,8 @@ class TextArena {
     std::size_t firstSpan = 0;  // its place over chunkSize_
   };
 
-  // Makes the first chunk after the current one with `size` bytes free the current one.
+  // Makes the first chunk from the current one on with `size` bytes free the current one,
+  // a new chunk where there is none.
   void moveToChunkWithRoom(std::size_t size);
   Chunk newChunk(std::size_t size) const;
   std::size_t chunkSize_;

@@ -259,6 +259,8 @@ class SortingStage final : public support::Stream<typename Rows::View> {
     keys_.sort(sort_);
   }
 
+  // The room takes the most the element can need, for its place decides the base of its
+  // number, and ends where the element does.
   void hold(const View& view) {
     const support::TextArena::Room room = rows_.room(Rows::maxSize(view));
     const std::size_t page = room.place / kNumberPage;
