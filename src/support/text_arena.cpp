@@ -1,13 +1,21 @@
 #include "support/text_arena.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include <sys/mman.h>
 
+#include "support/fatal.hpp"
+
 namespace vantu::support {
+
+TextArena::TextArena(std::size_t chunkSize)
+    : chunkSize_(chunkSize), spanBits_(std::countr_zero(chunkSize)), spanMask_(chunkSize - 1) {
+  if (!std::has_single_bit(chunkSize)) fatal("an arena's chunk size is not a power of two");
+}
 
 std::string_view TextArena::keep(std::string_view text) {
   if (text.empty()) return {};
@@ -16,7 +24,7 @@ std::string_view TextArena::keep(std::string_view text) {
   return {start, text.size()};
 }
 
-TextArena::Room TextArena::room(std::size_t size) {
+void TextArena::moveToChunkWithRoom(std::size_t size) {
   while (current_ < chunks_.size() && chunks_[current_].size - used_ < size) {
     ++current_;
     used_ = 0;
@@ -24,19 +32,19 @@ TextArena::Room TextArena::room(std::size_t size) {
   if (current_ == chunks_.size()) {
     // A room larger than a chunk gets a chunk of its own, a whole number of chunk sizes.
     chunks_.push_back(newChunk((std::max(size, std::size_t{1}) + chunkSize_ - 1) / chunkSize_ * chunkSize_));
+    chunks_.back().firstSpan = spans_.size();
+    for (std::size_t offset = 0; offset < chunks_.back().size; offset += chunkSize_) {
+      spans_.push_back(chunks_.back().bytes.get() + offset);
+    }
     used_ = 0;
   }
-  const Room room{chunks_[current_].bytes.get() + used_, (std::uint64_t{current_} << kOffsetBits) | used_};
-  used_ += size;
-  return room;
 }
 
 void TextArena::prefetch(std::uint64_t place) const {
-  const Chunk& chunk = chunks_[place >> kOffsetBits];
-  const std::size_t offset = place & kOffsetMask;
+  const char* const bytes = at(place);
   constexpr std::size_t kCacheLine = 64;
-  __builtin_prefetch(chunk.bytes.get() + offset);
-  if (offset + kCacheLine < chunk.size) __builtin_prefetch(chunk.bytes.get() + offset + kCacheLine);
+  __builtin_prefetch(bytes);
+  if ((place & spanMask_) + kCacheLine < chunkSize_) __builtin_prefetch(bytes + kCacheLine);
 }
 
 void TextArena::FreeBytes::operator()(char* bytes) const { std::free(bytes); }

@@ -18,25 +18,33 @@ class TextArena {
  public:
   static constexpr std::size_t kChunkSize = 2 << 20;
 
-  // Chunks of `chunkSize` bytes: huge pages at kChunkSize; a stage that holds few texts at
-  // a time takes smaller chunks, of ordinary pages.
-  explicit TextArena(std::size_t chunkSize = kChunkSize) : chunkSize_(chunkSize) {}
+  // Chunks of `chunkSize` bytes (a power of two): huge pages at kChunkSize; a stage that
+  // holds few texts at a time takes smaller chunks, of ordinary pages.
+  explicit TextArena(std::size_t chunkSize = kChunkSize);
 
   // A copy of the text in the arena, valid until reset() or the end of the arena (chunks
   // never move).
   std::string_view keep(std::string_view text);
 
   // Room for `size` bytes side by side in one chunk, valid as long as keep()'s copies,
-  // and its place: a number that grows with each room taken since reset(), and which
-  // at() turns back into the room's bytes.
+  // and its place, which at() turns back into the room's bytes: its offset in the arena's
+  // chunks laid end to end, so that places grow with each room taken since reset(), by at
+  // least the size of the room before.
   struct Room {
     char* bytes;
     std::uint64_t place;
   };
-  Room room(std::size_t size);
-  const char* at(std::uint64_t place) const {
-    return chunks_[place >> kOffsetBits].bytes.get() + (place & kOffsetMask);
+  Room room(std::size_t size) {
+    if (current_ == chunks_.size() || chunks_[current_].size - used_ < size) moveToChunkWithRoom(size);
+    const Chunk& chunk = chunks_[current_];
+    const Room room{chunk.bytes.get() + used_, (std::uint64_t{chunk.firstSpan} << spanBits_) + used_};
+    used_ += size;
+    return room;
   }
+  // Ends the room last taken at `end` (within it or just past it): the bytes after it go
+  // to the next room.
+  void endLastRoomAt(const char* end) { used_ = static_cast<std::size_t>(end - chunks_[current_].bytes.get()); }
+  const char* at(std::uint64_t place) const { return spans_[place >> spanBits_] + (place & spanMask_); }
   // Asks for the room at `place` (its first two cache lines) to be fetched into the cache.
   void prefetch(std::uint64_t place) const;
 
@@ -50,14 +58,19 @@ class TextArena {
   struct Chunk {
     std::unique_ptr<char[], FreeBytes> bytes;
     std::size_t size = 0;
+    std::size_t firstSpan = 0;  // its place over chunkSize_
   };
-  // A place is the chunk's index above this many bits of the offset in it.
-  static constexpr int kOffsetBits = 40;
-  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
 
+  // Makes the first chunk from the current one on with `size` bytes free the current one,
+  // a new chunk where there is none.
+  void moveToChunkWithRoom(std::size_t size);
   Chunk newChunk(std::size_t size) const;
   std::size_t chunkSize_;
+  int spanBits_;  // of chunkSize_
+  std::uint64_t spanMask_;
   std::vector<Chunk> chunks_;
+  // The bytes of each chunkSize_ of places in turn: a chunk larger than that covers several.
+  std::vector<char*> spans_;
   std::size_t current_ = 0;  // the chunk being filled
   std::size_t used_ = 0;     // bytes used in it
 };

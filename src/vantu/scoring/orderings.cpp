@@ -2,21 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "data/statistics/natural_merge_sort.hpp"
 #include "support/fatal.hpp"
+#include "support/text_arena.hpp"
+#include "vantu/scoring/held_keys.hpp"
 
 namespace vantu {
 
@@ -38,9 +34,13 @@ namespace {
 // ---- the rows held by a sort ----
 //
 // Each element read is packed into one room of an arena as it arrives: its numbers and
-// the lengths of its texts as varints, then the texts side by side; what the sort moves is
-// a record of its key and that room's place. So a held element costs its texts and a few
+// the lengths of its texts, then the texts side by side; what the sort moves is
+// its key and that room's place (HeldKeys). So a held element costs its texts and a few
 // bytes beyond them, and handing it out reads one small contiguous room.
+//
+// A number is written as its difference from a base, the number of the first element
+// whose room starts in the same page of places (kNumberPage bytes): one byte while
+// numbers grow by less than 128 over a page, as they do in arrival order.
 
 std::size_t varintSize(std::uint64_t value) {
   std::size_t size = 1;
@@ -69,6 +69,13 @@ std::uint64_t readVarint(const char*& in) {
   }
 }
 
+constexpr std::size_t kMaxVarintSize = 10;
+
+// The difference from the base, modulo 2^64: one byte for a number up to 127 above it.
+char* writeNumber(RecordNumber number, RecordNumber base, char* out) { return writeVarint(number - base, out); }
+
+RecordNumber readNumber(const char*& in, RecordNumber base) { return base + readVarint(in); }
+
 char* writeDouble(double value, char* out) {
   std::memcpy(out, &value, sizeof value);
   return out + sizeof value;
@@ -81,17 +88,65 @@ double readDouble(const char*& in) {
   return value;
 }
 
-// Texts written as their lengths, then their bytes.
+// The lengths of three texts: in two bytes where each is below 32, the first bit set;
+// otherwise the first length as a varint of six bits in its first byte (after that clear
+// bit and the bit of more to come), then the other two as varints.
+constexpr std::size_t kShortLength = 32;
+using Lengths = std::array<std::size_t, 3>;
+
+bool shortLengths(const Lengths& lengths) {
+  return lengths[0] < kShortLength && lengths[1] < kShortLength && lengths[2] < kShortLength;
+}
+
+std::size_t lengthsSize(const Lengths& lengths) {
+  if (shortLengths(lengths)) return 2;
+  return 1 + (lengths[0] >= 0x40 ? varintSize(lengths[0] >> 6) : 0) + varintSize(lengths[1]) + varintSize(lengths[2]);
+}
+
+char* writeLengths(const Lengths& lengths, char* out) {
+  if (shortLengths(lengths)) {
+    const std::size_t packed = lengths[0] << 10 | lengths[1] << 5 | lengths[2];
+    *out++ = static_cast<char>(0x80 | packed >> 8);
+    *out++ = static_cast<char>(packed & 0xFF);
+    return out;
+  }
+  const bool more = lengths[0] >= 0x40;
+  *out++ = static_cast<char>((more ? 0x40 : 0) | (lengths[0] & 0x3F));
+  if (more) out = writeVarint(lengths[0] >> 6, out);
+  return writeVarint(lengths[2], writeVarint(lengths[1], out));
+}
+
+Lengths readLengths(const char*& in) {
+  const auto first = static_cast<unsigned char>(*in++);
+  if ((first & 0x80) != 0) {
+    const std::size_t packed = (first & 0x7Fu) << 8 | static_cast<unsigned char>(*in++);
+    return {packed >> 10, packed >> 5 & 0x1F, packed & 0x1F};
+  }
+  Lengths lengths{first & 0x3Fu, 0, 0};
+  if ((first & 0x40) != 0) lengths[0] |= readVarint(in) << 6;
+  lengths[1] = readVarint(in);
+  lengths[2] = readVarint(in);
+  return lengths;
+}
+
+// Texts, three by three, written as their lengths, then their bytes.
+template <std::size_t N>
+Lengths lengthsOf(const std::array<std::string_view, N>& texts, std::size_t first) {
+  return {texts[first].size(), texts[first + 1].size(), texts[first + 2].size()};
+}
+
 template <std::size_t N>
 std::size_t textsSize(const std::array<std::string_view, N>& texts) {
+  static_assert(N % 3 == 0);
   std::size_t size = 0;
-  for (const std::string_view text : texts) size += varintSize(text.size()) + text.size();
+  for (std::size_t i = 0; i < N; i += 3) size += lengthsSize(lengthsOf(texts, i));
+  for (const std::string_view text : texts) size += text.size();
   return size;
 }
 
 template <std::size_t N>
 char* writeTexts(const std::array<std::string_view, N>& texts, char* out) {
-  for (const std::string_view text : texts) out = writeVarint(text.size(), out);
+  for (std::size_t i = 0; i < N; i += 3) out = writeLengths(lengthsOf(texts, i), out);
   for (const std::string_view text : texts) out = std::copy(text.begin(), text.end(), out);
   return out;
 }
@@ -99,7 +154,10 @@ char* writeTexts(const std::array<std::string_view, N>& texts, char* out) {
 template <std::size_t N>
 std::array<std::string_view, N> readTexts(const char* in) {
   std::array<std::size_t, N> sizes{};
-  for (std::size_t& size : sizes) size = readVarint(in);
+  for (std::size_t i = 0; i < N; i += 3) {
+    const Lengths lengths = readLengths(in);
+    std::copy(lengths.begin(), lengths.end(), sizes.begin() + i);
+  }
   std::array<std::string_view, N> texts;
   for (std::size_t i = 0; i < N; ++i) {
     texts[i] = std::string_view(in, sizes[i]);
@@ -112,13 +170,16 @@ std::array<std::string_view, N> readTexts(const char* in) {
 struct RecordRows {
   using View = LineRecordView;
   static double key(const View& record) { return record.score; }
+  static RecordNumber number(const View& record) { return record.lineNumber; }
   static std::array<std::string_view, 3> texts(const View& record) {
     return {record.input, record.expected, record.output};
   }
-  static std::size_t size(const View& record) { return varintSize(record.lineNumber) + textsSize(texts(record)); }
-  static void write(const View& record, char* out) { writeTexts(texts(record), writeVarint(record.lineNumber, out)); }
-  static View read(const char* in, double key) {
-    const RecordNumber number = readVarint(in);
+  static std::size_t maxSize(const View& record) { return kMaxVarintSize + textsSize(texts(record)); }
+  static char* write(const View& record, RecordNumber base, char* out) {
+    return writeTexts(texts(record), writeNumber(record.lineNumber, base, out));
+  }
+  static View read(const char* in, double key, RecordNumber base) {
+    const RecordNumber number = readNumber(in, base);
     const auto [input, expected, output] = readTexts<3>(in);
     return View{input, expected, output, number, key};
   }
@@ -140,23 +201,24 @@ struct PairRows {
   static std::uint64_t sameTexts(const View& pair) {
     return (pair.second.input == pair.first.input ? 1 : 0) | (pair.second.expected == pair.first.expected ? 2 : 0);
   }
-  static std::size_t size(const View& pair) {
-    return 2 * sizeof(double) + varintSize(pair.first.lineNumber) + varintSize(pair.second.lineNumber) + 1 +
-           textsSize(texts(pair));
+  static RecordNumber number(const View& pair) { return pair.first.lineNumber; }
+  static std::size_t maxSize(const View& pair) {
+    return 2 * sizeof(double) + 2 * kMaxVarintSize + 1 + textsSize(texts(pair));
   }
-  static void write(const View& pair, char* out) {
+  // The second number as its difference from the first.
+  static char* write(const View& pair, RecordNumber base, char* out) {
     out = writeDouble(pair.first.score, out);
     out = writeDouble(pair.second.score, out);
-    out = writeVarint(pair.first.lineNumber, out);
-    out = writeVarint(pair.second.lineNumber, out);
+    out = writeNumber(pair.first.lineNumber, base, out);
+    out = writeNumber(pair.second.lineNumber, pair.first.lineNumber, out);
     out = writeVarint(sameTexts(pair), out);
-    writeTexts(texts(pair), out);
+    return writeTexts(texts(pair), out);
   }
-  static View read(const char* in, double) {
+  static View read(const char* in, double, RecordNumber base) {
     const double firstScore = readDouble(in);
     const double secondScore = readDouble(in);
-    const RecordNumber firstNumber = readVarint(in);
-    const RecordNumber secondNumber = readVarint(in);
+    const RecordNumber firstNumber = readNumber(in, base);
+    const RecordNumber secondNumber = readNumber(in, firstNumber);
     const std::uint64_t same = readVarint(in);
     const auto texts = readTexts<6>(in);
     const LineRecordView first{texts[0], texts[1], texts[2], firstNumber, firstScore};
@@ -165,114 +227,6 @@ struct PairRows {
     return View{first, second};
   }
 };
-
-// The key of an element and the place of its room: places grow in arrival order.
-struct HeldElement {
-  double key;
-  std::uint64_t place;
-};
-
-// The held elements in one block that grows by realloc, which moves a large block in the
-// address space rather than copying it: never two copies of the elements at once.
-class HeldElements {
- public:
-  HeldElements() = default;
-  HeldElements(const HeldElements&) = delete;
-  HeldElements& operator=(const HeldElements&) = delete;
-  ~HeldElements() { std::free(elements_); }
-
-  void push_back(const HeldElement& element) {
-    if (size_ == capacity_) grow();
-    elements_[size_++] = element;
-  }
-  std::size_t size() const { return size_; }
-  HeldElement* begin() { return elements_; }
-  HeldElement* end() { return elements_ + size_; }
-  const HeldElement& operator[](std::size_t i) const { return elements_[i]; }
-
- private:
-  void grow() {
-    const std::size_t capacity = std::max<std::size_t>(1024, 2 * capacity_);
-    void* grown = std::realloc(elements_, capacity * sizeof(HeldElement));
-    if (grown == nullptr) throw std::bad_alloc();
-    elements_ = static_cast<HeldElement*>(grown);
-    capacity_ = capacity;
-  }
-
-  HeldElement* elements_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-static_assert(std::is_trivially_copyable_v<HeldElement>);
-
-// The bits of a key (not NaN) as an unsigned number in the key's order, -0.0 as 0.0; all
-// bits flipped for the descending order.
-std::uint64_t orderBits(double key, ScoreSort sort) {
-  const auto bits = std::bit_cast<std::uint64_t>(key == 0.0 ? 0.0 : key);
-  const std::uint64_t ascending = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
-  return sort == ScoreSort::Ascending ? ascending : ~ascending;
-}
-
-// Sorts by (orderBits of the key, place) in place: by the byte of the order bits at
-// `shift`, then each group by the bytes after it, a group of one key by place, a small
-// group by comparison.
-void sortByKeyBits(HeldElement* first, HeldElement* last, int shift, ScoreSort sort) {
-  const auto byteOf = [shift, sort](const HeldElement& element) {
-    return static_cast<std::size_t>((orderBits(element.key, sort) >> shift) & 0xFF);
-  };
-  constexpr std::ptrdiff_t kSmallGroup = 64;
-  if (last - first <= kSmallGroup) {
-    std::sort(first, last, [sort](const HeldElement& a, const HeldElement& b) {
-      const std::uint64_t x = orderBits(a.key, sort);
-      const std::uint64_t y = orderBits(b.key, sort);
-      return x < y || (x == y && a.place < b.place);
-    });
-    return;
-  }
-  std::array<std::size_t, 256> counts{};
-  for (const HeldElement* element = first; element < last; ++element) ++counts[byteOf(*element)];
-  std::array<std::size_t, 256> starts{};
-  std::array<std::size_t, 256> filled{};
-  for (std::size_t byte = 1; byte < 256; ++byte) starts[byte] = starts[byte - 1] + counts[byte - 1];
-  filled = starts;
-  // Each element swapped into the group of its byte until every group is full.
-  for (std::size_t byte = 0; byte < 256; ++byte) {
-    while (filled[byte] < starts[byte] + counts[byte]) {
-      HeldElement element = first[filled[byte]];
-      for (std::size_t own = byteOf(element); own != byte; own = byteOf(element)) {
-        std::swap(element, first[filled[own]++]);
-      }
-      first[filled[byte]++] = element;
-    }
-  }
-  for (std::size_t byte = 0; byte < 256; ++byte) {
-    HeldElement* const group = first + starts[byte];
-    if (counts[byte] < 2) continue;
-    if (shift == 0) {
-      std::sort(group, group + counts[byte],
-                [](const HeldElement& a, const HeldElement& b) { return a.place < b.place; });
-    } else {
-      sortByKeyBits(group, group + counts[byte], shift - 8, sort);
-    }
-  }
-}
-
-// Sorts the elements, held in arrival order, by key: stably, equal keys in arrival order.
-// Where a key is NaN the comparison is no order, and the natural merge sort decides where
-// each element lands, as it always has; without one, any stable sort gives the same
-// order, here the sort of (key, place) pairs in place.
-void sortHeld(HeldElements& elements, ScoreSort sort, bool anyNaN) {
-  if (anyNaN) {
-    const bool ascending = sort == ScoreSort::Ascending;
-    std::vector<HeldElement> list(elements.begin(), elements.end());
-    naturalMergeSort(list, [ascending](const HeldElement& a, const HeldElement& b) {
-      return (ascending ? compareNumbers(a.key, b.key) : compareNumbers(b.key, a.key)) == Ordering::Greater;
-    });
-    std::copy(list.begin(), list.end(), elements.begin());
-    return;
-  }
-  sortByKeyBits(elements.begin(), elements.end(), 56, sort);
-}
 
 // Reads every element at the first pull, packing each into the stage's arena, then hands
 // the elements out sorted by key, fetching the rooms a few elements ahead.
@@ -285,33 +239,41 @@ class SortingStage final : public support::Stream<typename Rows::View> {
 
   std::optional<View> next() override {
     if (upstream_) sortAll();
-    if (position_ == elements_.size()) return std::nullopt;
+    if (position_ == keys_.size()) return std::nullopt;
     constexpr std::size_t kAhead = 64;
-    if (position_ + kAhead < elements_.size()) {
-      rows_.prefetch(elements_[position_ + kAhead].place);
+    if (position_ + kAhead < keys_.size()) {
+      const std::uint64_t place = keys_[position_ + kAhead].place;
+      rows_.prefetch(place);
+      __builtin_prefetch(&pageNumbers_[place / kNumberPage]);
     }
-    const HeldElement& element = elements_[position_++];
-    return Rows::read(rows_.at(element.place), element.key);
+    const HeldKeys::Held held = keys_[position_++];
+    return Rows::read(rows_.at(held.place), held.key, pageNumbers_[held.place / kNumberPage]);
   }
 
  private:
+  static constexpr std::size_t kNumberPage = 2048;
+
   void sortAll() {
-    bool anyNaN = false;
-    while (std::optional<View> view = upstream_->next()) {
-      const support::TextArena::Room room = rows_.room(Rows::size(*view));
-      Rows::write(*view, room.bytes);
-      const double key = Rows::key(*view);
-      anyNaN = anyNaN || std::isnan(key);
-      elements_.push_back(HeldElement{key, room.place});
-    }
+    while (std::optional<View> view = upstream_->next()) hold(*view);
     upstream_.reset();
-    sortHeld(elements_, sort_, anyNaN);
+    keys_.sort(sort_);
+  }
+
+  // The room takes the most the element can need, for its place decides the base of its
+  // number, and ends where the element does.
+  void hold(const View& view) {
+    const support::TextArena::Room room = rows_.room(Rows::maxSize(view));
+    const std::size_t page = room.place / kNumberPage;
+    if (page >= pageNumbers_.size()) pageNumbers_.resize(page + 1, Rows::number(view));
+    rows_.endLastRoomAt(Rows::write(view, pageNumbers_[page], room.bytes));
+    keys_.push(Rows::key(view), room.place);
   }
 
   support::StreamPtr<View> upstream_;
   ScoreSort sort_;
   support::TextArena rows_;
-  HeldElements elements_;
+  std::vector<RecordNumber> pageNumbers_;  // the base of the numbers of each page of places
+  HeldKeys keys_;
   std::size_t position_ = 0;
 };
 
@@ -319,16 +281,12 @@ class SortingStage final : public support::Stream<typename Rows::View> {
 
 // The sort of the stages, each score held with its position as its place.
 std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort) {
-  HeldElements elements;
-  bool anyNaN = false;
-  for (std::size_t i = 0; i < scores.size(); ++i) {
-    anyNaN = anyNaN || std::isnan(scores[i]);
-    elements.push_back(HeldElement{scores[i], i});
-  }
-  sortHeld(elements, sort, anyNaN);
+  HeldKeys keys;
+  for (std::size_t i = 0; i < scores.size(); ++i) keys.push(scores[i], i);
+  keys.sort(sort);
   std::vector<std::size_t> positions;
-  positions.reserve(elements.size());
-  for (const HeldElement& element : elements) positions.push_back(static_cast<std::size_t>(element.place));
+  positions.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) positions.push_back(static_cast<std::size_t>(keys[i].place));
   return positions;
 }
 

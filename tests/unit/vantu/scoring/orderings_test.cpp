@@ -1,5 +1,6 @@
 #include "vantu/scoring/orderings.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -224,6 +225,58 @@ TEST(Orderings, SortedElementsAreTheirRecordsInTheNaturalMergeSortsOrder) {
                    });
     }
   }
+}
+
+// Records and pairs numbered with gaps of every size, going back and near the ends of the
+// range, with texts of the lengths about the bounds of their held forms, some longer than
+// a page of the held rows: each handed out whole.
+TEST(Orderings, SortedElementsKeepTheirNumbersAndTexts) {
+  const RecordNumber numbers[] = {1, 1, 2, 129, 130, 100000, 99999, 5, RecordNumber{1} << 63,
+                                  std::numeric_limits<RecordNumber>::max(), 0, 7, 300, 300};
+  const std::size_t lengths[] = {0, 1, 31, 32, 63, 64, 127, 128, 5000};
+  const auto text = [&](std::size_t i, char letter) { return std::string(lengths[i % std::size(lengths)], letter); };
+  const std::size_t count = 3 * std::size(lengths);
+  std::vector<LineRecord> records;
+  std::vector<RecordPair> pairs;
+  for (std::size_t i = 0; i < count; ++i) {
+    const RecordNumber number = numbers[i % std::size(numbers)];
+    const double score = static_cast<double>((i * 5) % 4);
+    records.push_back(LineRecord{text(i, 'i'), text(i / 3, 'e'), text(i / 9 + 1, 'o'), number, score});
+    const LineRecord first{text(i / 9, 'i'), text(i, 'e'), text(i / 3, 'o'), number, 1.0};
+    pairs.push_back(RecordPair{first, LineRecord{first.input, i % 2 == 0 ? first.expected : text(i + 4, 'f'),
+                                                 text(i + 2, 'p'), numbers[(i + 1) % std::size(numbers)],
+                                                 1.0 + score}});
+  }
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return records[a].score > records[b].score; });
+  const auto same = [](const LineRecordView& a, const LineRecord& b) {
+    return a.input == b.input && a.expected == b.expected && a.output == b.output && a.lineNumber == b.lineNumber &&
+           a.score == b.score;
+  };
+  std::vector<std::size_t> fileOrder(count);
+  std::iota(fileOrder.begin(), fileOrder.end(), 0);
+  const auto sortedRecords = orderLineRecords(
+      ResultOrdering::FirstTheBest, MetricOrdering::TheHigherTheBetter,
+      std::make_unique<ListStream<LineRecord, LineRecordView>>(records, fileOrder, +[](const LineRecord& r) {
+        return viewOf(r);
+      }));
+  const auto sortedPairs = orderByScoreChange(
+      ResultOrdering::FirstTheBest, MetricOrdering::TheHigherTheBetter,
+      std::make_unique<ListStream<RecordPair, RecordPairView>>(pairs, fileOrder, +[](const RecordPair& p) {
+        return viewOf(p);
+      }));
+  for (const std::size_t i : order) {
+    const std::optional<LineRecordView> record = sortedRecords->next();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(same(*record, records[i])) << i;
+    const std::optional<RecordPairView> pair = sortedPairs->next();
+    ASSERT_TRUE(pair);
+    EXPECT_TRUE(same(pair->first, pairs[i].first) && same(pair->second, pairs[i].second)) << i;
+  }
+  EXPECT_FALSE(sortedRecords->next());
+  EXPECT_FALSE(sortedPairs->next());
 }
 
 }  // namespace
