@@ -58,30 +58,157 @@ std::uint64_t tokenKey(std::string_view token, const char* textEnd) {
   return mix(key, word);
 }
 
+// A token of a text and the key of its bytes.
+struct Token {
+  std::string_view text;
+  std::uint64_t key;
+};
+
+std::uint64_t keyOf(const Token& token) { return token.key; }
+std::uint64_t keyOf(std::uint64_t key) { return key; }
+
+// Whether an entry of the same key as `entry` is `entry`. Tokens of at most eight bytes
+// have keys that differ whenever their bytes differ (the key of such a token is a
+// bijection of its bytes and its length), so only longer ones are compared byte by byte.
+bool sameEntry(const Token& a, const Token& b) {
+  return a.text.size() == b.text.size() && (a.text.size() <= 8 || a.text == b.text);
+}
+bool sameEntry(std::uint64_t, std::uint64_t) { return true; }
+
+// Gives every distinct entry an id from 1 up, in the order of their first insertion:
+// open addressing with linear probing over a table of keys and ids (id 0 when free), of
+// which the first `size` slots are in use, sized to the entries of an item. Entries are
+// forgotten last first, by freeing the slots they took, which leaves the table as it was
+// before they came; so clearing it costs one store per entry and it is never refilled.
+template <typename Entry>
+class IdTable {
+ public:
+  // Empty, with room for `count` entries (the table at most half full).
+  void reset(std::size_t count) {
+    clear();
+    const std::size_t size = tableSizeFor(count);
+    if (slots_.size() < size) slots_.resize(size);
+    if (entries_.size() < count) {
+      entries_.resize(count);
+      filled_.resize(count);
+    }
+    size_ = size;
+  }
+  // Whether `count` entries fit without a larger table.
+  bool fits(std::size_t count) const { return count <= entries_.size() && tableSizeFor(count) <= size_; }
+
+  // The id of the entry, a new one when it is not in the table; no more entries than the
+  // table was reset for.
+  std::uint32_t insert(const Entry& entry) {
+    const std::uint64_t key = keyOf(entry);
+    const std::size_t mask = size_ - 1;
+    for (std::size_t slot = slotOf(key, size_);; slot = (slot + 1) & mask) {
+      Slot& at = slots_[slot];
+      if (at.id == 0) {
+        entries_[count_] = entry;
+        filled_[count_] = slot;
+        at = Slot{key, static_cast<std::uint32_t>(++count_)};
+        return at.id;
+      }
+      if (at.key == key && sameEntry(entries_[at.id - 1], entry)) return at.id;
+    }
+  }
+  // The id of the entry, 0 when it is not in the table.
+  std::uint32_t find(const Entry& entry) const {
+    const std::uint64_t key = keyOf(entry);
+    const std::size_t mask = size_ - 1;
+    for (std::size_t slot = slotOf(key, size_);; slot = (slot + 1) & mask) {
+      const Slot& at = slots_[slot];
+      if (at.id == 0 || (at.key == key && sameEntry(entries_[at.id - 1], entry))) return at.id;
+    }
+  }
+
+  std::size_t count() const { return count_; }
+  // Forgets every entry after the first `count`.
+  void truncate(std::size_t count) {
+    for (; count_ > count; --count_) slots_[filled_[count_ - 1]].id = 0;
+  }
+  void clear() { truncate(0); }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t id = 0;
+  };
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+  std::size_t count_ = 0;
+  std::vector<Entry> entries_;       // the entry of id k at k - 1
+  std::vector<std::size_t> filled_;  // the slot of id k at k - 1
+};
+
+// Appends the tokens of `text` to `tokens`; `textEnd` is the end of the text that holds it.
+void appendTokens(std::string_view text, const char* textEnd, std::vector<Token>& tokens) {
+  support::forEachWord(text, [&tokens, textEnd](std::string_view token) {
+    tokens.push_back(Token{token, tokenKey(token, textEnd)});
+  });
+}
+
+// The references of the last item, split and interned first into the token table: the
+// outputs of one item, scored one after another on one thread, share them. The tokens
+// view into the copy of the text, which tells whether the next item has the same ones.
+struct ReferenceTokens {
+  bool valid = false;
+  std::string text;
+  std::vector<Token> tokens;        // of every reference, one after another
+  std::vector<std::size_t> starts;  // where each reference starts, then the end of the last
+  std::vector<std::uint32_t> ids;   // of each token
+  std::size_t distinct = 0;         // of the tokens, with ids 1 to distinct
+
+  bool holds(std::string_view references) const { return valid && text == references; }
+
+  // Splits the references, the TAB-separated fields of their text.
+  void split(std::string_view references) {
+    valid = false;
+    text.assign(references);
+    tokens.clear();
+    starts.clear();
+    const std::string_view copy = text;
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = copy.find('\t', start);
+      starts.push_back(tokens.size());
+      appendTokens(copy.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start),
+                   copy.data() + copy.size(), tokens);
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    starts.push_back(tokens.size());
+  }
+
+  // Interns the tokens into an emptied table; their ids are the same in every table.
+  void intern(IdTable<Token>& table) {
+    ids.resize(tokens.size());
+    for (std::size_t p = 0; p < tokens.size(); ++p) ids[p] = table.insert(tokens[p]);
+    distinct = table.count();
+    valid = true;
+  }
+};
+
 // The buffers of the statistics of one item. Each thread has its own, kept from item to
 // item (cleared, not freed), so that items allocate nothing once they fit.
 struct ItemScratch {
-  std::vector<std::string_view> tokens;    // of all sequences, the references first, the output last
-  std::vector<std::uint64_t> keys;         // of each token's bytes
-  std::vector<std::size_t> starts;         // where each sequence starts, then the end of the last
-  std::vector<std::uint32_t> tokenIds;     // the id of each token
-  std::vector<std::uint32_t> nGrams;       // the id of the n-gram of the current order at each position
-  std::vector<std::uint32_t> tokenSlots;   // the token table: an id, 0 when free
-  std::vector<std::string_view> distinct;  // the token of id k at k - 1
-  std::vector<std::uint64_t> distinctKeys; // and its key
-  std::vector<std::uint64_t> pairKeys;     // the n-gram table: a pair of ids packed, 0 when free
-  std::vector<std::uint32_t> pairIds;
-  std::vector<std::int64_t> outputCounts;  // by n-gram id
-  std::vector<std::int64_t> bounds;        // by n-gram id
-  std::vector<std::int64_t> counts;        // by n-gram id; zeros between uses
-  std::vector<std::uint8_t> shared;        // by n-gram id: held by the output and a reference
-  std::vector<std::uint8_t> sharedTokens;  // by token id: the same
-  std::vector<std::int64_t> matches;       // by reference
+  ReferenceTokens references;
+  IdTable<Token> tokenTable;            // the references' tokens, then those of the output
+  std::vector<Token> outputTokens;
+  std::vector<std::uint32_t> tokenIds;  // of every position: the references first, the output last
+  std::vector<std::uint32_t> nGrams;    // the id of the n-gram of the current order at each position
+  IdTable<std::uint64_t> pairTable;     // the output's n-grams of the current order
+  std::vector<std::uint32_t> outputCounts;     // by n-gram id
+  std::vector<std::uint32_t> referenceCounts;  // by n-gram id; zeros between references
+  std::vector<std::uint8_t> shared;            // by n-gram id: held by the output and a reference
+  std::vector<std::uint8_t> sharedTokens;      // by token id: the same
+  std::vector<std::uint32_t> bounds;           // by n-gram id
+  std::vector<std::int64_t> matches;           // by reference
 
   // An item far longer than the usual ones leaves its buffers to no later item.
   void releaseIfLarge() {
     constexpr std::size_t kTokensKept = 1 << 20;
-    if (tokens.capacity() > kTokensKept) *this = ItemScratch();
+    if (tokenIds.capacity() > kTokensKept) *this = ItemScratch();
   }
 };
 
@@ -90,144 +217,131 @@ ItemScratch& threadScratch() {
   return scratch;
 }
 
-// Gives every distinct token of the item an id from 1 up, so that n-grams compare as small
-// integers; open addressing with linear probing.
-std::uint32_t internToken(ItemScratch& scratch, std::string_view token, std::uint64_t key) {
-  const std::size_t mask = scratch.tokenSlots.size() - 1;
-  for (std::size_t slot = slotOf(key, scratch.tokenSlots.size());; slot = (slot + 1) & mask) {
-    std::uint32_t& id = scratch.tokenSlots[slot];
-    if (id == 0) {
-      scratch.distinct.push_back(token);
-      scratch.distinctKeys.push_back(key);
-      id = static_cast<std::uint32_t>(scratch.distinct.size());
-      return id;
-    }
-    if (scratch.distinctKeys[id - 1] == key && scratch.distinct[id - 1] == token) return id;
-  }
-}
-
 std::int64_t nGramTotal(std::size_t length, std::size_t order) {
   return length >= order ? static_cast<std::int64_t>(length - order + 1) : 0;
 }
 
+// The first `count` elements of the buffer, zeroed; the buffer grows to hold them.
+template <typename T>
+std::span<T> zeroed(std::vector<T>& buffer, std::size_t count) {
+  if (buffer.size() < count) buffer.resize(count);
+  std::fill_n(buffer.begin(), count, T{0});
+  return std::span<T>(buffer).first(count);
+}
+
 // The n-grams of the references and the output of one item, one order at a time, in the
-// thread's scratch. Every distinct n-gram of the current order has an id from 1 to
-// distinctCount(), the same in every sequence, so that counting an n-gram is indexing an
-// array; only an n-gram that both the output and a reference hold adds to the statistics,
-// and only such an n-gram can be the start of one of the next order that does, so the
-// others take the id 0, which is never counted, and are not followed further.
+// thread's scratch. Every distinct n-gram of the current order that can add to the
+// statistics has an id from 1 to distinctCount(), the same in every sequence, so that
+// counting an n-gram is indexing an array. Only an n-gram that both the output and a
+// reference hold adds to the statistics, and only such an n-gram can be the start of one
+// of the next order that does; from order 2 on, only the output's n-grams get ids, and
+// the others take the id 0, which is never counted, and are not followed further.
 class ItemNGrams {
  public:
   // The references are the TAB-separated fields of their text.
   ItemNGrams(ItemScratch& scratch, std::string_view references, std::string_view output) : s_(scratch) {
-    s_.tokens.clear();
-    s_.keys.clear();
-    s_.starts.clear();
-    const auto addSequence = [this](std::string_view text) {
-      s_.starts.push_back(s_.tokens.size());
-      support::forEachWord(text, [this, end = text.data() + text.size()](std::string_view token) {
-        s_.tokens.push_back(token);
-        s_.keys.push_back(tokenKey(token, end));
-      });
-    };
-    for (std::size_t start = 0;;) {
-      const std::size_t tab = references.find('\t', start);
-      addSequence(references.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-      if (tab == std::string_view::npos) break;
-      start = tab + 1;
-    }
-    addSequence(output);
-    s_.starts.push_back(s_.tokens.size());
-
-    s_.tokenSlots.assign(tableSizeFor(s_.tokens.size()), 0);
-    s_.distinct.clear();
-    s_.distinctKeys.clear();
-    s_.tokenIds.resize(s_.tokens.size());
-    for (std::size_t p = 0; p < s_.tokens.size(); ++p) s_.tokenIds[p] = internToken(s_, s_.tokens[p], s_.keys[p]);
+    s_.outputTokens.clear();
+    appendTokens(output, output.data() + output.size(), s_.outputTokens);
+    internReferences(references);
+    const ReferenceTokens& refs = s_.references;
+    s_.tokenIds.assign(refs.ids.begin(), refs.ids.end());
+    for (const Token& token : s_.outputTokens) s_.tokenIds.push_back(s_.tokenTable.insert(token));
     s_.nGrams.assign(s_.tokenIds.begin(), s_.tokenIds.end());
-    distinct_ = static_cast<std::uint32_t>(s_.distinct.size());
+    distinct_ = static_cast<std::uint32_t>(s_.tokenTable.count());
   }
 
-  std::size_t referenceCount() const { return s_.starts.size() - 2; }
-  std::size_t outputIndex() const { return s_.starts.size() - 2; }
+  std::size_t referenceCount() const { return s_.references.starts.size() - 1; }
   std::uint32_t distinctCount() const { return distinct_; }
-  // The token count of sequence `s` (a reference index, or outputIndex()).
-  std::size_t length(std::size_t s) const { return s_.starts[s + 1] - s_.starts[s]; }
+  std::size_t referenceLength(std::size_t r) const { return s_.references.starts[r + 1] - s_.references.starts[r]; }
+  std::size_t outputLength() const { return s_.outputTokens.size(); }
+  ItemScratch& scratch() const { return s_; }
 
-  // The ids of the n-grams of sequence `s`, in order.
-  std::span<const std::uint32_t> nGramsOf(std::size_t s) const {
-    const std::size_t count = length(s) >= order_ ? length(s) - order_ + 1 : 0;
-    return std::span<const std::uint32_t>(s_.nGrams).subspan(s_.starts[s], count);
+  // For the n-grams of the current order held by the output and a reference, calls
+  // onMatch(r, id, v) once for each reference r and distinct n-gram of r of id `id` that
+  // the output holds too, v > 0 being the lesser of their counts in the two; marks them
+  // shared.
+  template <typename OnMatch>
+  void forEachMatch(OnMatch onMatch) const {
+    const std::span<std::uint32_t> outputCounts = zeroed(s_.outputCounts, distinct_ + 1);
+    const std::span<std::uint32_t> referenceCounts = zeroed(s_.referenceCounts, distinct_ + 1);
+    const std::span<std::uint8_t> shared = zeroed(s_.shared, distinct_ + 1);
+    for (const std::uint32_t id : outputNGrams()) ++outputCounts[id];
+    outputCounts[0] = 0;
+    for (std::size_t r = 0; r < referenceCount(); ++r) {
+      const std::span<const std::uint32_t> nGrams = referenceNGrams(r);
+      for (const std::uint32_t id : nGrams) ++referenceCounts[id];
+      referenceCounts[0] = 0;
+      for (const std::uint32_t id : nGrams) {
+        const std::uint32_t count = referenceCounts[id];
+        if (count == 0) continue;  // already reported, or of id 0
+        referenceCounts[id] = 0;
+        const std::uint32_t v = std::min(count, outputCounts[id]);
+        if (v == 0) continue;
+        shared[id] = 1;
+        onMatch(r, id, v);
+      }
+    }
   }
 
   // From order n to n + 1, once the n-grams held by the output and a reference are marked
-  // (markShared): the (n + 1)-gram at a position is the n-gram there followed by the token
-  // n places on; each distinct pair of ids gets an id from 1 up (no pair packs to the free
-  // key 0, as ids start at 1), but a pair of an n-gram or a token not so held gets 0.
+  // (forEachMatch): the (n + 1)-gram at a position is the n-gram there followed by the
+  // token n places on. Each distinct pair of ids in the output gets an id from 1 up (no
+  // pair packs to 0, as ids start at 1); a pair of an n-gram or a token not so held, and
+  // a pair of the references that the output lacks, get 0.
   void nextOrder() {
-    if (order_ == 1) s_.sharedTokens.assign(s_.shared.begin(), s_.shared.end());
-    s_.pairKeys.assign(tableSizeFor(s_.tokenIds.size()), 0);
-    s_.pairIds.resize(s_.pairKeys.size());
-    const std::size_t mask = s_.pairKeys.size() - 1;
-    std::uint32_t count = 0;
-    for (std::size_t s = 0; s + 1 < s_.starts.size(); ++s) {
-      const std::size_t end = s_.starts[s + 1];
-      for (std::size_t p = s_.starts[s]; p + order_ < end; ++p) {
-        const std::uint32_t token = s_.tokenIds[p + order_];
-        if (!s_.shared[s_.nGrams[p]] || !s_.sharedTokens[token]) {
-          s_.nGrams[p] = 0;
-          continue;
-        }
-        const std::uint64_t key = (static_cast<std::uint64_t>(s_.nGrams[p]) << 32) | token;
-        for (std::size_t slot = slotOf(key, s_.pairKeys.size());; slot = (slot + 1) & mask) {
-          if (s_.pairKeys[slot] == 0) {
-            s_.pairKeys[slot] = key;
-            s_.pairIds[slot] = ++count;
-            s_.nGrams[p] = count;
-            break;
-          }
-          if (s_.pairKeys[slot] == key) {
-            s_.nGrams[p] = s_.pairIds[slot];
-            break;
-          }
-        }
-      }
+    if (order_ == 1) s_.sharedTokens.assign(s_.shared.begin(), s_.shared.begin() + distinct_ + 1);
+    const std::size_t outputStart = s_.references.starts.back();
+    s_.pairTable.reset(s_.tokenIds.size() - outputStart);
+    extendSequence(outputStart, s_.tokenIds.size(), [this](std::uint64_t pair) { return s_.pairTable.insert(pair); });
+    for (std::size_t r = 0; r < referenceCount(); ++r) {
+      extendSequence(s_.references.starts[r], s_.references.starts[r + 1],
+                     [this](std::uint64_t pair) { return s_.pairTable.find(pair); });
     }
     ++order_;
-    distinct_ = count;
+    distinct_ = static_cast<std::uint32_t>(s_.pairTable.count());
   }
 
-  // How often each n-gram of the current order occurs in the output, by id; none is
-  // marked shared yet.
-  const std::vector<std::int64_t>& outputCounts() const {
-    s_.outputCounts.assign(distinct_ + 1, 0);
-    s_.shared.assign(distinct_ + 1, 0);
-    for (const std::uint32_t id : nGramsOf(outputIndex())) ++s_.outputCounts[id];
-    return s_.outputCounts;
+ private:
+  void internReferences(std::string_view references) {
+    ReferenceTokens& refs = s_.references;
+    IdTable<Token>& table = s_.tokenTable;
+    const std::size_t outputCount = s_.outputTokens.size();
+    if (refs.holds(references)) {
+      table.truncate(refs.distinct);
+      if (table.fits(refs.tokens.size() + outputCount)) return;
+    } else {
+      refs.split(references);
+    }
+    table.reset(refs.tokens.size() + outputCount);
+    refs.intern(table);
   }
 
-  // Marks an n-gram of the current order as held by the output and a reference.
-  void markShared(std::uint32_t id) const { s_.shared[id] = 1; }
-
-  // Calls onDistinct(id, count) once for every distinct n-gram of sequence `s` but those
-  // of id 0.
-  template <typename OnDistinct>
-  void forEachDistinctNGram(std::size_t s, OnDistinct onDistinct) const {
-    std::vector<std::int64_t>& counts = s_.counts;
-    if (counts.size() < distinct_ + 1) counts.resize(distinct_ + 1, 0);
-    const std::span<const std::uint32_t> nGrams = nGramsOf(s);
-    for (const std::uint32_t id : nGrams) ++counts[id];
-    counts[0] = 0;
-    for (const std::uint32_t id : nGrams) {
-      if (counts[id] == 0) continue;  // already reported, or of id 0
-      onDistinct(id, counts[id]);
-      counts[id] = 0;
+  // The n-grams of the current order in positions [start, end) of one sequence extended to
+  // the next order, each shared pair given the id idOf(pair).
+  template <typename IdOf>
+  void extendSequence(std::size_t start, std::size_t end, IdOf idOf) {
+    for (std::size_t p = start; p + order_ < end; ++p) {
+      const std::uint32_t token = s_.tokenIds[p + order_];
+      std::uint32_t& nGram = s_.nGrams[p];
+      if (!s_.shared[nGram] || !s_.sharedTokens[token]) {
+        nGram = 0;
+        continue;
+      }
+      nGram = idOf((static_cast<std::uint64_t>(nGram) << 32) | token);
     }
   }
 
-  ItemScratch& scratch() const { return s_; }
+  std::span<const std::uint32_t> nGramsIn(std::size_t start, std::size_t length) const {
+    const std::size_t count = length >= order_ ? length - order_ + 1 : 0;
+    return std::span<const std::uint32_t>(s_.nGrams).subspan(start, count);
+  }
+  std::span<const std::uint32_t> outputNGrams() const {
+    return nGramsIn(s_.references.starts.back(), outputLength());
+  }
+  std::span<const std::uint32_t> referenceNGrams(std::size_t r) const {
+    return nGramsIn(s_.references.starts[r], referenceLength(r));
+  }
 
- private:
   ItemScratch& s_;
   std::size_t order_ = 1;
   std::uint32_t distinct_ = 0;
@@ -237,34 +351,27 @@ class ItemNGrams {
 // min(k, count in r) over the references r (k the n-gram's output count), 0 for an n-gram
 // that no reference holds.
 std::int64_t bleuClippedMatches(const ItemNGrams& item) {
-  const std::vector<std::int64_t>& outputCounts = item.outputCounts();
-  std::vector<std::int64_t>& bounds = item.scratch().bounds;
-  bounds.assign(outputCounts.size(), 0);
-  for (std::size_t r = 0; r < item.referenceCount(); ++r) {
-    item.forEachDistinctNGram(r, [&](std::uint32_t id, std::int64_t count) {
-      const std::int64_t v = std::min(outputCounts[id], count);
-      if (v == 0) return;
-      item.markShared(id);
-      if (bounds[id] == 0 || v < bounds[id]) bounds[id] = v;
-    });
-  }
+  const std::span<std::uint32_t> bounds = zeroed(item.scratch().bounds, item.distinctCount() + 1);
+  item.forEachMatch([&bounds](std::size_t, std::uint32_t id, std::uint32_t v) {
+    if (bounds[id] == 0 || v < bounds[id]) bounds[id] = v;
+  });
   std::int64_t matches = 0;
-  for (const std::int64_t bound : bounds) matches += bound;
+  for (const std::uint32_t bound : bounds) matches += bound;
   return matches;
 }
 
 // The reference length nearest to the output length, the shorter one on a tie.
 std::int64_t closestReferenceLength(const ItemNGrams& item) {
-  const auto outputLength = static_cast<std::int64_t>(item.length(item.outputIndex()));
+  const auto outputLength = static_cast<std::int64_t>(item.outputLength());
   // Whether length b is a strictly better choice than a.
   const auto better = [outputLength](std::int64_t a, std::int64_t b) {
     const std::int64_t distanceA = std::llabs(a - outputLength);
     const std::int64_t distanceB = std::llabs(b - outputLength);
     return distanceB < distanceA || (distanceB == distanceA && b < a);
   };
-  auto best = static_cast<std::int64_t>(item.length(0));
+  auto best = static_cast<std::int64_t>(item.referenceLength(0));
   for (std::size_t r = 1; r < item.referenceCount(); ++r) {
-    const auto length = static_cast<std::int64_t>(item.length(r));
+    const auto length = static_cast<std::int64_t>(item.referenceLength(r));
     if (better(best, length)) best = length;
   }
   return best;
@@ -298,7 +405,7 @@ BleuItemCounts bleuItemCounts(std::string_view references, std::string_view outp
     if (order > 1) item.nextOrder();
     counts[order - 1] = bleuClippedMatches(item);
   }
-  const auto c = static_cast<std::int64_t>(item.length(item.outputIndex()));
+  const auto c = static_cast<std::int64_t>(item.outputLength());
   counts[4] = closestReferenceLength(item);
   counts[5] = c;
   counts[6] = std::max<std::int64_t>(0, c - 1);
@@ -315,20 +422,13 @@ GleuItemCounts gleuItemCounts(std::string_view references, std::string_view outp
   matches.assign(item.referenceCount(), 0);
   for (std::size_t order = 1; order <= kMaxOrder; ++order) {
     if (order > 1) item.nextOrder();
-    const std::vector<std::int64_t>& outputCounts = item.outputCounts();
-    for (std::size_t r = 0; r < item.referenceCount(); ++r) {
-      item.forEachDistinctNGram(r, [&](std::uint32_t id, std::int64_t count) {
-        const std::int64_t v = std::min(outputCounts[id], count);
-        if (v > 0) item.markShared(id);
-        matches[r] += v;
-      });
-    }
+    item.forEachMatch([&matches](std::size_t r, std::uint32_t, std::uint32_t v) { matches[r] += v; });
   }
   std::int64_t outputTotal = 0;
-  for (std::size_t order = 1; order <= kMaxOrder; ++order) outputTotal += nGramTotal(item.length(item.outputIndex()), order);
+  for (std::size_t order = 1; order <= kMaxOrder; ++order) outputTotal += nGramTotal(item.outputLength(), order);
   const auto pairOf = [&](std::size_t r) {
     std::int64_t referenceTotal = 0;
-    for (std::size_t order = 1; order <= kMaxOrder; ++order) referenceTotal += nGramTotal(item.length(r), order);
+    for (std::size_t order = 1; order <= kMaxOrder; ++order) referenceTotal += nGramTotal(item.referenceLength(r), order);
     return GleuItemCounts{matches[r], std::max(referenceTotal, outputTotal)};
   };
 
