@@ -323,6 +323,7 @@ class ItemNGrams {
     for (std::size_t p = start; p + order_ < end; ++p) {
       const std::uint32_t token = s_.tokenIds[p + order_];
       std::uint32_t& nGram = s_.nGrams[p];
+      if (nGram == 0) continue;  // and so at every later order
       if (!s_.shared[nGram] || !s_.sharedTokens[token]) {
         nGram = 0;
         continue;

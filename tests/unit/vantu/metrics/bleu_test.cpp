@@ -225,6 +225,44 @@ TEST(NGramStatistics, LongItemsWithManyDistinctTokensAndShortOnesAfterThem) {
   EXPECT_EQ(bleuItemCounts("w1 w2 w3", "w1 w2 w4"), (BleuItemCounts{2, 1, 0, 0, 3, 3, 2, 1, 0}));
 }
 
+// The outputs of one item scored one after another share the references' tokens; each
+// must get the statistics it gets alone, after an item of other references.
+TEST(NGramStatistics, OutputsOfOneItemInARowAsEachAlone) {
+  std::string longOutput;
+  for (int i = 0; i < 200; ++i) longOutput += " the cat w" + std::to_string(i % 7);
+  struct Case {
+    std::string references;
+    std::vector<std::string> outputs;
+  };
+  const std::vector<Case> cases = {
+      // An output longer than the references' table was sized for, then short ones again.
+      {"the cat sat on the mat", {"the cat sat", "", "the the the the", longOutput, "mat on sat cat the", "dog"}},
+      {"", {"a", "", "a b", ""}},
+      {references({"a b", "", "b a", "a b a b"}), {"a b a", "b", "", "a b a b a b"}},
+      // Non-ASCII white space cuts tokens; a TAB in the output does not start a reference.
+      {references({"x\u00A0y\u3000z", "x y z"}), {"x y z", "x\u00A0y z", "x\u3000y", "xy z", "x\ty z"}},
+      // Long tokens that differ only in their last bytes.
+      {"abcdefghij abcdefghik abcdefghij", {"abcdefghij abcdefghij", "abcdefghik", "abcdefghijk"}},
+  };
+  const auto otherItem = [] { bleuItemCounts("unrelated references", "o"); };
+  for (const Case& c : cases) {
+    std::vector<BleuItemCounts> bleuAlone;
+    std::vector<GleuItemCounts> gleuAlone;
+    for (const std::string& output : c.outputs) {
+      otherItem();
+      bleuAlone.push_back(bleuItemCounts(c.references, output));
+      otherItem();
+      gleuAlone.push_back(gleuItemCounts(c.references, output));
+    }
+    otherItem();
+    for (std::size_t k = 0; k < c.outputs.size(); ++k) {
+      const std::string references = c.references;  // the same text at another address
+      EXPECT_EQ(bleuItemCounts(references, c.outputs[k]), bleuAlone[k]) << c.references << " | " << c.outputs[k];
+      EXPECT_EQ(gleuItemCounts(references, c.outputs[k]), gleuAlone[k]) << c.references << " | " << c.outputs[k];
+    }
+  }
+}
+
 TEST(NGramStatistics, TheSameOnManyThreadsAtOnce) {
   std::vector<std::pair<std::string, std::string>> items;
   for (int i = 0; i < 200; ++i) {
