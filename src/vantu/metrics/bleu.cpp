@@ -75,8 +75,8 @@ bool sameEntry(const Token& a, const Token& b) {
 }
 bool sameEntry(std::uint64_t, std::uint64_t) { return true; }
 
-// Gives every distinct entry an id from 1 up, in the order of their first insertion:
-// open addressing with linear probing over a table of keys and ids (id 0 when free), of
+// Gives every distinct entry an id, the one its first insertion names (by default the
+// entries are numbered from 1 in the order they come in): open addressing with linear probing over a table of keys and ids (id 0 when free), of
 // which the first `size` slots are in use, sized to the entries of an item. Entries are
 // forgotten last first, by freeing the slots they took, which leaves the table as it was
 // before they came; so clearing it costs one store per entry and it is never refilled.
@@ -97,9 +97,9 @@ class IdTable {
   // Whether `count` entries fit without a larger table.
   bool fits(std::size_t count) const { return count <= entries_.size() && tableSizeFor(count) <= size_; }
 
-  // The id of the entry, a new one when it is not in the table; no more entries than the
-  // table was reset for.
-  std::uint32_t insert(const Entry& entry) {
+  // The id of the entry; when it is not in the table, it comes in with the id `newId`
+  // (no more entries than the table was reset for).
+  std::uint32_t insert(const Entry& entry, std::uint32_t newId) {
     const std::uint64_t key = keyOf(entry);
     const std::size_t mask = size_ - 1;
     for (std::size_t slot = slotOf(key, size_);; slot = (slot + 1) & mask) {
@@ -107,19 +107,22 @@ class IdTable {
       if (at.id == 0) {
         entries_[count_] = entry;
         filled_[count_] = slot;
-        at = Slot{key, static_cast<std::uint32_t>(++count_)};
-        return at.id;
+        ++count_;
+        at = Slot{key, newId, static_cast<std::uint32_t>(count_)};
+        return newId;
       }
-      if (at.key == key && sameEntry(entries_[at.id - 1], entry)) return at.id;
+      if (at.key == key && sameEntry(entries_[at.entry - 1], entry)) return at.id;
     }
   }
+  // The same, the entries numbered from 1 in the order they came in.
+  std::uint32_t insert(const Entry& entry) { return insert(entry, static_cast<std::uint32_t>(count_ + 1)); }
   // The id of the entry, 0 when it is not in the table.
   std::uint32_t find(const Entry& entry) const {
     const std::uint64_t key = keyOf(entry);
     const std::size_t mask = size_ - 1;
     for (std::size_t slot = slotOf(key, size_);; slot = (slot + 1) & mask) {
       const Slot& at = slots_[slot];
-      if (at.id == 0 || (at.key == key && sameEntry(entries_[at.id - 1], entry))) return at.id;
+      if (at.id == 0 || (at.key == key && sameEntry(entries_[at.entry - 1], entry))) return at.id;
     }
   }
 
@@ -133,13 +136,14 @@ class IdTable {
  private:
   struct Slot {
     std::uint64_t key = 0;
-    std::uint32_t id = 0;
+    std::uint32_t id = 0;     // 0 when free
+    std::uint32_t entry = 0;  // the entry's place in `entries_`, from 1
   };
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
   std::size_t count_ = 0;
-  std::vector<Entry> entries_;       // the entry of id k at k - 1
-  std::vector<std::size_t> filled_;  // the slot of id k at k - 1
+  std::vector<Entry> entries_;       // in the order they came in
+  std::vector<std::size_t> filled_;  // the slot of each
 };
 
 // Appends the tokens of `text` to `tokens`; `textEnd` is the end of the text that holds it.
@@ -197,7 +201,10 @@ struct ItemScratch {
   std::vector<Token> outputTokens;
   std::vector<std::uint32_t> tokenIds;  // of every position: the references first, the output last
   std::vector<std::uint32_t> nGrams;    // the id of the n-gram of the current order at each position
-  IdTable<std::uint64_t> pairTable;     // the output's n-grams of the current order
+  std::vector<std::size_t> live;        // the positions whose n-gram of the current order has an id
+  std::vector<std::size_t> liveStarts;  // where the output's and each reference's start in `live`, then the end
+  IdTable<std::uint64_t> pairTable;     // the output's n-grams of the current order held more than once
+  std::vector<std::size_t> onlyPosition;  // by n-gram id: the position of one the output holds once
   std::vector<std::uint32_t> outputCounts;     // by n-gram id
   std::vector<std::uint32_t> referenceCounts;  // by n-gram id; zeros between references
   std::vector<std::uint8_t> shared;            // by n-gram id: held by the output and a reference
@@ -235,7 +242,7 @@ std::span<T> zeroed(std::vector<T>& buffer, std::size_t count) {
 // counting an n-gram is indexing an array. Only an n-gram that both the output and a
 // reference hold adds to the statistics, and only such an n-gram can be the start of one
 // of the next order that does; from order 2 on, only the output's n-grams get ids, and
-// the others take the id 0, which is never counted, and are not followed further.
+// only the positions whose n-gram has one (the live ones) are followed further.
 class ItemNGrams {
  public:
   // The references are the TAB-separated fields of their text.
@@ -248,6 +255,12 @@ class ItemNGrams {
     for (const Token& token : s_.outputTokens) s_.tokenIds.push_back(s_.tokenTable.insert(token));
     s_.nGrams.assign(s_.tokenIds.begin(), s_.tokenIds.end());
     distinct_ = static_cast<std::uint32_t>(s_.tokenTable.count());
+    // Every position is live at order 1: the output's first, then each reference's.
+    s_.live.clear();
+    s_.liveStarts.clear();
+    s_.liveStarts.push_back(0);
+    appendPositions(outputStart(), s_.tokenIds.size());
+    for (std::size_t r = 0; r < referenceCount(); ++r) appendPositions(refs.starts[r], refs.starts[r + 1]);
   }
 
   std::size_t referenceCount() const { return s_.references.starts.size() - 1; }
@@ -265,15 +278,14 @@ class ItemNGrams {
     const std::span<std::uint32_t> outputCounts = zeroed(s_.outputCounts, distinct_ + 1);
     const std::span<std::uint32_t> referenceCounts = zeroed(s_.referenceCounts, distinct_ + 1);
     const std::span<std::uint8_t> shared = zeroed(s_.shared, distinct_ + 1);
-    for (const std::uint32_t id : outputNGrams()) ++outputCounts[id];
-    outputCounts[0] = 0;
+    for (const std::size_t p : liveOf(kOutput)) ++outputCounts[s_.nGrams[p]];
     for (std::size_t r = 0; r < referenceCount(); ++r) {
-      const std::span<const std::uint32_t> nGrams = referenceNGrams(r);
-      for (const std::uint32_t id : nGrams) ++referenceCounts[id];
-      referenceCounts[0] = 0;
-      for (const std::uint32_t id : nGrams) {
+      const std::span<const std::size_t> positions = liveOf(referenceSequence(r));
+      for (const std::size_t p : positions) ++referenceCounts[s_.nGrams[p]];
+      for (const std::size_t p : positions) {
+        const std::uint32_t id = s_.nGrams[p];
         const std::uint32_t count = referenceCounts[id];
-        if (count == 0) continue;  // already reported, or of id 0
+        if (count == 0) continue;  // already reported
         referenceCounts[id] = 0;
         const std::uint32_t v = std::min(count, outputCounts[id]);
         if (v == 0) continue;
@@ -283,25 +295,86 @@ class ItemNGrams {
     }
   }
 
-  // From order n to n + 1, once the n-grams held by the output and a reference are marked
-  // (forEachMatch): the (n + 1)-gram at a position is the n-gram there followed by the
-  // token n places on. Each distinct pair of ids in the output gets an id from 1 up (no
-  // pair packs to 0, as ids start at 1); a pair of an n-gram or a token not so held, and
-  // a pair of the references that the output lacks, get 0.
+  // From order n to n + 1, once forEachMatch has counted and marked the n-grams of order
+  // n: the (n + 1)-gram at a position is the n-gram there followed by the token n places
+  // on. Each distinct one of the output gets an id from 1 up; a position whose pair is of
+  // an n-gram or a token not held by both the output and a reference, or a pair of the
+  // references that the output lacks, is no longer live. An n-gram that the output holds
+  // once has one pair there, so its pairs are told apart without the table.
   void nextOrder() {
     if (order_ == 1) s_.sharedTokens.assign(s_.shared.begin(), s_.shared.begin() + distinct_ + 1);
-    const std::size_t outputStart = s_.references.starts.back();
-    s_.pairTable.reset(s_.tokenIds.size() - outputStart);
-    extendSequence(outputStart, s_.tokenIds.size(), [this](std::uint64_t pair) { return s_.pairTable.insert(pair); });
+    const std::size_t outputEnd = s_.tokenIds.size();
+    const std::vector<std::uint32_t>& outputCounts = s_.outputCounts;
+    std::vector<std::size_t>& onlyPosition = s_.onlyPosition;
+    if (onlyPosition.size() < distinct_ + 1) onlyPosition.resize(distinct_ + 1);
+    for (const std::size_t p : liveOf(kOutput)) onlyPosition[s_.nGrams[p]] = p;
+    s_.pairTable.reset(outputLength());
+    std::uint32_t count = 0;
+    // The positions still live are kept in place, each sequence's after those before.
+    std::size_t kept = 0;
+    keepExtended(kOutput, outputEnd, kept, [&](std::uint32_t nGram, std::uint32_t token) {
+      if (outputCounts[nGram] == 1) return ++count;
+      const std::uint32_t id = s_.pairTable.insert(pairOf(nGram, token), count + 1);
+      if (id > count) count = id;
+      return id;
+    });
     for (std::size_t r = 0; r < referenceCount(); ++r) {
-      extendSequence(s_.references.starts[r], s_.references.starts[r + 1],
-                     [this](std::uint64_t pair) { return s_.pairTable.find(pair); });
+      keepExtended(referenceSequence(r), s_.references.starts[r + 1], kept, [&](std::uint32_t nGram, std::uint32_t token) {
+        if (outputCounts[nGram] != 1) return s_.pairTable.find(pairOf(nGram, token));
+        // The output's one position of the n-gram was extended when its pair is this one.
+        const std::size_t only = onlyPosition[nGram];
+        const bool samePair = only + order_ < outputEnd && s_.tokenIds[only + order_] == token;
+        return samePair ? s_.nGrams[only] : 0;
+      });
     }
+    s_.liveStarts.back() = kept;
     ++order_;
-    distinct_ = static_cast<std::uint32_t>(s_.pairTable.count());
+    distinct_ = count;
   }
 
  private:
+  // The sequences in `live`: the output, then the references.
+  static constexpr std::size_t kOutput = 0;
+  static std::size_t referenceSequence(std::size_t r) { return r + 1; }
+
+  std::size_t outputStart() const { return s_.references.starts.back(); }
+
+  // No pair of ids packs to 0, as ids start at 1.
+  static std::uint64_t pairOf(std::uint32_t nGram, std::uint32_t token) {
+    return (static_cast<std::uint64_t>(nGram) << 32) | token;
+  }
+
+  // Moves the live positions of the sequence, whose tokens end at `tokenEnd`, to the next
+  // order, the shared pair of ids at each given the id idOf(n-gram, token) (0 for none),
+  // and keeps those still live from `kept` on in `live`.
+  template <typename IdOf>
+  void keepExtended(std::size_t sequence, std::size_t tokenEnd, std::size_t& kept, IdOf idOf) {
+    const std::size_t begin = s_.liveStarts[sequence];
+    const std::size_t end = s_.liveStarts[sequence + 1];
+    s_.liveStarts[sequence] = kept;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t p = s_.live[i];
+      if (p + order_ >= tokenEnd) continue;
+      const std::uint32_t token = s_.tokenIds[p + order_];
+      const std::uint32_t nGram = s_.nGrams[p];
+      if (!s_.shared[nGram] || !s_.sharedTokens[token]) continue;
+      const std::uint32_t id = idOf(nGram, token);
+      if (id == 0) continue;
+      s_.nGrams[p] = id;
+      s_.live[kept++] = p;
+    }
+  }
+
+  void appendPositions(std::size_t start, std::size_t end) {
+    for (std::size_t p = start; p < end; ++p) s_.live.push_back(p);
+    s_.liveStarts.push_back(s_.live.size());
+  }
+
+  std::span<const std::size_t> liveOf(std::size_t sequence) const {
+    return std::span<const std::size_t>(s_.live).subspan(s_.liveStarts[sequence],
+                                                         s_.liveStarts[sequence + 1] - s_.liveStarts[sequence]);
+  }
+
   void internReferences(std::string_view references) {
     ReferenceTokens& refs = s_.references;
     IdTable<Token>& table = s_.tokenTable;
@@ -314,33 +387,6 @@ class ItemNGrams {
     }
     table.reset(refs.tokens.size() + outputCount);
     refs.intern(table);
-  }
-
-  // The n-grams of the current order in positions [start, end) of one sequence extended to
-  // the next order, each shared pair given the id idOf(pair).
-  template <typename IdOf>
-  void extendSequence(std::size_t start, std::size_t end, IdOf idOf) {
-    for (std::size_t p = start; p + order_ < end; ++p) {
-      const std::uint32_t token = s_.tokenIds[p + order_];
-      std::uint32_t& nGram = s_.nGrams[p];
-      if (nGram == 0) continue;  // and so at every later order
-      if (!s_.shared[nGram] || !s_.sharedTokens[token]) {
-        nGram = 0;
-        continue;
-      }
-      nGram = idOf((static_cast<std::uint64_t>(nGram) << 32) | token);
-    }
-  }
-
-  std::span<const std::uint32_t> nGramsIn(std::size_t start, std::size_t length) const {
-    const std::size_t count = length >= order_ ? length - order_ + 1 : 0;
-    return std::span<const std::uint32_t>(s_.nGrams).subspan(start, count);
-  }
-  std::span<const std::uint32_t> outputNGrams() const {
-    return nGramsIn(s_.references.starts.back(), outputLength());
-  }
-  std::span<const std::uint32_t> referenceNGrams(std::size_t r) const {
-    return nGramsIn(s_.references.starts[r], referenceLength(r));
   }
 
   ItemScratch& s_;

@@ -166,14 +166,15 @@ GleuItemCounts plainGleu(const std::vector<TokenSequence>& refs, const TokenSequ
   return best;
 }
 
-// The text of the tokens, cut by a few kinds of white space.
-std::string textOf(const TokenSequence& tokens, std::mt19937& generator) {
-  static const char* const kSpaces[] = {" ", "  ", "\u00A0", "\r", " \u3000"};
+// The text of the tokens, cut by white space drawn from `spaces` (by default a few kinds).
+std::string textOf(const TokenSequence& tokens, std::mt19937& generator,
+                   const std::vector<std::string>& spaces = {" ", "  ", "\u00A0", "\r", " \u3000"}) {
   std::string text;
   for (const std::string& token : tokens) {
-    text += kSpaces[std::uniform_int_distribution<std::size_t>(0, 4)(generator)];
+    text += spaces[std::uniform_int_distribution<std::size_t>(0, spaces.size() - 1)(generator)];
     text += token;
   }
+  if (std::uniform_int_distribution<int>(0, 3)(generator) == 0) text += spaces.front();
   return text;
 }
 
@@ -202,6 +203,37 @@ TEST(NGramStatistics, AgreeWithPlainCountingOnRandomItems) {
     }
     const TokenSequence output = sequence();
     const std::string outputText = textOf(output, generator);
+    ASSERT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output)) << "item " << item;
+    ASSERT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output)) << "item " << item;
+  }
+}
+
+// ASCII texts, cut by every kind of ASCII white space and holding the control bytes next
+// to them, with words long enough to straddle every place in a run of 64 bytes.
+TEST(NGramStatistics, AgreeWithPlainCountingOnAsciiItems) {
+  const std::vector<std::string> vocabulary = {"a", "b", "ab", "\x08", "\x0E", "\x1F", "\x7F", "x\x0Ey", "!",
+                                               "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0124"};
+  const std::vector<std::string> spaces = {" ", "\n", "\v", "\f", "\r", "   ", " \r\n"};
+  std::vector<std::string> outputSpaces = spaces;
+  outputSpaces.push_back("\t");
+  std::mt19937 generator(11);
+  const auto sequence = [&] {
+    TokenSequence tokens(std::uniform_int_distribution<std::size_t>(0, 30)(generator));
+    for (std::string& token : tokens) {
+      token = vocabulary[std::uniform_int_distribution<std::size_t>(0, vocabulary.size() - 1)(generator)];
+    }
+    return tokens;
+  };
+  for (int item = 0; item < 500; ++item) {
+    std::vector<TokenSequence> refs(std::uniform_int_distribution<std::size_t>(1, 2)(generator));
+    std::string refsText;
+    for (TokenSequence& ref : refs) {
+      ref = sequence();
+      if (&ref != &refs.front()) refsText += '\t';
+      refsText += textOf(ref, generator, spaces);
+    }
+    const TokenSequence output = sequence();
+    const std::string outputText = textOf(output, generator, outputSpaces);
     ASSERT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output)) << "item " << item;
     ASSERT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output)) << "item " << item;
   }
