@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "support/utf8.hpp"
@@ -256,11 +258,12 @@ class ItemNGrams {
     s_.nGrams.assign(s_.tokenIds.begin(), s_.tokenIds.end());
     distinct_ = static_cast<std::uint32_t>(s_.tokenTable.count());
     // Every position is live at order 1: the output's first, then each reference's.
-    s_.live.clear();
-    s_.liveStarts.clear();
-    s_.liveStarts.push_back(0);
-    appendPositions(outputStart(), s_.tokenIds.size());
-    for (std::size_t r = 0; r < referenceCount(); ++r) appendPositions(refs.starts[r], refs.starts[r + 1]);
+    const std::size_t outputCount = outputLength();
+    s_.live.resize(s_.tokenIds.size());
+    std::iota(s_.live.begin(), s_.live.begin() + static_cast<std::ptrdiff_t>(outputCount), outputStart());
+    std::iota(s_.live.begin() + static_cast<std::ptrdiff_t>(outputCount), s_.live.end(), std::size_t{0});
+    s_.liveStarts.assign(1, 0);
+    for (const std::size_t end : refs.starts) s_.liveStarts.push_back(outputCount + end);
   }
 
   std::size_t referenceCount() const { return s_.references.starts.size() - 1; }
@@ -363,11 +366,6 @@ class ItemNGrams {
       s_.nGrams[p] = id;
       s_.live[kept++] = p;
     }
-  }
-
-  void appendPositions(std::size_t start, std::size_t end) {
-    for (std::size_t p = start; p < end; ++p) s_.live.push_back(p);
-    s_.liveStarts.push_back(s_.live.size());
   }
 
   std::span<const std::size_t> liveOf(std::size_t sequence) const {
