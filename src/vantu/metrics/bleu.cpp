@@ -69,19 +69,20 @@ struct Token {
 std::uint64_t keyOf(const Token& token) { return token.key; }
 std::uint64_t keyOf(std::uint64_t key) { return key; }
 
-// Whether an entry of the same key as `entry` is `entry`. Tokens of at most eight bytes
-// have keys that differ whenever their bytes differ (the key of such a token is a
-// bijection of its bytes and its length), so only longer ones are compared byte by byte.
+// Whether an entry of the same key as `entry` is `entry`. Tokens of one length up to eight
+// bytes have keys that differ whenever their bytes differ (the key is then a bijection of
+// the bytes), so only longer ones are compared byte by byte.
 bool sameEntry(const Token& a, const Token& b) {
   return a.text.size() == b.text.size() && (a.text.size() <= 8 || a.text == b.text);
 }
 bool sameEntry(std::uint64_t, std::uint64_t) { return true; }
 
 // Gives every distinct entry an id, the one its first insertion names (by default the
-// entries are numbered from 1 in the order they come in): open addressing with linear probing over a table of keys and ids (id 0 when free), of
-// which the first `size` slots are in use, sized to the entries of an item. Entries are
-// forgotten last first, by freeing the slots they took, which leaves the table as it was
-// before they came; so clearing it costs one store per entry and it is never refilled.
+// entries are numbered from 1 in the order they come in): open addressing with linear
+// probing over a table of keys and ids (id 0 when free), of which the first `size` slots
+// are in use, sized to the entries of an item. Entries are forgotten last first, by
+// freeing the slots they took, which leaves the table as it was before they came; so
+// clearing it costs one store per entry and it is never refilled.
 template <typename Entry>
 class IdTable {
  public:

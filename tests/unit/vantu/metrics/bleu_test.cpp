@@ -178,65 +178,60 @@ std::string textOf(const TokenSequence& tokens, std::mt19937& generator,
   return text;
 }
 
-// Random items over a few words, so that n-grams repeat within and across sequences, with
-// empty sequences and words that differ only in length, case or their last bytes among
-// them; the statistics of each are those of plain counting over its token vectors.
-TEST(NGramStatistics, AgreeWithPlainCountingOnRandomItems) {
-  const std::vector<std::string> vocabulary = {"a",   "b",        "c",          "aa",         "A",
-                                               "the", "cat",      "\xC3\xA9",   "\xFF",       "abcdefgh",
-                                               "abcdefghi", "abcdefghij", "abcdefghik", "abcdefghijklmnopq"};
-  std::mt19937 generator(5);
+// Random items of one to `maxReferences` references and `maxLength` tokens a sequence at
+// most, over a few words, so that n-grams repeat within and across sequences.
+struct RandomItems {
+  std::vector<std::string> vocabulary;
+  std::vector<std::string> referenceSpaces;
+  std::vector<std::string> outputSpaces;
+  std::size_t maxLength;
+  std::size_t maxReferences;
+  unsigned seed;
+};
+
+// The statistics of each of 500 random items are those of plain counting over its token
+// vectors.
+void expectPlainCountsOf(const RandomItems& items) {
+  std::mt19937 generator(items.seed);
   const auto sequence = [&] {
-    TokenSequence tokens(std::uniform_int_distribution<std::size_t>(0, 12)(generator));
+    TokenSequence tokens(std::uniform_int_distribution<std::size_t>(0, items.maxLength)(generator));
     for (std::string& token : tokens) {
-      token = vocabulary[std::uniform_int_distribution<std::size_t>(0, vocabulary.size() - 1)(generator)];
+      token = items.vocabulary[std::uniform_int_distribution<std::size_t>(0, items.vocabulary.size() - 1)(generator)];
     }
     return tokens;
   };
   for (int item = 0; item < 500; ++item) {
-    std::vector<TokenSequence> refs(std::uniform_int_distribution<std::size_t>(1, 3)(generator));
+    std::vector<TokenSequence> refs(std::uniform_int_distribution<std::size_t>(1, items.maxReferences)(generator));
     std::string refsText;
     for (TokenSequence& ref : refs) {
       ref = sequence();
       if (&ref != &refs.front()) refsText += '\t';
-      refsText += textOf(ref, generator);
+      refsText += textOf(ref, generator, items.referenceSpaces);
     }
     const TokenSequence output = sequence();
-    const std::string outputText = textOf(output, generator);
+    const std::string outputText = textOf(output, generator, items.outputSpaces);
     ASSERT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output)) << "item " << item;
     ASSERT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output)) << "item " << item;
   }
 }
 
+// With empty sequences, and words that differ only in length, case or their last bytes.
+TEST(NGramStatistics, AgreeWithPlainCountingOnRandomItems) {
+  const std::vector<std::string> spaces = {" ", "  ", "\u00A0", "\r", " \u3000"};
+  expectPlainCountsOf({{"a", "b", "c", "aa", "A", "the", "cat", "\xC3\xA9", "\xFF", "abcdefgh", "abcdefghi", "abcdefghij",
+                        "abcdefghik", "abcdefghijklmnopq"},
+                       spaces, spaces, 12, 3, 5});
+}
+
 // ASCII texts, cut by every kind of ASCII white space and holding the control bytes next
 // to them, with words long enough to straddle every place in a run of 64 bytes.
 TEST(NGramStatistics, AgreeWithPlainCountingOnAsciiItems) {
-  const std::vector<std::string> vocabulary = {"a", "b", "ab", "\x08", "\x0E", "\x1F", "\x7F", "x\x0Ey", "!",
-                                               "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0124"};
   const std::vector<std::string> spaces = {" ", "\n", "\v", "\f", "\r", "   ", " \r\n"};
   std::vector<std::string> outputSpaces = spaces;
   outputSpaces.push_back("\t");
-  std::mt19937 generator(11);
-  const auto sequence = [&] {
-    TokenSequence tokens(std::uniform_int_distribution<std::size_t>(0, 30)(generator));
-    for (std::string& token : tokens) {
-      token = vocabulary[std::uniform_int_distribution<std::size_t>(0, vocabulary.size() - 1)(generator)];
-    }
-    return tokens;
-  };
-  for (int item = 0; item < 500; ++item) {
-    std::vector<TokenSequence> refs(std::uniform_int_distribution<std::size_t>(1, 2)(generator));
-    std::string refsText;
-    for (TokenSequence& ref : refs) {
-      ref = sequence();
-      if (&ref != &refs.front()) refsText += '\t';
-      refsText += textOf(ref, generator, spaces);
-    }
-    const TokenSequence output = sequence();
-    const std::string outputText = textOf(output, generator, outputSpaces);
-    ASSERT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output)) << "item " << item;
-    ASSERT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output)) << "item " << item;
-  }
+  expectPlainCountsOf({{"a", "b", "ab", "\x08", "\x0E", "\x1F", "\x7F", "x\x0Ey", "!", "abcdefghijklmnopqrstuvwxyz0123",
+                        "abcdefghijklmnopqrstuvwxyz0124"},
+                       spaces, outputSpaces, 30, 2, 11});
 }
 
 TEST(NGramStatistics, LongItemsWithManyDistinctTokensAndShortOnesAfterThem) {
