@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "support/utf8.hpp"
@@ -58,30 +60,236 @@ std::uint64_t tokenKey(std::string_view token, const char* textEnd) {
   return mix(key, word);
 }
 
+// A token of a text and the key of its bytes.
+struct Token {
+  std::string_view text;
+  std::uint64_t key;
+};
+
+std::uint64_t keyOf(const Token& token) { return token.key; }
+std::uint64_t keyOf(std::uint64_t key) { return key; }
+
+// Whether an entry of the same key as `entry` is `entry`. Tokens of one length up to eight
+// bytes have keys that differ whenever their bytes differ (the key is then a bijection of
+// the bytes), so only longer ones are compared byte by byte.
+bool sameEntry(const Token& a, const Token& b) {
+  return a.text.size() == b.text.size() && (a.text.size() <= 8 || a.text == b.text);
+}
+bool sameEntry(std::uint64_t, std::uint64_t) { return true; }
+
+// Gives every distinct entry an id, the one its first insertion names (by default the
+// entries are numbered from 1 in the order they come in): open addressing with linear
+// probing over a table of keys and ids (id 0 when free), of which the first `size` slots
+// are in use, sized to the entries of an item. Entries are forgotten last first, by
+// freeing the slots they took, which leaves the table as it was before they came; so
+// clearing it costs one store per entry and it is never refilled.
+template <typename Entry>
+class IdTable {
+ public:
+  // Empty, with room for `count` entries (the table at most half full).
+  void reset(std::size_t count) {
+    clear();
+    const std::size_t size = tableSizeFor(count);
+    if (slots_.size() < size) slots_.resize(size);
+    if (entries_.size() < count) {
+      entries_.resize(count);
+      filled_.resize(count);
+    }
+    size_ = size;
+  }
+  // Whether `count` entries fit without a larger table.
+  bool fits(std::size_t count) const { return count <= entries_.size() && tableSizeFor(count) <= size_; }
+
+  // The id of the entry; when it is not in the table, it comes in with the id `newId`
+  // (no more entries than the table was reset for).
+  std::uint32_t insert(const Entry& entry, std::uint32_t newId) {
+    const std::uint64_t key = keyOf(entry);
+    const std::size_t mask = size_ - 1;
+    for (std::size_t slot = slotOf(key, size_);; slot = (slot + 1) & mask) {
+      Slot& at = slots_[slot];
+      if (at.id == 0) {
+        entries_[count_] = entry;
+        filled_[count_] = slot;
+        ++count_;
+        at = Slot{key, newId, static_cast<std::uint32_t>(count_)};
+        return newId;
+      }
+      if (at.key == key && sameEntry(entries_[at.entry - 1], entry)) return at.id;
+    }
+  }
+  // The same, the entries numbered from 1 in the order they came in.
+  std::uint32_t insert(const Entry& entry) { return insert(entry, static_cast<std::uint32_t>(count_ + 1)); }
+  // The id of the entry, 0 when it is not in the table.
+  std::uint32_t find(const Entry& entry) const {
+    const std::uint64_t key = keyOf(entry);
+    const std::size_t mask = size_ - 1;
+    for (std::size_t slot = slotOf(key, size_);; slot = (slot + 1) & mask) {
+      const Slot& at = slots_[slot];
+      if (at.id == 0 || (at.key == key && sameEntry(entries_[at.entry - 1], entry))) return at.id;
+    }
+  }
+
+  std::size_t count() const { return count_; }
+  // Forgets every entry after the first `count`.
+  void truncate(std::size_t count) {
+    for (; count_ > count; --count_) slots_[filled_[count_ - 1]].id = 0;
+  }
+  void clear() { truncate(0); }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t id = 0;     // 0 when free
+    std::uint32_t entry = 0;  // the entry's place in `entries_`, from 1
+  };
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+  std::size_t count_ = 0;
+  std::vector<Entry> entries_;       // in the order they came in
+  std::vector<std::size_t> filled_;  // the slot of each
+};
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The high bit of each byte of `word` that is word-separator space of ASCII (TAB to CR,
+// and the space); every byte of `word` is ASCII, so no sum below carries into the next
+// byte.
+std::uint64_t asciiSpaceBits(std::uint64_t word) {
+  const std::uint64_t fromSpace = word ^ (kEveryByte * ' ');
+  const std::uint64_t isSpace = ~(((fromSpace & ~kHighBits) + ~kHighBits) | fromSpace) & kHighBits;
+  const std::uint64_t fromTab = (word + kEveryByte * (0x80 - '\t')) & kHighBits;
+  const std::uint64_t pastCarriageReturn = (word + kEveryByte * (0x80 - '\r' - 1)) & kHighBits;
+  return isSpace | (fromTab & ~pastCarriageReturn);
+}
+
+// The high bits of the eight bytes of `bits` as eight bits, byte k's as bit k.
+std::uint64_t packedHighBits(std::uint64_t bits) {
+  return (((bits >> 7) & kEveryByte) * 0x0102040810204080ULL) >> 56;
+}
+
+// One bit per byte of text[base, base + 64), bit i for byte base + i: set for the space
+// bytes and for those past the end of the text. The text is ASCII; little-endian.
+std::uint64_t asciiSpaceMask(std::string_view text, std::size_t base) {
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const std::size_t at = base + 8 * k;
+    std::uint64_t word = kEveryByte * ' ';
+    if (at + 8 <= text.size()) {
+      std::memcpy(&word, text.data() + at, 8);
+    } else {
+      for (std::size_t byte = 0; at + byte < text.size(); ++byte) {
+        word = (word & ~(std::uint64_t{0xFF} << (8 * byte))) |
+               (std::uint64_t{static_cast<unsigned char>(text[at + byte])} << (8 * byte));
+      }
+    }
+    mask |= packedHighBits(asciiSpaceBits(word)) << (8 * k);
+  }
+  return mask;
+}
+
+// Calls onWord(start, end) for each maximal run of bytes other than space of an ASCII
+// text, found sixty-four bytes at a time rather than byte by byte, whose every word end
+// would be a branch no predictor guesses; little-endian.
+template <typename OnWord>
+void forEachAsciiWord(std::string_view text, OnWord onWord) {
+  bool inWord = false;
+  std::size_t wordStart = 0;
+  for (std::size_t base = 0; base < text.size(); base += 64) {
+    const std::uint64_t spaces = asciiSpaceMask(text, base);
+    // The bits from `from` on are not yet looked at; each step finds the next change.
+    for (unsigned from = 0; from < 64;) {
+      const std::uint64_t next = (inWord ? spaces : ~spaces) & (~std::uint64_t{0} << from);
+      if (next == 0) break;
+      from = static_cast<unsigned>(std::countr_zero(next));
+      if (inWord) {
+        onWord(wordStart, base + from);
+      } else {
+        wordStart = base + from;
+      }
+      inWord = !inWord;
+    }
+  }
+  if (inWord) onWord(wordStart, text.size());
+}
+
+// Appends the tokens of `text` to `tokens`; `textEnd` is the end of the text that holds it.
+void appendTokens(std::string_view text, const char* textEnd, std::vector<Token>& tokens) {
+  if (std::endian::native == std::endian::little && support::isAscii(text)) {
+    forEachAsciiWord(text, [text, textEnd, &tokens](std::size_t start, std::size_t end) {
+      const std::string_view token = text.substr(start, end - start);
+      tokens.push_back(Token{token, tokenKey(token, textEnd)});
+    });
+    return;
+  }
+  support::forEachWord(text, [&tokens, textEnd](std::string_view token) {
+    tokens.push_back(Token{token, tokenKey(token, textEnd)});
+  });
+}
+
+// The references of the last item, split and interned first into the token table: the
+// outputs of one item, scored one after another on one thread, share them. The tokens
+// view into the copy of the text, which tells whether the next item has the same ones.
+struct ReferenceTokens {
+  bool valid = false;
+  std::string text;
+  std::vector<Token> tokens;        // of every reference, one after another
+  std::vector<std::size_t> starts;  // where each reference starts, then the end of the last
+  std::vector<std::uint32_t> ids;   // of each token
+  std::size_t distinct = 0;         // of the tokens, with ids 1 to distinct
+
+  bool holds(std::string_view references) const { return valid && text == references; }
+
+  // Splits the references, the TAB-separated fields of their text.
+  void split(std::string_view references) {
+    valid = false;
+    text.assign(references);
+    tokens.clear();
+    starts.clear();
+    const std::string_view copy = text;
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = copy.find('\t', start);
+      starts.push_back(tokens.size());
+      appendTokens(copy.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start),
+                   copy.data() + copy.size(), tokens);
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    starts.push_back(tokens.size());
+  }
+
+  // Interns the tokens into an emptied table; their ids are the same in every table.
+  void intern(IdTable<Token>& table) {
+    ids.resize(tokens.size());
+    for (std::size_t p = 0; p < tokens.size(); ++p) ids[p] = table.insert(tokens[p]);
+    distinct = table.count();
+    valid = true;
+  }
+};
+
 // The buffers of the statistics of one item. Each thread has its own, kept from item to
 // item (cleared, not freed), so that items allocate nothing once they fit.
 struct ItemScratch {
-  std::vector<std::string_view> tokens;    // of all sequences, the references first, the output last
-  std::vector<std::uint64_t> keys;         // of each token's bytes
-  std::vector<std::size_t> starts;         // where each sequence starts, then the end of the last
-  std::vector<std::uint32_t> tokenIds;     // the id of each token
-  std::vector<std::uint32_t> nGrams;       // the id of the n-gram of the current order at each position
-  std::vector<std::uint32_t> tokenSlots;   // the token table: an id, 0 when free
-  std::vector<std::string_view> distinct;  // the token of id k at k - 1
-  std::vector<std::uint64_t> distinctKeys; // and its key
-  std::vector<std::uint64_t> pairKeys;     // the n-gram table: a pair of ids packed, 0 when free
-  std::vector<std::uint32_t> pairIds;
-  std::vector<std::int64_t> outputCounts;  // by n-gram id
-  std::vector<std::int64_t> bounds;        // by n-gram id
-  std::vector<std::int64_t> counts;        // by n-gram id; zeros between uses
-  std::vector<std::uint8_t> shared;        // by n-gram id: held by the output and a reference
-  std::vector<std::uint8_t> sharedTokens;  // by token id: the same
-  std::vector<std::int64_t> matches;       // by reference
+  ReferenceTokens references;
+  IdTable<Token> tokenTable;            // the references' tokens, then those of the output
+  std::vector<Token> outputTokens;
+  std::vector<std::uint32_t> tokenIds;  // of every position: the references first, the output last
+  std::vector<std::uint32_t> nGrams;    // the id of the n-gram of the current order at each position
+  std::vector<std::size_t> live;        // the positions whose n-gram of the current order has an id
+  std::vector<std::size_t> liveStarts;  // where the output's and each reference's start in `live`, then the end
+  IdTable<std::uint64_t> pairTable;     // the output's n-grams of the current order held more than once
+  std::vector<std::size_t> onlyPosition;  // by n-gram id: the position of one the output holds once
+  std::vector<std::uint32_t> outputCounts;     // by n-gram id
+  std::vector<std::uint32_t> referenceCounts;  // by n-gram id; zeros between references
+  std::vector<std::uint8_t> shared;            // by n-gram id: held by the output and a reference
+  std::vector<std::uint8_t> sharedTokens;      // by token id: the same
+  std::vector<std::uint32_t> bounds;           // by n-gram id
+  std::vector<std::int64_t> matches;           // by reference
 
   // An item far longer than the usual ones leaves its buffers to no later item.
   void releaseIfLarge() {
     constexpr std::size_t kTokensKept = 1 << 20;
-    if (tokens.capacity() > kTokensKept) *this = ItemScratch();
+    if (tokenIds.capacity() > kTokensKept) *this = ItemScratch();
   }
 };
 
@@ -90,144 +298,167 @@ ItemScratch& threadScratch() {
   return scratch;
 }
 
-// Gives every distinct token of the item an id from 1 up, so that n-grams compare as small
-// integers; open addressing with linear probing.
-std::uint32_t internToken(ItemScratch& scratch, std::string_view token, std::uint64_t key) {
-  const std::size_t mask = scratch.tokenSlots.size() - 1;
-  for (std::size_t slot = slotOf(key, scratch.tokenSlots.size());; slot = (slot + 1) & mask) {
-    std::uint32_t& id = scratch.tokenSlots[slot];
-    if (id == 0) {
-      scratch.distinct.push_back(token);
-      scratch.distinctKeys.push_back(key);
-      id = static_cast<std::uint32_t>(scratch.distinct.size());
-      return id;
-    }
-    if (scratch.distinctKeys[id - 1] == key && scratch.distinct[id - 1] == token) return id;
-  }
-}
-
 std::int64_t nGramTotal(std::size_t length, std::size_t order) {
   return length >= order ? static_cast<std::int64_t>(length - order + 1) : 0;
 }
 
+// The first `count` elements of the buffer, zeroed; the buffer grows to hold them.
+template <typename T>
+std::span<T> zeroed(std::vector<T>& buffer, std::size_t count) {
+  if (buffer.size() < count) buffer.resize(count);
+  std::fill_n(buffer.begin(), count, T{0});
+  return std::span<T>(buffer).first(count);
+}
+
 // The n-grams of the references and the output of one item, one order at a time, in the
-// thread's scratch. Every distinct n-gram of the current order has an id from 1 to
-// distinctCount(), the same in every sequence, so that counting an n-gram is indexing an
-// array; only an n-gram that both the output and a reference hold adds to the statistics,
-// and only such an n-gram can be the start of one of the next order that does, so the
-// others take the id 0, which is never counted, and are not followed further.
+// thread's scratch. Every distinct n-gram of the current order that can add to the
+// statistics has an id from 1 to distinctCount(), the same in every sequence, so that
+// counting an n-gram is indexing an array. Only an n-gram that both the output and a
+// reference hold adds to the statistics, and only such an n-gram can be the start of one
+// of the next order that does; from order 2 on, only the output's n-grams get ids, and
+// only the positions whose n-gram has one (the live ones) are followed further.
 class ItemNGrams {
  public:
   // The references are the TAB-separated fields of their text.
   ItemNGrams(ItemScratch& scratch, std::string_view references, std::string_view output) : s_(scratch) {
-    s_.tokens.clear();
-    s_.keys.clear();
-    s_.starts.clear();
-    const auto addSequence = [this](std::string_view text) {
-      s_.starts.push_back(s_.tokens.size());
-      support::forEachWord(text, [this, end = text.data() + text.size()](std::string_view token) {
-        s_.tokens.push_back(token);
-        s_.keys.push_back(tokenKey(token, end));
-      });
-    };
-    for (std::size_t start = 0;;) {
-      const std::size_t tab = references.find('\t', start);
-      addSequence(references.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-      if (tab == std::string_view::npos) break;
-      start = tab + 1;
-    }
-    addSequence(output);
-    s_.starts.push_back(s_.tokens.size());
-
-    s_.tokenSlots.assign(tableSizeFor(s_.tokens.size()), 0);
-    s_.distinct.clear();
-    s_.distinctKeys.clear();
-    s_.tokenIds.resize(s_.tokens.size());
-    for (std::size_t p = 0; p < s_.tokens.size(); ++p) s_.tokenIds[p] = internToken(s_, s_.tokens[p], s_.keys[p]);
+    s_.outputTokens.clear();
+    appendTokens(output, output.data() + output.size(), s_.outputTokens);
+    internReferences(references);
+    const ReferenceTokens& refs = s_.references;
+    s_.tokenIds.assign(refs.ids.begin(), refs.ids.end());
+    for (const Token& token : s_.outputTokens) s_.tokenIds.push_back(s_.tokenTable.insert(token));
     s_.nGrams.assign(s_.tokenIds.begin(), s_.tokenIds.end());
-    distinct_ = static_cast<std::uint32_t>(s_.distinct.size());
+    distinct_ = static_cast<std::uint32_t>(s_.tokenTable.count());
+    // Every position is live at order 1: the output's first, then each reference's.
+    const std::size_t outputCount = outputLength();
+    s_.live.resize(s_.tokenIds.size());
+    std::iota(s_.live.begin(), s_.live.begin() + static_cast<std::ptrdiff_t>(outputCount), outputStart());
+    std::iota(s_.live.begin() + static_cast<std::ptrdiff_t>(outputCount), s_.live.end(), std::size_t{0});
+    s_.liveStarts.assign(1, 0);
+    for (const std::size_t end : refs.starts) s_.liveStarts.push_back(outputCount + end);
   }
 
-  std::size_t referenceCount() const { return s_.starts.size() - 2; }
-  std::size_t outputIndex() const { return s_.starts.size() - 2; }
+  std::size_t referenceCount() const { return s_.references.starts.size() - 1; }
   std::uint32_t distinctCount() const { return distinct_; }
-  // The token count of sequence `s` (a reference index, or outputIndex()).
-  std::size_t length(std::size_t s) const { return s_.starts[s + 1] - s_.starts[s]; }
+  std::size_t referenceLength(std::size_t r) const { return s_.references.starts[r + 1] - s_.references.starts[r]; }
+  std::size_t outputLength() const { return s_.outputTokens.size(); }
+  ItemScratch& scratch() const { return s_; }
 
-  // The ids of the n-grams of sequence `s`, in order.
-  std::span<const std::uint32_t> nGramsOf(std::size_t s) const {
-    const std::size_t count = length(s) >= order_ ? length(s) - order_ + 1 : 0;
-    return std::span<const std::uint32_t>(s_.nGrams).subspan(s_.starts[s], count);
-  }
-
-  // From order n to n + 1, once the n-grams held by the output and a reference are marked
-  // (markShared): the (n + 1)-gram at a position is the n-gram there followed by the token
-  // n places on; each distinct pair of ids gets an id from 1 up (no pair packs to the free
-  // key 0, as ids start at 1), but a pair of an n-gram or a token not so held gets 0.
-  void nextOrder() {
-    if (order_ == 1) s_.sharedTokens.assign(s_.shared.begin(), s_.shared.end());
-    s_.pairKeys.assign(tableSizeFor(s_.tokenIds.size()), 0);
-    s_.pairIds.resize(s_.pairKeys.size());
-    const std::size_t mask = s_.pairKeys.size() - 1;
-    std::uint32_t count = 0;
-    for (std::size_t s = 0; s + 1 < s_.starts.size(); ++s) {
-      const std::size_t end = s_.starts[s + 1];
-      for (std::size_t p = s_.starts[s]; p + order_ < end; ++p) {
-        const std::uint32_t token = s_.tokenIds[p + order_];
-        if (!s_.shared[s_.nGrams[p]] || !s_.sharedTokens[token]) {
-          s_.nGrams[p] = 0;
-          continue;
-        }
-        const std::uint64_t key = (static_cast<std::uint64_t>(s_.nGrams[p]) << 32) | token;
-        for (std::size_t slot = slotOf(key, s_.pairKeys.size());; slot = (slot + 1) & mask) {
-          if (s_.pairKeys[slot] == 0) {
-            s_.pairKeys[slot] = key;
-            s_.pairIds[slot] = ++count;
-            s_.nGrams[p] = count;
-            break;
-          }
-          if (s_.pairKeys[slot] == key) {
-            s_.nGrams[p] = s_.pairIds[slot];
-            break;
-          }
-        }
+  // For the n-grams of the current order held by the output and a reference, calls
+  // onMatch(r, id, v) once for each reference r and distinct n-gram of r of id `id` that
+  // the output holds too, v > 0 being the lesser of their counts in the two; marks them
+  // shared.
+  template <typename OnMatch>
+  void forEachMatch(OnMatch onMatch) const {
+    const std::span<std::uint32_t> outputCounts = zeroed(s_.outputCounts, distinct_ + 1);
+    const std::span<std::uint32_t> referenceCounts = zeroed(s_.referenceCounts, distinct_ + 1);
+    const std::span<std::uint8_t> shared = zeroed(s_.shared, distinct_ + 1);
+    for (const std::size_t p : liveOf(kOutput)) ++outputCounts[s_.nGrams[p]];
+    for (std::size_t r = 0; r < referenceCount(); ++r) {
+      const std::span<const std::size_t> positions = liveOf(referenceSequence(r));
+      for (const std::size_t p : positions) ++referenceCounts[s_.nGrams[p]];
+      for (const std::size_t p : positions) {
+        const std::uint32_t id = s_.nGrams[p];
+        const std::uint32_t count = referenceCounts[id];
+        if (count == 0) continue;  // already reported
+        referenceCounts[id] = 0;
+        const std::uint32_t v = std::min(count, outputCounts[id]);
+        if (v == 0) continue;
+        shared[id] = 1;
+        onMatch(r, id, v);
       }
     }
+  }
+
+  // From order n to n + 1, once forEachMatch has counted and marked the n-grams of order
+  // n: the (n + 1)-gram at a position is the n-gram there followed by the token n places
+  // on. Each distinct one of the output gets an id from 1 up; a position whose pair is of
+  // an n-gram or a token not held by both the output and a reference, or a pair of the
+  // references that the output lacks, is no longer live. An n-gram that the output holds
+  // once has one pair there, so its pairs are told apart without the table.
+  void nextOrder() {
+    if (order_ == 1) s_.sharedTokens.assign(s_.shared.begin(), s_.shared.begin() + distinct_ + 1);
+    const std::size_t outputEnd = s_.tokenIds.size();
+    const std::vector<std::uint32_t>& outputCounts = s_.outputCounts;
+    std::vector<std::size_t>& onlyPosition = s_.onlyPosition;
+    if (onlyPosition.size() < distinct_ + 1) onlyPosition.resize(distinct_ + 1);
+    for (const std::size_t p : liveOf(kOutput)) onlyPosition[s_.nGrams[p]] = p;
+    s_.pairTable.reset(outputLength());
+    std::uint32_t count = 0;
+    // The positions still live are kept in place, each sequence's after those before.
+    std::size_t kept = 0;
+    keepExtended(kOutput, outputEnd, kept, [&](std::uint32_t nGram, std::uint32_t token) {
+      if (outputCounts[nGram] == 1) return ++count;
+      const std::uint32_t id = s_.pairTable.insert(pairOf(nGram, token), count + 1);
+      if (id > count) count = id;
+      return id;
+    });
+    for (std::size_t r = 0; r < referenceCount(); ++r) {
+      keepExtended(referenceSequence(r), s_.references.starts[r + 1], kept, [&](std::uint32_t nGram, std::uint32_t token) {
+        if (outputCounts[nGram] != 1) return s_.pairTable.find(pairOf(nGram, token));
+        // The output's one position of the n-gram was extended when its pair is this one.
+        const std::size_t only = onlyPosition[nGram];
+        const bool samePair = only + order_ < outputEnd && s_.tokenIds[only + order_] == token;
+        return samePair ? s_.nGrams[only] : 0;
+      });
+    }
+    s_.liveStarts.back() = kept;
     ++order_;
     distinct_ = count;
   }
 
-  // How often each n-gram of the current order occurs in the output, by id; none is
-  // marked shared yet.
-  const std::vector<std::int64_t>& outputCounts() const {
-    s_.outputCounts.assign(distinct_ + 1, 0);
-    s_.shared.assign(distinct_ + 1, 0);
-    for (const std::uint32_t id : nGramsOf(outputIndex())) ++s_.outputCounts[id];
-    return s_.outputCounts;
+ private:
+  // The sequences in `live`: the output, then the references.
+  static constexpr std::size_t kOutput = 0;
+  static std::size_t referenceSequence(std::size_t r) { return r + 1; }
+
+  std::size_t outputStart() const { return s_.references.starts.back(); }
+
+  // No pair of ids packs to 0, as ids start at 1.
+  static std::uint64_t pairOf(std::uint32_t nGram, std::uint32_t token) {
+    return (static_cast<std::uint64_t>(nGram) << 32) | token;
   }
 
-  // Marks an n-gram of the current order as held by the output and a reference.
-  void markShared(std::uint32_t id) const { s_.shared[id] = 1; }
-
-  // Calls onDistinct(id, count) once for every distinct n-gram of sequence `s` but those
-  // of id 0.
-  template <typename OnDistinct>
-  void forEachDistinctNGram(std::size_t s, OnDistinct onDistinct) const {
-    std::vector<std::int64_t>& counts = s_.counts;
-    if (counts.size() < distinct_ + 1) counts.resize(distinct_ + 1, 0);
-    const std::span<const std::uint32_t> nGrams = nGramsOf(s);
-    for (const std::uint32_t id : nGrams) ++counts[id];
-    counts[0] = 0;
-    for (const std::uint32_t id : nGrams) {
-      if (counts[id] == 0) continue;  // already reported, or of id 0
-      onDistinct(id, counts[id]);
-      counts[id] = 0;
+  // Moves the live positions of the sequence, whose tokens end at `tokenEnd`, to the next
+  // order, the shared pair of ids at each given the id idOf(n-gram, token) (0 for none),
+  // and keeps those still live from `kept` on in `live`.
+  template <typename IdOf>
+  void keepExtended(std::size_t sequence, std::size_t tokenEnd, std::size_t& kept, IdOf idOf) {
+    const std::size_t begin = s_.liveStarts[sequence];
+    const std::size_t end = s_.liveStarts[sequence + 1];
+    s_.liveStarts[sequence] = kept;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t p = s_.live[i];
+      if (p + order_ >= tokenEnd) continue;
+      const std::uint32_t token = s_.tokenIds[p + order_];
+      const std::uint32_t nGram = s_.nGrams[p];
+      if (!s_.shared[nGram] || !s_.sharedTokens[token]) continue;
+      const std::uint32_t id = idOf(nGram, token);
+      if (id == 0) continue;
+      s_.nGrams[p] = id;
+      s_.live[kept++] = p;
     }
   }
 
-  ItemScratch& scratch() const { return s_; }
+  std::span<const std::size_t> liveOf(std::size_t sequence) const {
+    return std::span<const std::size_t>(s_.live).subspan(s_.liveStarts[sequence],
+                                                         s_.liveStarts[sequence + 1] - s_.liveStarts[sequence]);
+  }
 
- private:
+  void internReferences(std::string_view references) {
+    ReferenceTokens& refs = s_.references;
+    IdTable<Token>& table = s_.tokenTable;
+    const std::size_t outputCount = s_.outputTokens.size();
+    if (refs.holds(references)) {
+      table.truncate(refs.distinct);
+      if (table.fits(refs.tokens.size() + outputCount)) return;
+    } else {
+      refs.split(references);
+    }
+    table.reset(refs.tokens.size() + outputCount);
+    refs.intern(table);
+  }
+
   ItemScratch& s_;
   std::size_t order_ = 1;
   std::uint32_t distinct_ = 0;
@@ -237,34 +468,27 @@ class ItemNGrams {
 // min(k, count in r) over the references r (k the n-gram's output count), 0 for an n-gram
 // that no reference holds.
 std::int64_t bleuClippedMatches(const ItemNGrams& item) {
-  const std::vector<std::int64_t>& outputCounts = item.outputCounts();
-  std::vector<std::int64_t>& bounds = item.scratch().bounds;
-  bounds.assign(outputCounts.size(), 0);
-  for (std::size_t r = 0; r < item.referenceCount(); ++r) {
-    item.forEachDistinctNGram(r, [&](std::uint32_t id, std::int64_t count) {
-      const std::int64_t v = std::min(outputCounts[id], count);
-      if (v == 0) return;
-      item.markShared(id);
-      if (bounds[id] == 0 || v < bounds[id]) bounds[id] = v;
-    });
-  }
+  const std::span<std::uint32_t> bounds = zeroed(item.scratch().bounds, item.distinctCount() + 1);
+  item.forEachMatch([&bounds](std::size_t, std::uint32_t id, std::uint32_t v) {
+    if (bounds[id] == 0 || v < bounds[id]) bounds[id] = v;
+  });
   std::int64_t matches = 0;
-  for (const std::int64_t bound : bounds) matches += bound;
+  for (const std::uint32_t bound : bounds) matches += bound;
   return matches;
 }
 
 // The reference length nearest to the output length, the shorter one on a tie.
 std::int64_t closestReferenceLength(const ItemNGrams& item) {
-  const auto outputLength = static_cast<std::int64_t>(item.length(item.outputIndex()));
+  const auto outputLength = static_cast<std::int64_t>(item.outputLength());
   // Whether length b is a strictly better choice than a.
   const auto better = [outputLength](std::int64_t a, std::int64_t b) {
     const std::int64_t distanceA = std::llabs(a - outputLength);
     const std::int64_t distanceB = std::llabs(b - outputLength);
     return distanceB < distanceA || (distanceB == distanceA && b < a);
   };
-  auto best = static_cast<std::int64_t>(item.length(0));
+  auto best = static_cast<std::int64_t>(item.referenceLength(0));
   for (std::size_t r = 1; r < item.referenceCount(); ++r) {
-    const auto length = static_cast<std::int64_t>(item.length(r));
+    const auto length = static_cast<std::int64_t>(item.referenceLength(r));
     if (better(best, length)) best = length;
   }
   return best;
@@ -298,7 +522,7 @@ BleuItemCounts bleuItemCounts(std::string_view references, std::string_view outp
     if (order > 1) item.nextOrder();
     counts[order - 1] = bleuClippedMatches(item);
   }
-  const auto c = static_cast<std::int64_t>(item.length(item.outputIndex()));
+  const auto c = static_cast<std::int64_t>(item.outputLength());
   counts[4] = closestReferenceLength(item);
   counts[5] = c;
   counts[6] = std::max<std::int64_t>(0, c - 1);
@@ -315,20 +539,13 @@ GleuItemCounts gleuItemCounts(std::string_view references, std::string_view outp
   matches.assign(item.referenceCount(), 0);
   for (std::size_t order = 1; order <= kMaxOrder; ++order) {
     if (order > 1) item.nextOrder();
-    const std::vector<std::int64_t>& outputCounts = item.outputCounts();
-    for (std::size_t r = 0; r < item.referenceCount(); ++r) {
-      item.forEachDistinctNGram(r, [&](std::uint32_t id, std::int64_t count) {
-        const std::int64_t v = std::min(outputCounts[id], count);
-        if (v > 0) item.markShared(id);
-        matches[r] += v;
-      });
-    }
+    item.forEachMatch([&matches](std::size_t r, std::uint32_t, std::uint32_t v) { matches[r] += v; });
   }
   std::int64_t outputTotal = 0;
-  for (std::size_t order = 1; order <= kMaxOrder; ++order) outputTotal += nGramTotal(item.length(item.outputIndex()), order);
+  for (std::size_t order = 1; order <= kMaxOrder; ++order) outputTotal += nGramTotal(item.outputLength(), order);
   const auto pairOf = [&](std::size_t r) {
     std::int64_t referenceTotal = 0;
-    for (std::size_t order = 1; order <= kMaxOrder; ++order) referenceTotal += nGramTotal(item.length(r), order);
+    for (std::size_t order = 1; order <= kMaxOrder; ++order) referenceTotal += nGramTotal(item.referenceLength(r), order);
     return GleuItemCounts{matches[r], std::max(referenceTotal, outputTotal)};
   };
 

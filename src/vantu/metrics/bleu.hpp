@@ -9,8 +9,9 @@
 //
 // The tokens are views into the texts and the n-grams small integers; every buffer is the
 // calling thread's own and kept from item to item, so that an item allocates nothing once
-// the thread has seen items as long as it. Any number of threads may take statistics at
-// once.
+// the thread has seen items as long as it. The thread keeps the references of its last
+// item split, so that several outputs of one item, taken one after another, split them
+// once. Any number of threads may take statistics at once.
 
 #include <array>
 #include <cstdint>

@@ -87,20 +87,27 @@ class OneLineEvaluationScorer final : public ItemScorer {
 
 // ---- the direct roads ----
 
-// The item of one column: the line selected, then preprocessed. The whole line without
-// preprocessing is copied into the target in place, reusing its memory. `line` is the
-// scorer's buffer for the line text.
+// The raw target held by `target`, made one when it holds another kind.
+RawItemTarget& rawTargetIn(ItemTarget& target) {
+  if (!std::holds_alternative<RawItemTarget>(target)) target = RawItemTarget{};
+  return std::get<RawItemTarget>(target);
+}
+
+// The item of one column: the line selected, then preprocessed. The whole line, or its
+// preprocessed text, goes into the target in place. `line` is the scorer's buffer for the
+// line text.
 void readColumn(const OneLineColumn& column, std::string_view text, std::string& line, ItemTarget& target) {
   if (!column.itemSelector && !column.preprocess) {
-    if (auto* raw = std::get_if<RawItemTarget>(&target)) {
-      raw->text.assign(text);
-    } else {
-      target = RawItemTarget{std::string(text)};
-    }
+    rawTargetIn(target).text.assign(text);
     return;
   }
   line.assign(text);
-  target = preprocessItemTarget(column.preprocess, column.itemSelector ? column.itemSelector(line) : wholeLine(line));
+  if (!column.itemSelector) {
+    std::string preprocessed = column.preprocess(line);
+    rawTargetIn(target).text = std::move(preprocessed);
+    return;
+  }
+  target = preprocessItemTarget(column.preprocess, column.itemSelector(line));
 }
 
 struct ColumnLine {
@@ -163,13 +170,28 @@ void throwIfWrong(RecordNumber number, const SourceItem<T>& item) {
   if (const auto* wrong = std::get_if<Wrong>(&item)) throwUnexpectedData(number, wrong->message);
 }
 
+// The text of a column read into a raw target; null when the column was not read or its
+// target is of another kind.
+const std::string* rawText(const ReadItem& item, Column column) {
+  const ItemTarget* target = item.target(column);
+  if (target == nullptr) return nullptr;
+  const auto* raw = std::get_if<RawItemTarget>(target);
+  return raw == nullptr ? nullptr : &raw->text;
+}
+
+// A pair scorer that values every item through its parsers.
+struct NoTextValue {};
+
 // A metric that reads the expected and output items only: both items read in this
 // order, a wrong output reported before a wrong expected item, then value(place, e, o).
-template <typename E, typename O, typename Value>
+// With a text value, two raw targets are valued as their texts stand,
+// textValue(place, expected text, output text), which the parsers and value would give.
+template <typename E, typename O, typename Value, typename TextValue = NoTextValue>
 class PairScorer final : public ItemScorer {
  public:
-  PairScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading, Value value)
-      : parsers_(std::move(parsers)), reading_(reading), value_(std::move(value)) {}
+  PairScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading, Value value,
+             TextValue textValue = {})
+      : parsers_(std::move(parsers)), reading_(reading), value_(std::move(value)), textValue_(std::move(textValue)) {}
 
   void read(ItemPlace, std::string_view, std::string_view expected, std::string_view output,
             ReadItem& item) const override {
@@ -181,6 +203,11 @@ class PairScorer final : public ItemScorer {
   }
 
   double scoreRead(ItemPlace place, const ReadItem& item) const override {
+    if constexpr (!std::is_same_v<TextValue, NoTextValue>) {
+      const std::string* expected = rawText(item, Column::Expected);
+      const std::string* output = rawText(item, Column::Output);
+      if (expected != nullptr && output != nullptr) return textValue_(place, *expected, *output);
+    }
     const SourceItem<E> expectedItem = parsedColumn(item, Column::Expected, parsers_.expectedParser);
     const SourceItem<O> outputItem = parsedColumn(item, Column::Output, parsers_.outParser);
     throwIfWrong(place.line, outputItem);
@@ -192,25 +219,38 @@ class PairScorer final : public ItemScorer {
   ParserSpecWithoutInput<E, O> parsers_;
   OneLineReading reading_;
   Value value_;
+  TextValue textValue_;
 };
 
-template <typename E, typename O, typename Value>
+template <typename E, typename O, typename Value, typename TextValue = NoTextValue>
 std::unique_ptr<ItemScorer> pairScorer(ParserSpecWithoutInput<E, O> parsers, const OneLineReading& reading,
-                                       Value value) {
-  return std::make_unique<PairScorer<E, O, Value>>(std::move(parsers), reading, std::move(value));
+                                       Value value, TextValue textValue = {}) {
+  return std::make_unique<PairScorer<E, O, Value, TextValue>>(std::move(parsers), reading, std::move(value),
+                                                              std::move(textValue));
 }
 
-// The generic road: the kind's per-item value folded by a fresh final step.
+// The generic road: the kind's per-item value folded by a fresh final step. A kind that
+// values two texts as they stand values raw targets so, without building the items.
 template <typename Tag>
 std::unique_ptr<ItemScorer> genericScorer(const Tag& tag, const MetricOfTag<Tag>& metric,
                                           const OneLineReading& reading) {
   using Traits = KindTraits<Tag>;
-  return pairScorer(genericRoadParsers<Tag>(), reading,
-                    [traits = Traits(tag), metric](ItemPlace, const auto& e, const auto& o) {
-                      auto finalStep = Traits::finalStep(metric);
-                      finalStep.consume(traits.step(e, o));
-                      return finalStep.finish();
-                    });
+  const auto fold = [metric](const auto& value) {
+    auto finalStep = Traits::finalStep(metric);
+    finalStep.consume(value);
+    return finalStep.finish();
+  };
+  const auto parsedValue = [traits = Traits(tag), fold](ItemPlace, const auto& e, const auto& o) {
+    return fold(traits.step(e, o));
+  };
+  if constexpr (HasLineValuing<Tag>) {
+    return pairScorer(genericRoadParsers<Tag>(), reading, parsedValue,
+                      [fold](ItemPlace, std::string_view e, std::string_view o) {
+                        return fold(LineValuing<Tag>::value(e, o));
+                      });
+  } else {
+    return pairScorer(genericRoadParsers<Tag>(), reading, parsedValue);
+  }
 }
 
 // Mean/ m: the mean of m's per-line scores, here of one.

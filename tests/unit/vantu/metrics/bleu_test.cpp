@@ -166,45 +166,72 @@ GleuItemCounts plainGleu(const std::vector<TokenSequence>& refs, const TokenSequ
   return best;
 }
 
-// The text of the tokens, cut by a few kinds of white space.
-std::string textOf(const TokenSequence& tokens, std::mt19937& generator) {
-  static const char* const kSpaces[] = {" ", "  ", "\u00A0", "\r", " \u3000"};
+// The text of the tokens, cut by white space drawn from `spaces` (by default a few kinds).
+std::string textOf(const TokenSequence& tokens, std::mt19937& generator,
+                   const std::vector<std::string>& spaces = {" ", "  ", "\u00A0", "\r", " \u3000"}) {
   std::string text;
   for (const std::string& token : tokens) {
-    text += kSpaces[std::uniform_int_distribution<std::size_t>(0, 4)(generator)];
+    text += spaces[std::uniform_int_distribution<std::size_t>(0, spaces.size() - 1)(generator)];
     text += token;
   }
+  if (std::uniform_int_distribution<int>(0, 3)(generator) == 0) text += spaces.front();
   return text;
 }
 
-// Random items over a few words, so that n-grams repeat within and across sequences, with
-// empty sequences and words that differ only in length, case or their last bytes among
-// them; the statistics of each are those of plain counting over its token vectors.
-TEST(NGramStatistics, AgreeWithPlainCountingOnRandomItems) {
-  const std::vector<std::string> vocabulary = {"a",   "b",        "c",          "aa",         "A",
-                                               "the", "cat",      "\xC3\xA9",   "\xFF",       "abcdefgh",
-                                               "abcdefghi", "abcdefghij", "abcdefghik", "abcdefghijklmnopq"};
-  std::mt19937 generator(5);
+// Random items of one to `maxReferences` references and `maxLength` tokens a sequence at
+// most, over a few words, so that n-grams repeat within and across sequences.
+struct RandomItems {
+  std::vector<std::string> vocabulary;
+  std::vector<std::string> referenceSpaces;
+  std::vector<std::string> outputSpaces;
+  std::size_t maxLength;
+  std::size_t maxReferences;
+  unsigned seed;
+};
+
+// The statistics of each of 500 random items are those of plain counting over its token
+// vectors.
+void expectPlainCountsOf(const RandomItems& items) {
+  std::mt19937 generator(items.seed);
   const auto sequence = [&] {
-    TokenSequence tokens(std::uniform_int_distribution<std::size_t>(0, 12)(generator));
+    TokenSequence tokens(std::uniform_int_distribution<std::size_t>(0, items.maxLength)(generator));
     for (std::string& token : tokens) {
-      token = vocabulary[std::uniform_int_distribution<std::size_t>(0, vocabulary.size() - 1)(generator)];
+      token = items.vocabulary[std::uniform_int_distribution<std::size_t>(0, items.vocabulary.size() - 1)(generator)];
     }
     return tokens;
   };
   for (int item = 0; item < 500; ++item) {
-    std::vector<TokenSequence> refs(std::uniform_int_distribution<std::size_t>(1, 3)(generator));
+    std::vector<TokenSequence> refs(std::uniform_int_distribution<std::size_t>(1, items.maxReferences)(generator));
     std::string refsText;
     for (TokenSequence& ref : refs) {
       ref = sequence();
       if (&ref != &refs.front()) refsText += '\t';
-      refsText += textOf(ref, generator);
+      refsText += textOf(ref, generator, items.referenceSpaces);
     }
     const TokenSequence output = sequence();
-    const std::string outputText = textOf(output, generator);
+    const std::string outputText = textOf(output, generator, items.outputSpaces);
     ASSERT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output)) << "item " << item;
     ASSERT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output)) << "item " << item;
   }
+}
+
+// With empty sequences, and words that differ only in length, case or their last bytes.
+TEST(NGramStatistics, AgreeWithPlainCountingOnRandomItems) {
+  const std::vector<std::string> spaces = {" ", "  ", "\u00A0", "\r", " \u3000"};
+  expectPlainCountsOf({{"a", "b", "c", "aa", "A", "the", "cat", "\xC3\xA9", "\xFF", "abcdefgh", "abcdefghi", "abcdefghij",
+                        "abcdefghik", "abcdefghijklmnopq"},
+                       spaces, spaces, 12, 3, 5});
+}
+
+// ASCII texts, cut by every kind of ASCII white space and holding the control bytes next
+// to them, with words long enough to straddle every place in a run of 64 bytes.
+TEST(NGramStatistics, AgreeWithPlainCountingOnAsciiItems) {
+  const std::vector<std::string> spaces = {" ", "\n", "\v", "\f", "\r", "   ", " \r\n"};
+  std::vector<std::string> outputSpaces = spaces;
+  outputSpaces.push_back("\t");
+  expectPlainCountsOf({{"a", "b", "ab", "\x08", "\x0E", "\x1F", "\x7F", "x\x0Ey", "!", "abcdefghijklmnopqrstuvwxyz0123",
+                        "abcdefghijklmnopqrstuvwxyz0124"},
+                       spaces, outputSpaces, 30, 2, 11});
 }
 
 TEST(NGramStatistics, LongItemsWithManyDistinctTokensAndShortOnesAfterThem) {
@@ -223,6 +250,44 @@ TEST(NGramStatistics, LongItemsWithManyDistinctTokensAndShortOnesAfterThem) {
   EXPECT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output));
   EXPECT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output));
   EXPECT_EQ(bleuItemCounts("w1 w2 w3", "w1 w2 w4"), (BleuItemCounts{2, 1, 0, 0, 3, 3, 2, 1, 0}));
+}
+
+// The outputs of one item scored one after another share the references' tokens; each
+// must get the statistics it gets alone, after an item of other references.
+TEST(NGramStatistics, OutputsOfOneItemInARowAsEachAlone) {
+  std::string longOutput;
+  for (int i = 0; i < 200; ++i) longOutput += " the cat w" + std::to_string(i % 7);
+  struct Case {
+    std::string references;
+    std::vector<std::string> outputs;
+  };
+  const std::vector<Case> cases = {
+      // An output longer than the references' table was sized for, then short ones again.
+      {"the cat sat on the mat", {"the cat sat", "", "the the the the", longOutput, "mat on sat cat the", "dog"}},
+      {"", {"a", "", "a b", ""}},
+      {references({"a b", "", "b a", "a b a b"}), {"a b a", "b", "", "a b a b a b"}},
+      // Non-ASCII white space cuts tokens; a TAB in the output does not start a reference.
+      {references({"x\u00A0y\u3000z", "x y z"}), {"x y z", "x\u00A0y z", "x\u3000y", "xy z", "x\ty z"}},
+      // Long tokens that differ only in their last bytes.
+      {"abcdefghij abcdefghik abcdefghij", {"abcdefghij abcdefghij", "abcdefghik", "abcdefghijk"}},
+  };
+  const auto otherItem = [] { bleuItemCounts("unrelated references", "o"); };
+  for (const Case& c : cases) {
+    std::vector<BleuItemCounts> bleuAlone;
+    std::vector<GleuItemCounts> gleuAlone;
+    for (const std::string& output : c.outputs) {
+      otherItem();
+      bleuAlone.push_back(bleuItemCounts(c.references, output));
+      otherItem();
+      gleuAlone.push_back(gleuItemCounts(c.references, output));
+    }
+    otherItem();
+    for (std::size_t k = 0; k < c.outputs.size(); ++k) {
+      const std::string references = c.references;  // the same text at another address
+      EXPECT_EQ(bleuItemCounts(references, c.outputs[k]), bleuAlone[k]) << c.references << " | " << c.outputs[k];
+      EXPECT_EQ(gleuItemCounts(references, c.outputs[k]), gleuAlone[k]) << c.references << " | " << c.outputs[k];
+    }
+  }
 }
 
 TEST(NGramStatistics, TheSameOnManyThreadsAtOnce) {
