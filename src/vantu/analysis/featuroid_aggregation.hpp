@@ -25,6 +25,7 @@
 #include "vantu/analysis/featuroid_keys.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
 #include "vantu/analysis/item_cuts.hpp"
+#include "vantu/analysis/item_ranking.hpp"
 #include "vantu/analysis/line_factors.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/scoring/line_records.hpp"
@@ -106,12 +107,6 @@ struct FeaturoidShard {
   ExistentialTable unary;
   ExistentialTable cartesian;
   std::map<NamespaceId, NumericalLists> numerical;
-};
-
-// A kept item in rank order.
-struct RankedItem {
-  std::uint32_t item;
-  double rank;
 };
 
 class PairedFactors;
