@@ -24,9 +24,8 @@ namespace vantu {
 
 namespace {
 
-// Ranked items aggregated together, at most this many at a time; the Cartesian pass,
-// whose items have many more line factors, in smaller batches.
-constexpr std::size_t kBatchSize = 8192;
+// The Cartesian pass, whose items have many more line factors than their unary ones,
+// aggregates its items at most this many at a time.
 constexpr std::size_t kCartesianBatchSize = 256;
 
 class WorstFeaturesPipeline final : public WorstFeatures {
@@ -69,10 +68,7 @@ class WorstFeaturesPipeline final : public WorstFeatures {
         RankingTexts{FeaturoidOrder(cuts->namespaces(), cuts->namespaceCount(), cuts->words(), cuts->shapes()), {}});
     cuts->forgetVocabularies();
     FeaturoidAggregation aggregation(tasks_->threadCount());
-    for (std::size_t first = 0; first < ranked.size(); first += kBatchSize) {
-      const std::size_t count = std::min(kBatchSize, ranked.size() - first);
-      aggregation.addUnary(*cuts, std::span(ranked).subspan(first, count), options, *tasks_);
-    }
+    aggregation.addUnary(*cuts, ranked, options, *tasks_);
     if (options.cartesian) addCartesianFactors(*cuts, ranked, aggregation, *texts);
     cuts.reset();
 
