@@ -14,6 +14,7 @@
 #include "support/fatal.hpp"
 #include "support/number_text.hpp"
 #include "support/output_buffer.hpp"
+#include "support/parallel_sort.hpp"
 #include "vantu/analysis/feature_p_value.hpp"
 #include "vantu/analysis/feature_rows.hpp"
 #include "vantu/features/factor_sets.hpp"
@@ -215,7 +216,7 @@ void FeatureRanking::appendRow(RowsText& text, const Place& place) const {
 }
 
 // Splitters taken from a regular sample of every list, sorted; each list's bound of a
-// splitter is the first of its rows that the splitter does not follow.
+// splitter is the first of its rows that the splitter does not follow. On the threads.
 std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ranges) const {
   std::vector<Place> sample;
   for (std::size_t list = 0; list < listCount(); ++list) {
@@ -223,13 +224,14 @@ std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ran
     const std::size_t step = std::max<std::size_t>(1, size / (ranges * kSamplesPerPart));
     for (std::size_t position = 0; position < size; position += step) sample.push_back(Place{list, position});
   }
-  std::sort(sample.begin(), sample.end(), [this](const Place& a, const Place& b) { return before(a, b); });
+  support::parallelSort(sample, [this](const Place& a, const Place& b) { return before(a, b); }, *tasks_);
   std::vector<std::vector<std::size_t>> bounds(ranges + 1, std::vector<std::size_t>(listCount(), 0));
   for (std::size_t list = 0; list < listCount(); ++list) bounds[ranges][list] = listSize(list);
-  for (std::size_t r = 1; r < ranges; ++r) {
+  tasks_->run(ranges - 1, [&](std::size_t splitterNumber) {
+    const std::size_t r = splitterNumber + 1;
     const Place splitter = sample[sample.size() * r / ranges];
     for (std::size_t list = 0; list < listCount(); ++list) {
-      std::size_t low = bounds[r - 1][list];
+      std::size_t low = 0;
       std::size_t high = listSize(list);
       while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
@@ -241,7 +243,7 @@ std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ran
       }
       bounds[r][list] = low;
     }
-  }
+  });
   return bounds;
 }
 
