@@ -142,6 +142,8 @@ void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const Ranked
       }
     });
   }
+  // The routes go before the tables are tested, when memory holds the most.
+  routed_ = {};
 }
 
 // The occurrences of run `r` of the batch's items, and their scores (the batch's scores
