@@ -418,8 +418,17 @@ std::string positionalText(double x) {
   return text;
 }
 
-void appendFixedDigits(std::string& out, double x, std::int64_t fractionalDigits) {
-  if (appendSpecialValueText(out, x)) return;
+namespace {
+
+// Room for the longest text, and one byte for the point to move the fraction into.
+using FixedDigitsBuffer = std::array<char, fixedDigitsTextBound(kMaxFractionalDigits) + 1>;
+
+// The text of appendFixedDigits composed in `text`: the kept digits after room for a
+// sign and a carry (or the "0" of a number below one), the point put in by moving the
+// fraction one place on.
+std::string_view composeFixedDigits(FixedDigitsBuffer& text, double x, std::int64_t fractionalDigits) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
   const std::size_t fractionDigits =
       static_cast<std::size_t>(std::clamp<std::int64_t>(fractionalDigits, 0, kMaxFractionalDigits));
   std::array<char, 32> buffer;
@@ -432,8 +441,7 @@ void appendFixedDigits(std::string& out, double x, std::int64_t fractionalDigits
   const std::size_t leadingZeros = pointPosition < 0 ? static_cast<std::size_t>(-pointPosition) : 0;
   std::size_t integerDigits = static_cast<std::size_t>(std::max(pointPosition, 0));
   const std::size_t keptCount = integerDigits + fractionDigits;
-  std::array<char, 1 + std::numeric_limits<double>::max_exponent10 + 1 + kMaxFractionalDigits> kept;
-  char* first = kept.data() + 1;
+  char* first = text.data() + 2;
   char* const last = first + keptCount;
   const std::size_t zeros = std::min(leadingZeros, keptCount);
   std::fill(first, first + zeros, '0');
@@ -448,16 +456,31 @@ void appendFixedDigits(std::string& out, double x, std::int64_t fractionalDigits
     *--first = '1';
     ++integerDigits;
   }
-  if (std::signbit(x)) out += '-';
   if (integerDigits == 0) {
-    out += '0';
-  } else {
-    out.append(first, integerDigits);
+    *--first = '0';
+    integerDigits = 1;
   }
+  char* end = first + integerDigits;
   if (fractionDigits > 0) {
-    out += '.';
-    out.append(first + integerDigits, fractionDigits);
+    std::copy_backward(end, end + fractionDigits, end + fractionDigits + 1);
+    *end = '.';
+    end += fractionDigits + 1;
   }
+  if (std::signbit(x)) *--first = '-';
+  return std::string_view(first, static_cast<std::size_t>(end - first));
+}
+
+}  // namespace
+
+void appendFixedDigits(std::string& out, double x, std::int64_t fractionalDigits) {
+  FixedDigitsBuffer text;
+  out += composeFixedDigits(text, x, fractionalDigits);
+}
+
+char* writeFixedDigits(char* out, double x, std::int64_t fractionalDigits) {
+  FixedDigitsBuffer text;
+  const std::string_view composed = composeFixedDigits(text, x, fractionalDigits);
+  return std::copy(composed.begin(), composed.end(), out);
 }
 
 std::string fixedDigitsText(double x, std::int64_t fractionalDigits) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -86,5 +88,16 @@ std::string fixedDigitsText(double x, std::int64_t fractionalDigits);
 // 330th fractional place, so a larger request would only add zeros (and could ask for
 // more memory than there is).
 inline constexpr std::int64_t kMaxFractionalDigits = 400;
+
+// The most bytes of a text of appendFixedDigits with this many fractional digits: a
+// sign, the integer digits of the largest double and a carry, the point and the digits.
+constexpr std::size_t fixedDigitsTextBound(std::int64_t fractionalDigits) {
+  return 1 + std::numeric_limits<double>::max_exponent10 + 2 + 1 +
+         static_cast<std::size_t>(std::clamp<std::int64_t>(fractionalDigits, 0, kMaxFractionalDigits));
+}
+
+// The text of appendFixedDigits written at `out`, which has room for
+// fixedDigitsTextBound(fractionalDigits) bytes; returns its end.
+char* writeFixedDigits(char* out, double x, std::int64_t fractionalDigits);
 
 }  // namespace vantu::support

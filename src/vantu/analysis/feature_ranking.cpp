@@ -5,11 +5,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "support/fatal.hpp"
+#include "support/number_text.hpp"
 #include "support/output_buffer.hpp"
+#include "support/parallel_sort.hpp"
 #include "vantu/analysis/feature_p_value.hpp"
 #include "vantu/analysis/feature_rows.hpp"
 #include "vantu/features/factor_sets.hpp"
@@ -174,22 +179,44 @@ FeatureWithPValue FeatureRanking::build(const Place& place) {
                            mpz_class(static_cast<unsigned long>(row.count))};
 }
 
-void FeatureRanking::appendRow(std::string& text, const Place& place) const {
-  if (place.list == shards_.size()) return appendFeatureRow(text, numerical_[place.position].row);
+void FeatureRanking::RowsText::grow(std::size_t needed) {
+  const std::size_t capacity = std::max(needed, 2 * capacity_);
+  std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity);
+  std::copy(data_.get(), data_.get() + size_, grown.get());
+  data_ = std::move(grown);
+  capacity_ = capacity;
+}
+
+// The row's pieces copied into room made once: the longest number texts fit.
+void FeatureRanking::appendRow(RowsText& text, const Place& place) const {
+  if (place.list == shards_.size()) {
+    std::string row;
+    appendFeatureRow(row, numerical_[place.position].row);
+    char* const at = text.room(row.size() + 1);
+    *std::copy(row.begin(), row.end(), at) = newlineByte;
+    text.endAt(at + row.size() + 1);
+    return;
+  }
   const ExistentialRow& row = shards_[place.list].rows[place.position];
-  texts_->order.appendFeatureText(text, row.key, texts_->pairedFactors);
-  // The fields of appendFeatureRow, written in place.
-  std::array<char, 16> count;
-  text += rowTabText;
-  text.append(count.data(), std::to_chars(count.data(), count.data() + count.size(), row.count).ptr);
-  text += rowTabText;
-  appendMeanScoreText(text, existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}));
-  text += rowTabText;
-  appendPValueText(text, row.pValue);
+  const FeaturoidOrder::TextPieces pieces = texts_->order.featureTextPieces(row.key, texts_->pairedFactors);
+  constexpr std::size_t kNumbersRoom = 3 * rowTabText.size() + std::numeric_limits<std::uint32_t>::digits10 + 1 +
+                                       support::fixedDigitsTextBound(kMeanScoreDigits) +
+                                       support::fixedDigitsTextBound(kPValueDigits) + 1;
+  char* at = text.room(pieces.size + kNumbersRoom);
+  for (std::size_t p = 0; p < pieces.count; ++p) at = std::copy(pieces.pieces[p].begin(), pieces.pieces[p].end(), at);
+  // The fields of appendFeatureRow.
+  at = std::copy(rowTabText.begin(), rowTabText.end(), at);
+  at = std::to_chars(at, at + std::numeric_limits<std::uint32_t>::digits10 + 1, row.count).ptr;
+  at = std::copy(rowTabText.begin(), rowTabText.end(), at);
+  at = writeMeanScoreText(at, existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}));
+  at = std::copy(rowTabText.begin(), rowTabText.end(), at);
+  at = writePValueText(at, row.pValue);
+  *at++ = newlineByte;
+  text.endAt(at);
 }
 
 // Splitters taken from a regular sample of every list, sorted; each list's bound of a
-// splitter is the first of its rows that the splitter does not follow.
+// splitter is the first of its rows that the splitter does not follow. On the threads.
 std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ranges) const {
   std::vector<Place> sample;
   for (std::size_t list = 0; list < listCount(); ++list) {
@@ -197,13 +224,14 @@ std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ran
     const std::size_t step = std::max<std::size_t>(1, size / (ranges * kSamplesPerPart));
     for (std::size_t position = 0; position < size; position += step) sample.push_back(Place{list, position});
   }
-  std::sort(sample.begin(), sample.end(), [this](const Place& a, const Place& b) { return before(a, b); });
+  support::parallelSort(sample, [this](const Place& a, const Place& b) { return before(a, b); }, *tasks_);
   std::vector<std::vector<std::size_t>> bounds(ranges + 1, std::vector<std::size_t>(listCount(), 0));
   for (std::size_t list = 0; list < listCount(); ++list) bounds[ranges][list] = listSize(list);
-  for (std::size_t r = 1; r < ranges; ++r) {
+  tasks_->run(ranges - 1, [&](std::size_t splitterNumber) {
+    const std::size_t r = splitterNumber + 1;
     const Place splitter = sample[sample.size() * r / ranges];
     for (std::size_t list = 0; list < listCount(); ++list) {
-      std::size_t low = bounds[r - 1][list];
+      std::size_t low = 0;
       std::size_t high = listSize(list);
       while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
@@ -215,12 +243,13 @@ std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ran
       }
       bounds[r][list] = low;
     }
-  }
+  });
   return bounds;
 }
 
-// The merged order is cut into parts, and a window of parts at a time is merged and
-// written on the threads; the parts are written in order.
+// The merged order is cut into parts, each merged and written on a thread of its own, a
+// window of parts at a time in the making; the parts are written out in order, each as
+// soon as it is made.
 void FeatureRanking::printRows(std::ostream& out) {
   if (!built_.empty()) support::fatal("the rows of a ranking printed after it was pulled");
   std::size_t rows = 0;
@@ -228,25 +257,33 @@ void FeatureRanking::printRows(std::ostream& out) {
   const std::size_t parts = std::max<std::size_t>(1, rows / kRowsPerPart);
   const std::vector<std::vector<std::size_t>> bounds = partBounds(parts);
   const unsigned threads = tasks_->threadCount();
-  const std::size_t window = threads > 1 ? std::size_t{4} * threads : 1;
-  std::vector<std::string> texts(std::min(window, parts));
+  const std::size_t window = std::min(parts, threads > 1 ? std::size_t{4} * threads : 1);
+  std::vector<RowsText> texts(window);
+  std::vector<std::exception_ptr> failures(window);
   support::OutputBuffer buffer(out);
-  for (std::size_t first = 0; first < parts; first += window) {
-    const std::size_t count = std::min(window, parts - first);
-    tasks_->run(count, [&](std::size_t i) {
-      std::string& text = texts[i];
-      text.clear();
-      Merge part(*this, bounds[first + i], bounds[first + i + 1]);
-      while (const std::optional<Place> place = part.next()) {
-        appendRow(text, *place);
-        text += newlineByte;
+  // Last: the parts in the making are waited for before what they write to goes.
+  support::TaskPipeline making(threads);
+  const auto writePart = [&](std::size_t part) {
+    making.awaitOldest();
+    const std::size_t slot = part % window;
+    if (failures[slot]) std::rethrow_exception(failures[slot]);
+    buffer.text() += texts[slot].view();
+    buffer.rowDone();
+  };
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (part >= window) writePart(part - window);
+    making.start([&, part] {
+      const std::size_t slot = part % window;
+      try {
+        texts[slot].clear();
+        Merge merge(*this, bounds[part], bounds[part + 1]);
+        while (const std::optional<Place> place = merge.next()) appendRow(texts[slot], *place);
+      } catch (...) {
+        failures[slot] = std::current_exception();
       }
     });
-    for (std::size_t i = 0; i < count; ++i) {
-      buffer.text() += texts[i];
-      buffer.rowDone();
-    }
   }
+  for (std::size_t part = parts - window; part < parts; ++part) writePart(part);
   buffer.flush();
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/block_vector.hpp"
@@ -123,9 +124,31 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
   // r runs from bounds[r] to bounds[r + 1].
   std::vector<std::vector<std::size_t>> partBounds(std::size_t ranges) const;
 
+  // Rows written through a pointer: room for a row made once and its pieces copied in.
+  class RowsText {
+   public:
+    void clear() { size_ = 0; }
+    // The end of the text, with room for `bytes` more after it.
+    char* room(std::size_t bytes) {
+      if (capacity_ - size_ < bytes) grow(size_ + bytes);
+      return data_.get() + size_;
+    }
+    // The text now ends here, within the room made.
+    void endAt(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    std::string_view view() const { return {data_.get(), size_}; }
+
+   private:
+    void grow(std::size_t needed);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   bool buildBatch();
   FeatureWithPValue build(const Place& place);
-  void appendRow(std::string& row, const Place& place) const;
+  // Appends the row and its line end.
+  void appendRow(RowsText& text, const Place& place) const;
 
   std::vector<TestedFeaturoids> shards_;
   std::vector<NumericalRow> numerical_;

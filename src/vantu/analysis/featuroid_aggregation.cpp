@@ -22,6 +22,8 @@ constexpr int kFirstNumberBits = 6;
 constexpr int kLargestNumberBits = 32;
 constexpr std::size_t kSlotsAhead = 16;
 constexpr std::size_t kEntriesAhead = 8;
+// The unary factors of at most this many items routed at a time.
+constexpr std::size_t kUnaryBatchSize = 8192;
 
 }  // namespace
 
@@ -105,63 +107,97 @@ FeaturoidAggregate NumericalLists::aggregate() const {
 
 FeaturoidAggregation::FeaturoidAggregation(unsigned shards) : shards_(std::max(shards, 1u)) {}
 
-// The items are cut into one run of consecutive items per shard, and each run lists the
-// occurrences of every shard in item order; each shard then takes its occurrences run
-// after run, so every shard sees its featuroids in item order, and every occurrence is
-// routed once.
+// The items are taken a batch at a time, and each batch is cut into one run of
+// consecutive items per shard; each run lists the occurrences of every shard in item
+// order, and each shard then takes its occurrences run after run, so every shard sees
+// its featuroids in item order, and every occurrence is routed once. The shards take
+// one batch while the runs route the next.
 void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const RankedItem> items,
                                     const BlackBoxDebuggingOptions& options, support::OrderedTasks& tasks) {
   const std::size_t shards = shards_.size();
   const std::size_t runs = shards;
-  routes_.resize(runs * shards);
-  numericalRoutes_.resize(runs * shards);
+  const std::size_t batches = (items.size() + kUnaryBatchSize - 1) / kUnaryBatchSize;
+  if (batches == 0) return;
   scratch_.resize(runs);
-  const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
-  tasks.run(runs, [&](std::size_t r) {
-    for (std::size_t s = 0; s < shards; ++s) {
-      routes_[r * shards + s].clear();
-      numericalRoutes_[r * shards + s].clear();
-    }
-    for (std::size_t i = runBegin(r); i < runBegin(r + 1); ++i) {
-      const auto place = static_cast<std::uint32_t>(i);
-      forEachUnaryLineFactor(
-          cuts, items[i].item, options, scratch_[r],
-          [&](const FeaturoidKey& key) {
-            routes_[r * shards + shardOf(featuroidKeyHash(key))].push_back(Occurrence{key, place});
-          },
-          [&](NamespaceId ns, const NumericalObservation& observation) {
-            numericalRoutes_[r * shards + shardOfNamespace(ns)].push_back(NumericalOccurrence{ns, place, observation});
-          });
-    }
-  });
-  scores_.resize(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) scores_[i] = cuts.score(items[i].item);
-  tasks.run(shards, [&](std::size_t s) {
-    FeaturoidShard& shard = shards_[s];
-    for (std::size_t r = 0; r < runs; ++r) {
-      const std::vector<Occurrence>& route = routes_[r * shards + s];
-      // Slots and entries are far apart in memory: fetched some adds ahead.
-      std::array<std::uint64_t, kSlotsAhead> hashes{};
-      for (std::size_t k = 0; k < std::min(kSlotsAhead, route.size()); ++k) {
-        hashes[k] = featuroidKeyHash(route[k].key);
-        shard.unary.prefetchSlot(hashes[k]);
+  for (RoutedBatch& batch : routed_) {
+    batch.routes.resize(runs * shards);
+    batch.numericalRoutes.resize(runs * shards);
+  }
+  const auto batchItems = [&](std::size_t k) {
+    return items.subspan(k * kUnaryBatchSize, std::min(kUnaryBatchSize, items.size() - k * kUnaryBatchSize));
+  };
+  const auto route = [&](std::size_t k, std::size_t r) {
+    routeRun(cuts, batchItems(k), r, runs, options, routed_[k % 2]);
+  };
+  routed_[0].scores.resize(batchItems(0).size());
+  tasks.run(runs, [&](std::size_t r) { route(0, r); });
+  for (std::size_t k = 0; k < batches; ++k) {
+    const std::size_t routing = k + 1 < batches ? runs : 0;
+    if (routing > 0) routed_[(k + 1) % 2].scores.resize(batchItems(k + 1).size());
+    tasks.run(shards + routing, [&](std::size_t t) {
+      if (t < shards) {
+        addRoutes(t, runs, batchItems(k), routed_[k % 2]);
+      } else {
+        route(k + 1, t - shards);
       }
-      for (std::size_t k = 0; k < route.size(); ++k) {
-        const std::uint64_t hash = hashes[k % kSlotsAhead];
-        if (k + kSlotsAhead < route.size()) {
-          hashes[k % kSlotsAhead] = featuroidKeyHash(route[k + kSlotsAhead].key);
-          shard.unary.prefetchSlot(hashes[k % kSlotsAhead]);
-        }
-        if (k + kEntriesAhead < route.size()) shard.unary.prefetchEntry(hashes[(k + kEntriesAhead) % kSlotsAhead]);
-        const Occurrence& occurrence = route[k];
-        shard.unary.add(occurrence.key, hash, items[occurrence.item].rank, scores_[occurrence.item]);
-      }
-      for (const NumericalOccurrence& occurrence : numericalRoutes_[r * shards + s]) {
-        shard.numerical[occurrence.ns].add(items[occurrence.item].rank, scores_[occurrence.item],
-                                           occurrence.observation);
-      }
+    });
+  }
+  // The routes go before the tables are tested, when memory holds the most.
+  routed_ = {};
+}
+
+// The occurrences of run `r` of the batch's items, and their scores (the batch's scores
+// already of the batch's size).
+void FeaturoidAggregation::routeRun(const ItemCuts& cuts, std::span<const RankedItem> items, std::size_t r,
+                                    std::size_t runs, const BlackBoxDebuggingOptions& options, RoutedBatch& batch) {
+  const std::size_t shards = shards_.size();
+  for (std::size_t s = 0; s < shards; ++s) {
+    batch.routes[r * shards + s].clear();
+    batch.numericalRoutes[r * shards + s].clear();
+  }
+  const std::size_t end = items.size() * (r + 1) / runs;
+  for (std::size_t i = items.size() * r / runs; i < end; ++i) {
+    const auto place = static_cast<std::uint32_t>(i);
+    batch.scores[i] = cuts.score(items[i].item);
+    forEachUnaryLineFactor(
+        cuts, items[i].item, options, scratch_[r],
+        [&](const FeaturoidKey& key) {
+          batch.routes[r * shards + shardOf(featuroidKeyHash(key))].push_back(Occurrence{key, place});
+        },
+        [&](NamespaceId ns, const NumericalObservation& observation) {
+          batch.numericalRoutes[r * shards + shardOfNamespace(ns)].push_back(NumericalOccurrence{ns, place, observation});
+        });
+  }
+}
+
+// Shard `s` takes its occurrences of the batch, run after run.
+void FeaturoidAggregation::addRoutes(std::size_t s, std::size_t runs, std::span<const RankedItem> items,
+                                     const RoutedBatch& batch) {
+  const std::size_t shards = shards_.size();
+  FeaturoidShard& shard = shards_[s];
+  for (std::size_t r = 0; r < runs; ++r) {
+    const std::vector<Occurrence>& route = batch.routes[r * shards + s];
+    // Slots and entries are far apart in memory: fetched some adds ahead.
+    std::array<std::uint64_t, kSlotsAhead> hashes{};
+    for (std::size_t k = 0; k < std::min(kSlotsAhead, route.size()); ++k) {
+      hashes[k] = featuroidKeyHash(route[k].key);
+      shard.unary.prefetchSlot(hashes[k]);
     }
-  });
+    for (std::size_t k = 0; k < route.size(); ++k) {
+      const std::uint64_t hash = hashes[k % kSlotsAhead];
+      if (k + kSlotsAhead < route.size()) {
+        hashes[k % kSlotsAhead] = featuroidKeyHash(route[k + kSlotsAhead].key);
+        shard.unary.prefetchSlot(hashes[k % kSlotsAhead]);
+      }
+      if (k + kEntriesAhead < route.size()) shard.unary.prefetchEntry(hashes[(k + kEntriesAhead) % kSlotsAhead]);
+      const Occurrence& occurrence = route[k];
+      shard.unary.add(occurrence.key, hash, items[occurrence.item].rank, batch.scores[occurrence.item]);
+    }
+    for (const NumericalOccurrence& occurrence : batch.numericalRoutes[r * shards + s]) {
+      shard.numerical[occurrence.ns].add(items[occurrence.item].rank, batch.scores[occurrence.item],
+                                         occurrence.observation);
+    }
+  }
 }
 
 // Each run lists the paired factors of its items; a pair goes to the shard of its first

@@ -13,6 +13,7 @@
 // featuroids' occurrences in item order: the shards fill on separate threads, and the
 // aggregates are the same whatever the number of shards.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -25,6 +26,7 @@
 #include "vantu/analysis/featuroid_keys.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
 #include "vantu/analysis/item_cuts.hpp"
+#include "vantu/analysis/item_ranking.hpp"
 #include "vantu/analysis/line_factors.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/scoring/line_records.hpp"
@@ -108,12 +110,6 @@ struct FeaturoidShard {
   std::map<NamespaceId, NumericalLists> numerical;
 };
 
-// A kept item in rank order.
-struct RankedItem {
-  std::uint32_t item;
-  double rank;
-};
-
 class PairedFactors;
 
 class FeaturoidAggregation {
@@ -147,15 +143,24 @@ class FeaturoidAggregation {
     NumericalObservation observation;
   };
 
+  // What a batch of items gives each shard, by run of items and then by shard, and the
+  // scores of its items in their order.
+  struct RoutedBatch {
+    std::vector<std::vector<Occurrence>> routes;
+    std::vector<std::vector<NumericalOccurrence>> numericalRoutes;
+    std::vector<double> scores;
+  };
+
+  void routeRun(const ItemCuts& cuts, std::span<const RankedItem> items, std::size_t r, std::size_t runs,
+                const BlackBoxDebuggingOptions& options, RoutedBatch& batch);
+  void addRoutes(std::size_t s, std::size_t runs, std::span<const RankedItem> items, const RoutedBatch& batch);
+
   std::vector<FeaturoidShard> shards_;
-  // What the items give each shard, by run of items and then by shard.
-  std::vector<std::vector<Occurrence>> routes_;
-  std::vector<std::vector<NumericalOccurrence>> numericalRoutes_;
+  std::array<RoutedBatch, 2> routed_;  // the batch being added, the next being routed
   // The paired factors of the items, by run: their places one item after the other.
   std::vector<std::vector<std::uint32_t>> pairedPlaces_;
   std::vector<std::vector<std::size_t>> pairedEnds_;
   std::vector<LineFactorScratch> scratch_;  // by run
-  std::vector<double> scores_;               // of the items added, in their order
 };
 
 // The existential factors that --cartesian pairs: the word-like unary featuroids that

@@ -155,26 +155,38 @@ Feature FeaturoidOrder::featureOf(const FeaturoidKey& ordered, std::span<const F
   return UnaryFeature{existentialOf(ordered)};
 }
 
-void FeaturoidOrder::appendExistentialText(std::string& out, const FeaturoidKey& ordered) const {
+void FeaturoidOrder::addExistentialPieces(TextPieces& pieces, const FeaturoidKey& ordered) const {
   const AtomKind kind = atomKindOfHead(ordered.head);
   const std::string_view prefix = kind == AtomKind::Shape ? shapePrefixText : std::string_view();
-  out += namespaceTexts_[namespaceOfHead(ordered.head)];
-  out += ':';
-  out += prefix;
-  out += atomText(kind, ordered.first);
+  pieces.add(namespaceTexts_[namespaceOfHead(ordered.head)]);
+  pieces.add(":");
+  pieces.add(prefix);
+  pieces.add(atomText(kind, ordered.first));
   if (isBigramHead(ordered.head)) {
-    out += bigramSeparatorText;
-    out += prefix;
-    out += atomText(kind, ordered.second);
+    pieces.add(bigramSeparatorText);
+    pieces.add(prefix);
+    pieces.add(atomText(kind, ordered.second));
   }
+}
+
+FeaturoidOrder::TextPieces FeaturoidOrder::featureTextPieces(const FeaturoidKey& ordered,
+                                                             std::span<const FeaturoidKey> pairedFactors) const {
+  TextPieces pieces;
+  if (!isCartesianKey(ordered)) {
+    addExistentialPieces(pieces, ordered);
+  } else {
+    addExistentialPieces(pieces, pairedFactors[ordered.first]);
+    pieces.add(cartesianSeparatorText);
+    addExistentialPieces(pieces, pairedFactors[ordered.second]);
+  }
+  return pieces;
 }
 
 void FeaturoidOrder::appendFeatureText(std::string& out, const FeaturoidKey& ordered,
                                        std::span<const FeaturoidKey> pairedFactors) const {
-  if (!isCartesianKey(ordered)) return appendExistentialText(out, ordered);
-  appendExistentialText(out, pairedFactors[ordered.first]);
-  out += cartesianSeparatorText;
-  appendExistentialText(out, pairedFactors[ordered.second]);
+  const TextPieces pieces = featureTextPieces(ordered, pairedFactors);
+  out.reserve(out.size() + pieces.size);
+  for (std::size_t p = 0; p < pieces.count; ++p) out += pieces.pieces[p];
 }
 
 }  // namespace vantu

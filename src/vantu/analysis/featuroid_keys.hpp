@@ -17,6 +17,7 @@
 // before a bigram, words before shapes, then the texts; every unary featuroid before
 // every Cartesian one.
 
+#include <array>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -117,7 +118,19 @@ class FeaturoidOrder {
   // The feature of a unary or Cartesian key in order; `pairedFactors` are the keys in
   // order of the paired factors, by place.
   Feature featureOf(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
-  // Appends the text of that feature (appendFeatureText) without building it.
+  // The text of that feature (appendFeatureText) without building it: in pieces, and
+  // appended.
+  struct TextPieces {
+    std::array<std::string_view, 15> pieces;
+    std::size_t count = 0;
+    std::size_t size = 0;  // the bytes of all
+
+    void add(std::string_view piece) {
+      pieces[count++] = piece;
+      size += piece.size();
+    }
+  };
+  TextPieces featureTextPieces(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
   void appendFeatureText(std::string& out, const FeaturoidKey& ordered,
                          std::span<const FeaturoidKey> pairedFactors) const;
 
@@ -135,7 +148,7 @@ class FeaturoidOrder {
 
   std::string_view atomText(AtomKind kind, std::uint32_t place) const;
   AtomicFactor atomAt(AtomKind kind, std::uint32_t place) const;
-  void appendExistentialText(std::string& out, const FeaturoidKey& ordered) const;
+  void addExistentialPieces(TextPieces& pieces, const FeaturoidKey& ordered) const;
 
   FieldNamespaces namespaces_;
   std::vector<std::uint32_t> namespacePlaces_;  // by number

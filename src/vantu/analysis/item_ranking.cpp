@@ -1,5 +1,10 @@
 #include "vantu/analysis/item_ranking.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "support/parallel_sort.hpp"
 #include "vantu/metrics/metric.hpp"
 #include "vantu/scoring/orderings.hpp"
 
@@ -24,6 +29,44 @@ class LazyGroupingTest {
   GroupingTest test_ = nullptr;
 };
 
+struct ScoredItem {
+  double score;
+  std::uint32_t item;
+};
+
+LineRecordView recordScored(double score) { return LineRecordView{{}, {}, {}, 0, score}; }
+
+// The items sorted by score as the sorting stage sorts records: stably. Without a NaN
+// score that is the order of (score, place), 0.0 and -0.0 equal, a total order that the
+// threads sort alike; with one the sorting stage's own order.
+std::vector<ScoredItem> itemsByScore(const std::vector<double>& scores, ScoreSort sort, support::OrderedTasks& tasks) {
+  std::vector<ScoredItem> items(scores.size());
+  if (std::any_of(scores.begin(), scores.end(), [](double score) { return std::isnan(score); })) {
+    const std::vector<std::size_t> places = sortedScorePositions(scores, sort);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      items[i] = ScoredItem{scores[places[i]], static_cast<std::uint32_t>(places[i])};
+    }
+    return items;
+  }
+  for (std::size_t i = 0; i < scores.size(); ++i) items[i] = ScoredItem{scores[i], static_cast<std::uint32_t>(i)};
+  if (sort == ScoreSort::Ascending) {
+    support::parallelSort(
+        items,
+        [](const ScoredItem& a, const ScoredItem& b) {
+          return a.score < b.score || (a.score == b.score && a.item < b.item);
+        },
+        tasks);
+  } else {
+    support::parallelSort(
+        items,
+        [](const ScoredItem& a, const ScoredItem& b) {
+          return a.score > b.score || (a.score == b.score && a.item < b.item);
+        },
+        tasks);
+  }
+  return items;
+}
+
 }  // namespace
 
 GroupingTest rankGroupingTest(bool reversed, MetricOrdering direction) {
@@ -34,6 +77,33 @@ GroupingTest rankGroupingTest(bool reversed, MetricOrdering direction) {
 support::StreamPtr<Ranked<LineRecordView>> rankStage(bool reversed, const VantuSpecification& specification,
                                                      support::StreamPtr<LineRecordView> records) {
   return rankConduit(std::move(records), LazyGroupingTest(reversed, specification), 1.0);
+}
+
+// A run of ties from place `first` (from 0) up to `end` ranks as the rank stream ranks it
+// from position first + 1; positions stay exact in a double.
+std::vector<RankedItem> rankItemsByScore(const std::vector<double>& scores, bool reversed,
+                                         const VantuSpecification& specification, support::OrderedTasks& tasks) {
+  if (scores.size() < 2) return scores.empty() ? std::vector<RankedItem>{} : std::vector<RankedItem>{{0, 1.0}};
+  const MetricOrdering direction = getMetricOrdering(mainMetric(specification));
+  const ResultOrdering ordering = reversed ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
+  const std::vector<ScoredItem> items = itemsByScore(scores, *scoreSortFor(ordering, direction), tasks);
+  const GroupingTest separates = rankGroupingTest(reversed, direction);
+  std::vector<RankedItem> ranked;
+  ranked.reserve(items.size());
+  const auto rankRun = [&](std::size_t first, std::size_t end) {
+    const double start = 1.0 + static_cast<double>(first);
+    const double rank = (start + (start + static_cast<double>(end - first - 1))) / 2.0;
+    for (std::size_t i = first; i < end; ++i) ranked.push_back(RankedItem{items[i].item, rank});
+  };
+  std::size_t runStart = 0;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (separates(recordScored(items[i - 1].score), recordScored(items[i].score))) {
+      rankRun(runStart, i);
+      runStart = i;
+    }
+  }
+  rankRun(runStart, items.size());
+  return ranked;
 }
 
 }  // namespace vantu

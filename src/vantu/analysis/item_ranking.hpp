@@ -4,7 +4,11 @@
 // stream gets its position (from 1.0), the items of a run of equal scores the mean of
 // their positions.
 
+#include <cstdint>
+#include <vector>
+
 #include "data/statistics/rank_stream.hpp"
+#include "support/ordered_tasks.hpp"
 #include "support/stream.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/metrics/metric_ordering.hpp"
@@ -29,5 +33,18 @@ GroupingTest rankGroupingTest(bool reversed, MetricOrdering direction);
 // sorted, its records kept by its sorting stage.
 support::StreamPtr<Ranked<LineRecordView>> rankStage(bool reversed, const VantuSpecification& specification,
                                                      support::StreamPtr<LineRecordView> records);
+
+// A kept item in rank order: its number and its rank.
+struct RankedItem {
+  std::uint32_t item;
+  double rank;
+};
+
+// The items of these scores (numbered by their place) in the order and with the ranks
+// that the sorting stage of the line-by-line driver (worst first, best first when
+// `reversed`) and rankStage give records of these scores in this order. Without a NaN
+// score the items are sorted on the threads of `tasks`.
+std::vector<RankedItem> rankItemsByScore(const std::vector<double>& scores, bool reversed,
+                                         const VantuSpecification& specification, support::OrderedTasks& tasks);
 
 }  // namespace vantu

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <numeric>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,37 +18,15 @@
 #include "vantu/analysis/item_ranking.hpp"
 #include "vantu/analysis/line_factors.hpp"
 #include "vantu/features/factor_sets.hpp"
-#include "vantu/metrics/metric.hpp"
-#include "vantu/scoring/orderings.hpp"
 #include "vantu/vantu_exception.hpp"
 
 namespace vantu {
 
 namespace {
 
-// Ranked items aggregated together, at most this many at a time; the Cartesian pass,
-// whose items have many more line factors, in smaller batches.
-constexpr std::size_t kBatchSize = 8192;
+// The Cartesian pass, whose items have many more line factors than their unary ones,
+// aggregates its items at most this many at a time.
 constexpr std::size_t kCartesianBatchSize = 256;
-
-// The scores of a list, in the order of their positions, as records for the ranking
-// stage, each numbered by its place in that order.
-class ScoresInOrder final : public support::Stream<LineRecordView> {
- public:
-  ScoresInOrder(const std::vector<double>& scores, const std::vector<std::size_t>& order)
-      : scores_(scores), order_(order) {}
-
-  std::optional<LineRecordView> next() override {
-    if (place_ == order_.size()) return std::nullopt;
-    const std::size_t place = place_++;
-    return LineRecordView{{}, {}, {}, place, scores_[order_[place]]};
-  }
-
- private:
-  const std::vector<double>& scores_;
-  const std::vector<std::size_t>& order_;
-  std::size_t place_ = 0;
-};
 
 class WorstFeaturesPipeline final : public WorstFeatures {
  public:
@@ -91,10 +68,7 @@ class WorstFeaturesPipeline final : public WorstFeatures {
         RankingTexts{FeaturoidOrder(cuts->namespaces(), cuts->namespaceCount(), cuts->words(), cuts->shapes()), {}});
     cuts->forgetVocabularies();
     FeaturoidAggregation aggregation(tasks_->threadCount());
-    for (std::size_t first = 0; first < ranked.size(); first += kBatchSize) {
-      const std::size_t count = std::min(kBatchSize, ranked.size() - first);
-      aggregation.addUnary(*cuts, std::span(ranked).subspan(first, count), options, *tasks_);
-    }
+    aggregation.addUnary(*cuts, ranked, options, *tasks_);
     if (options.cartesian) addCartesianFactors(*cuts, ranked, aggregation, *texts);
     cuts.reset();
 
@@ -108,33 +82,18 @@ class WorstFeaturesPipeline final : public WorstFeatures {
     if (options.cartesian) filtered_ = cartesianFeatureFilter(std::move(ranking_));
   }
 
-  // The kept items in the order of the ranking, each with its rank: sorted by score as
-  // the line-by-line driver sorts them, worst first (best first when reversed), and
-  // ranked by the ranking stage. A failure to cut an item is raised now: that of the
-  // first failing item in this order.
+  // The kept items in the order of the ranking, each with its rank. A failure to cut an
+  // item is raised now: that of the first failing item in this order.
   std::vector<RankedItem> rankedItems(const ItemCuts& cuts) const {
-    std::vector<std::size_t> order(cuts.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    if (cuts.size() >= 2) {
-      const ResultOrdering ordering = reversed_ ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
-      const MetricOrdering direction = getMetricOrdering(mainMetric(specification_));
-      order = sortedScorePositions(cuts.scores(), *scoreSortFor(ordering, direction));
-    }
-    raiseFirstFailure(cuts, order);
-    std::vector<RankedItem> ranked;
-    ranked.reserve(order.size());
-    const support::StreamPtr<Ranked<LineRecordView>> ranks =
-        rankStage(reversed_, specification_, std::make_unique<ScoresInOrder>(cuts.scores(), order));
-    while (const std::optional<Ranked<LineRecordView>> rank = ranks->next()) {
-      ranked.push_back(RankedItem{static_cast<std::uint32_t>(order[rank->element.lineNumber]), rank->rank});
-    }
+    std::vector<RankedItem> ranked = rankItemsByScore(cuts.scores(), reversed_, specification_, *tasks_);
+    raiseFirstFailure(cuts, ranked);
     return ranked;
   }
 
-  static void raiseFirstFailure(const ItemCuts& cuts, const std::vector<std::size_t>& order) {
+  static void raiseFirstFailure(const ItemCuts& cuts, const std::vector<RankedItem>& ranked) {
     if (cuts.failures().empty()) return;
     std::vector<std::size_t> placeOf(cuts.size());
-    for (std::size_t place = 0; place < order.size(); ++place) placeOf[order[place]] = place;
+    for (std::size_t place = 0; place < ranked.size(); ++place) placeOf[ranked[place].item] = place;
     const auto first = std::min_element(cuts.failures().begin(), cuts.failures().end(),
                                         [&](const auto& a, const auto& b) { return placeOf[a.first] < placeOf[b.first]; });
     std::rethrow_exception(first->second);

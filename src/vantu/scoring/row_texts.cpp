@@ -9,13 +9,6 @@ namespace vantu {
 
 void appendScoreText(std::string& row, double score) { support::appendPositionalText(row, score); }
 
-namespace {
-
-constexpr std::int64_t kMeanScoreDigits = 8;
-constexpr std::int64_t kPValueDigits = 20;
-
-}  // namespace
-
 std::string meanScoreText(double meanScore) { return support::fixedDigitsText(meanScore, kMeanScoreDigits); }
 
 std::string pValueText(double pValue) { return support::fixedDigitsText(pValue, kPValueDigits); }
@@ -25,6 +18,12 @@ void appendMeanScoreText(std::string& row, double meanScore) {
 }
 
 void appendPValueText(std::string& row, double pValue) { support::appendFixedDigits(row, pValue, kPValueDigits); }
+
+char* writeMeanScoreText(char* out, double meanScore) {
+  return support::writeFixedDigits(out, meanScore, kMeanScoreDigits);
+}
+
+char* writePValueText(char* out, double pValue) { return support::writeFixedDigits(out, pValue, kPValueDigits); }
 
 void appendTabEscaped(std::string& row, std::string_view text) {
   std::size_t start = 0;

@@ -4,6 +4,7 @@
 // three number formats, and the plain and diff rows. Every row is its fields joined by
 // single TABs, with no TAB at either end; the printers add the line end.
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -35,6 +36,14 @@ std::string meanScoreText(double meanScore);
 std::string pValueText(double pValue);
 void appendMeanScoreText(std::string& row, double meanScore);
 void appendPValueText(std::string& row, double pValue);
+
+// The fractional digits of the mean scores and the p-values.
+inline constexpr std::int64_t kMeanScoreDigits = 8;
+inline constexpr std::int64_t kPValueDigits = 20;
+// The mean-score and p-value texts written at `out`, which has room for
+// support::fixedDigitsTextBound of their digits; each returns the text's end.
+char* writeMeanScoreText(char* out, double meanScore);
+char* writePValueText(char* out, double pValue);
 
 // The text with every TAB written as "<tab>" (a "<tab>" already in it stays as it is).
 void appendTabEscaped(std::string& row, std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -320,6 +322,72 @@ TEST(NumberText, FixedDigitsRoundTheShortestDigitsHalfToEven) {
     std::string row = "row\t";
     appendFixedDigits(row, c.value, c.digits);
     EXPECT_EQ(row, "row\t" + c.text) << c.value;
+  }
+}
+
+// Fixed digits the long way: the shortest digits laid out at their places, cut after the
+// wanted fractional digit, rounded half to even by the digits cut off.
+std::string referenceFixedDigits(double x, std::int64_t fractionalDigits) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
+  const auto fraction = static_cast<std::size_t>(std::clamp<std::int64_t>(fractionalDigits, 0, kMaxFractionalDigits));
+  const ShortestDigits shortest = shortestDigits(x);
+  const int point = shortest.digits == "0" ? 0 : shortest.exponent + 1;
+  const std::string placed = std::string(static_cast<std::size_t>(std::max(-point, 0)), '0') + shortest.digits;
+  std::size_t integer = static_cast<std::size_t>(std::max(point, 0));
+  std::string kept = placed.substr(0, std::min(integer + fraction, placed.size()));
+  kept.resize(integer + fraction, '0');
+  const std::string dropped = placed.size() > kept.size() ? placed.substr(kept.size()) : "";
+  const bool up = !dropped.empty() &&
+                  (dropped[0] > '5' || (dropped[0] == '5' && (dropped.find_first_not_of('0', 1) != std::string::npos ||
+                                                              (!kept.empty() && (kept.back() - '0') % 2 == 1))));
+  if (up) {
+    std::size_t at = kept.size();
+    while (at > 0 && kept[at - 1] == '9') kept[--at] = '0';
+    if (at == 0) {
+      kept.insert(kept.begin(), '1');
+      ++integer;
+    } else {
+      ++kept[at - 1];
+    }
+  }
+  std::string text = std::signbit(x) ? "-" : "";
+  text += integer == 0 ? std::string("0") : kept.substr(0, integer);
+  if (fraction > 0) text += "." + kept.substr(integer);
+  return text;
+}
+
+// Edge values and many random doubles (random bits, and decimals near the halfway points
+// of the digits kept) at every count of digits that matters: the text of the reference,
+// appended or written within its bound.
+TEST(NumberText, FixedDigitsAreThoseOfTheLongWay) {
+  std::vector<double> values = {0.0, -0.0, 1.0, 0.5, 9.5, 99.5, 999.9999999995, 0.999999995, 9.99999999999999e-21,
+                                5e-21, 4.9999999999999996e-21, 1e23, 123456789012345678.0,
+                                std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    const double bits = std::bit_cast<double>(random());
+    if (!std::isnan(bits)) values.push_back(bits);
+    const double decimal = double(random() % 2000001) / std::pow(10.0, double(random() % 24)) + 5e-9 * double(random() % 3);
+    values.push_back(random() % 2 ? decimal : -decimal);
+  }
+  std::array<char, fixedDigitsTextBound(kMaxFractionalDigits) + 1> room;
+  for (const std::int64_t digits : {std::int64_t{-3}, std::int64_t{0}, std::int64_t{1}, std::int64_t{2},
+                                    std::int64_t{8}, std::int64_t{17}, std::int64_t{20}, std::int64_t{330},
+                                    kMaxFractionalDigits, kMaxFractionalDigits + 50}) {
+    for (const double value : values) {
+      const std::string expected = referenceFixedDigits(value, digits);
+      std::string row = "row\t";
+      appendFixedDigits(row, value, digits);
+      ASSERT_EQ(row, "row\t" + expected) << value << " at " << digits;
+      room.back() = '#';
+      const char* const end = writeFixedDigits(room.data(), value, digits);
+      ASSERT_EQ(std::string(const_cast<const char*>(room.data()), end), expected) << value << " at " << digits;
+      ASSERT_LE(std::size_t(end - room.data()), fixedDigitsTextBound(digits));
+      ASSERT_EQ(room.back(), '#');
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "vantu/analysis/feature_ranking.hpp"
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,40 @@ TEST(FeatureRanking, ShardsMergeByPValueThenKeyWithNumericalRowsLast) {
   std::ostringstream printed;
   made()->printRows(printed);
   EXPECT_EQ(printed.str(), joined);
+}
+
+// Many rows (more parts than are made at once), tied p-values, a long word, huge and
+// negative mean scores: the printed rows are the pulled ones, on one thread or several.
+TEST(FeatureRanking, PrintedRowsAreThePulledOnesInOrder) {
+  std::vector<std::string> texts = {std::string(3000, 'L')};
+  for (int i = 0; i < 500; ++i) texts.push_back("w" + std::to_string(i));
+  auto rankingTexts =
+      std::make_shared<RankingTexts>(RankingTexts{FeaturoidOrder(kNumbered, 2, vocabularyOf(texts), Vocabulary()), {}});
+  const auto made = [&](unsigned threads) {
+    std::mt19937 random(7);
+    const double sums[] = {0.0, -2.5, 1e300, 123456.789, 1.0 / 3.0};
+    std::vector<TestedFeaturoids> shards(3);
+    for (std::uint32_t ns = 0; ns < 2; ++ns) {
+      for (std::uint32_t first = 0; first < texts.size(); ++first) {
+        for (std::uint32_t second = 0; second < 200; ++second) {
+          const double p = double(random() % 1000) / 999.0;
+          const ExistentialRow row{p, bigramKey(ns, AtomKind::Word, first, second), 1 + std::uint32_t(random() % 9),
+                                   sums[random() % 5]};
+          shards[random() % 3].rows.push_back(row);
+        }
+      }
+    }
+    for (TestedFeaturoids& shard : shards) sortByPValue(shard);
+    return std::make_unique<FeatureRanking>(std::move(shards), rankingTexts,
+                                            std::make_shared<support::OrderedTasks>(threads));
+  };
+  std::string pulled;
+  for (const std::string& row : pulledRows(*made(1))) pulled += row + "\n";
+  for (const unsigned threads : {1u, 2u}) {
+    std::ostringstream printed;
+    made(threads)->printRows(printed);
+    EXPECT_TRUE(printed.str() == pulled) << threads;
+  }
 }
 
 TEST(FeatureRanking, ACartesianRowIsWithheldOnceOneOfItsFactorsWasListed) {

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fixtures/record_streams.hpp"
+#include "vantu/metrics/metric.hpp"
+#include "vantu/scoring/orderings.hpp"
 
 namespace vantu {
 namespace {
@@ -68,6 +71,60 @@ TEST(ItemRanking, NoMetricFailsWhenTwoRecordsAreCompared) {
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), "no metric given");
   }
+}
+
+// The items and ranks of records of these scores (numbered by place) sorted by the
+// sorting stage and ranked by the rank stage.
+std::vector<std::pair<std::uint32_t, double>> stagedRanks(const std::vector<double>& scores, bool reversed,
+                                                          const VantuSpecification& specification) {
+  const ResultOrdering ordering = reversed ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
+  const auto ranked = rankStage(
+      reversed, specification,
+      orderLineRecords(ordering, getMetricOrdering(mainMetric(specification)), recordStream(recordsScored(scores))));
+  std::vector<std::pair<std::uint32_t, double>> items;
+  while (auto item = ranked->next()) items.emplace_back(item->element.lineNumber - 1, item->rank);
+  return items;
+}
+
+std::vector<std::pair<std::uint32_t, double>> rankedByScore(const std::vector<double>& scores, bool reversed,
+                                                            const VantuSpecification& specification,
+                                                            unsigned threads) {
+  support::OrderedTasks tasks(threads);
+  std::vector<std::pair<std::uint32_t, double>> items;
+  for (const RankedItem& item : rankItemsByScore(scores, reversed, specification, tasks)) {
+    items.emplace_back(item.item, item.rank);
+  }
+  return items;
+}
+
+// Lists long enough to be sorted on the threads, of few distinct scores (0.0 and -0.0,
+// infinities), with and without a NaN: the order and ranks of the plain stages.
+TEST(ItemRanking, ItemsRankedByScoreAreThoseOfTheSortingAndRankStages) {
+  std::mt19937 random(3);
+  const std::vector<double> values = {0.0, -0.0, 0.25, -1.5, 7.0, std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity()};
+  std::vector<double> tied(100000);
+  for (double& score : tied) score = values[random() % values.size()];
+  std::vector<double> distinct(70000);
+  for (double& score : distinct) score = double(random() % 1000000) / 7.0;
+  std::vector<double> withNaN(tied.begin(), tied.begin() + 3000);
+  withNaN[17] = withNaN[2500] = nan;
+  for (const std::string metric : {"MAE", "Accuracy"}) {
+    const VantuSpecification specification = specificationWithMetric(metric);
+    for (const bool reversed : {false, true}) {
+      for (const std::vector<double>* scores : {&tied, &distinct, &withNaN}) {
+        const auto expected = stagedRanks(*scores, reversed, specification);
+        for (const unsigned threads : {1u, 4u}) {
+          EXPECT_EQ(rankedByScore(*scores, reversed, specification, threads), expected)
+              << metric << " reversed " << reversed << " of " << scores->size() << " on " << threads;
+        }
+      }
+    }
+  }
+  // One item or none needs no metric.
+  const VantuSpecification noMetric;
+  EXPECT_EQ(rankedByScore({}, false, noMetric, 2), (std::vector<std::pair<std::uint32_t, double>>{}));
+  EXPECT_EQ(rankedByScore({nan}, false, noMetric, 2), (std::vector<std::pair<std::uint32_t, double>>{{0, 1.0}}));
 }
 
 }  // namespace
