@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -26,10 +27,11 @@ namespace vantu {
 
 namespace {
 
-// Scoring on several threads pays when scoring a whole batch on one thread takes at
-// least this long; cheaper metrics (a number per line) are scored on the calling thread,
-// where reading the lines is most of the work.
-constexpr std::chrono::microseconds kParallelScoringWorthIt{2000};
+// Scoring on several threads pays when scoring an item on one thread takes at least this
+// long, as the first items timed show; cheaper metrics (a number per line) are scored on
+// the calling thread, where reading the lines is most of the work.
+constexpr std::chrono::nanoseconds kParallelScoringWorthIt{500};
+constexpr std::size_t kItemsTimed = 1024;
 
 // The shown text of one column: the raw line, or, shown preprocessed, the text of the
 // item that the evaluation reads from the line (selected and preprocessed), or the
@@ -124,7 +126,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
         shownInput_(showsPreprocessed(dataSource), preprocessOf(dataSource)),
         shownTargets_(showsPreprocessed(dataSource) && isPreprocessable(metric), preprocessOf(dataSource)),
         scoring_(scoringFor(threads, spread)),
-        jobsOnTheirWay_(2 * std::size_t{std::max(threads, 1u)}),
+        jobsOnTheirWay_(std::size_t{std::max(threads, 1u)} + 2),
         pipeline_(std::in_place, threads) {
     if (outputs.empty()) support::fatal("scored candidates of no output");
     if (outputs.size() > 1 && !std::holds_alternative<NoFilter>(sources_.filter)) {
@@ -163,7 +165,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
 
  private:
   // Outputs scored in one job: a few milliseconds of BLEU.
-  static constexpr std::size_t kOutputsPerJob = 256;
+  static constexpr std::size_t kOutputsPerJob = 1024;
 
   static bool showsPreprocessed(const DataSource& dataSource) {
     return dataSource.dataSourceChallengeData.challengeDataSourceShowPreprocessed;
@@ -221,13 +223,14 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     return job;
   }
 
-  // Scoring goes on every thread once the first full batch of items, scored here, took
-  // long enough to pay for it.
+  // Scoring goes on every thread once the first items, scored here, took long enough to
+  // pay for it.
   void decideScoring(std::size_t items, std::chrono::steady_clock::duration took) {
     itemsTimed_ += items;
     timeTaken_ += took;
-    if (itemsTimed_ < support::kItemBatch) return;
-    scoring_ = timeTaken_ >= kParallelScoringWorthIt ? Scoring::OnEveryThread : Scoring::OnThisThread;
+    if (itemsTimed_ < kItemsTimed) return;
+    const bool worthIt = timeTaken_ >= kParallelScoringWorthIt * static_cast<std::int64_t>(itemsTimed_);
+    scoring_ = worthIt ? Scoring::OnEveryThread : Scoring::OnThisThread;
   }
 
   // Reads the items of a job; a failure is kept after them and ends the reading.
