@@ -124,7 +124,7 @@ void runLineByLineMarked(ResultOrdering ordering, const std::optional<std::strin
   }
   // The kept items in the run's order, as the line-by-line driver orders them.
   secondPass(first.references, orderLineRecords(ordering, getMetricOrdering(mainMetric(specification)),
-                                                first.kept->inKeptOrder()));
+                                                first.kept->inKeptOrder(), specification.threads));
 }
 
 }  // namespace vantu

@@ -13,6 +13,7 @@
 
 #include "data/statistics/natural_merge_sort.hpp"
 #include "data/statistics/rank_pairs.hpp"
+#include "support/ordered_tasks.hpp"
 
 namespace vantu {
 
@@ -39,14 +40,46 @@ std::uint64_t orderBits(double key, ScoreSort sort) {
   return sort == ScoreSort::Ascending ? ascending : ~ascending;
 }
 
+// The elements put in place by the byte of their order bits at `shift`: on return,
+// group b (the elements whose byte is b) starts at starts[b] from `first` and holds
+// counts[b] elements.
+struct ByteGroups {
+  std::array<std::size_t, 256> starts{};
+  std::array<std::size_t, 256> counts{};
+};
+
+template <typename Element>
+ByteGroups groupByByte(Element* first, Element* last, int shift, ScoreSort sort) {
+  const auto byteOf = [shift, sort](const Element& element) {
+    return static_cast<std::size_t>((orderBits(element.key, sort) >> shift) & 0xFF);
+  };
+  ByteGroups groups;
+  for (const Element* element = first; element < last; ++element) ++groups.counts[byteOf(*element)];
+  for (std::size_t byte = 1; byte < 256; ++byte) groups.starts[byte] = groups.starts[byte - 1] + groups.counts[byte - 1];
+  std::array<std::size_t, 256> filled = groups.starts;
+  // Each element swapped into the group of its byte until every group is full.
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    while (filled[byte] < groups.starts[byte] + groups.counts[byte]) {
+      Element element = first[filled[byte]];
+      for (std::size_t own = byteOf(element); own != byte; own = byteOf(element)) {
+        std::swap(element, first[filled[own]++]);
+      }
+      first[filled[byte]++] = element;
+    }
+  }
+  return groups;
+}
+
+template <typename Element>
+void sortByPlace(Element* first, Element* last) {
+  std::sort(first, last, [](const Element& a, const Element& b) { return a.place < b.place; });
+}
+
 // Sorts by (orderBits of the key, place) in place: by the byte of the order bits at
 // `shift`, then each group by the bytes after it, a group of one key by place, a small
 // group by comparison.
 template <typename Element>
 void sortByKeyBits(Element* first, Element* last, int shift, ScoreSort sort) {
-  const auto byteOf = [shift, sort](const Element& element) {
-    return static_cast<std::size_t>((orderBits(element.key, sort) >> shift) & 0xFF);
-  };
   constexpr std::ptrdiff_t kSmallGroup = 64;
   if (last - first <= kSmallGroup) {
     std::sort(first, last, [sort](const Element& a, const Element& b) {
@@ -56,39 +89,68 @@ void sortByKeyBits(Element* first, Element* last, int shift, ScoreSort sort) {
     });
     return;
   }
-  std::array<std::size_t, 256> counts{};
-  for (const Element* element = first; element < last; ++element) ++counts[byteOf(*element)];
-  std::array<std::size_t, 256> starts{};
-  std::array<std::size_t, 256> filled{};
-  for (std::size_t byte = 1; byte < 256; ++byte) starts[byte] = starts[byte - 1] + counts[byte - 1];
-  filled = starts;
-  // Each element swapped into the group of its byte until every group is full.
+  const ByteGroups groups = groupByByte(first, last, shift, sort);
   for (std::size_t byte = 0; byte < 256; ++byte) {
-    while (filled[byte] < starts[byte] + counts[byte]) {
-      Element element = first[filled[byte]];
-      for (std::size_t own = byteOf(element); own != byte; own = byteOf(element)) {
-        std::swap(element, first[filled[own]++]);
-      }
-      first[filled[byte]++] = element;
-    }
-  }
-  for (std::size_t byte = 0; byte < 256; ++byte) {
-    Element* const group = first + starts[byte];
-    if (counts[byte] < 2) continue;
+    Element* const group = first + groups.starts[byte];
+    if (groups.counts[byte] < 2) continue;
     if (shift == 0) {
-      std::sort(group, group + counts[byte], [](const Element& a, const Element& b) { return a.place < b.place; });
+      sortByPlace(group, group + groups.counts[byte]);
     } else {
-      sortByKeyBits(group, group + counts[byte], shift - 8, sort);
+      sortByKeyBits(group, group + groups.counts[byte], shift - 8, sort);
     }
   }
+}
+
+// A part of the elements still to sort by the bytes from `shift` down.
+template <typename Element>
+struct UnsortedPart {
+  Element* first;
+  Element* last;
+  int shift;
+};
+
+// sortByKeyBits on several threads: the parts larger than a share of the elements are
+// grouped by their next byte on this thread, until every part left is small enough;
+// those are then sorted on the threads, each whole on one. The parts are disjoint, and
+// each ends as sortByKeyBits leaves it, so the order is the same on any number of threads.
+template <typename Element>
+void sortByKeyBitsOnThreads(Element* first, Element* last, ScoreSort sort, unsigned threads) {
+  constexpr std::ptrdiff_t kWorthThreads = 1 << 16;
+  if (threads <= 1 || last - first < kWorthThreads) {
+    sortByKeyBits(first, last, 56, sort);
+    return;
+  }
+  const std::ptrdiff_t largePart = std::max<std::ptrdiff_t>(kWorthThreads, (last - first) / (8 * threads));
+  std::vector<UnsortedPart<Element>> large{{first, last, 56}};
+  std::vector<UnsortedPart<Element>> parts;
+  while (!large.empty()) {
+    const UnsortedPart<Element> part = large.back();
+    large.pop_back();
+    const ByteGroups groups = groupByByte(part.first, part.last, part.shift, sort);
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      if (groups.counts[byte] < 2) continue;
+      Element* const group = part.first + groups.starts[byte];
+      const UnsortedPart<Element> next{group, group + groups.counts[byte], part.shift - 8};
+      const bool isLarge = part.shift > 0 && next.last - next.first >= largePart;
+      (isLarge ? large : parts).push_back(next);
+    }
+  }
+  support::OrderedTasks(threads).run(parts.size(), [&parts, sort](std::size_t i) {
+    const UnsortedPart<Element>& part = parts[i];
+    if (part.shift < 0) {
+      sortByPlace(part.first, part.last);
+    } else {
+      sortByKeyBits(part.first, part.last, part.shift, sort);
+    }
+  });
 }
 
 // Without a NaN any stable sort gives the same order, here the sort of (key, place) pairs
 // in place; with one, the natural merge sort's, as it always has.
 template <typename Element>
-void sortElements(Element* first, Element* last, ScoreSort sort, bool anyNaN) {
+void sortElements(Element* first, Element* last, ScoreSort sort, bool anyNaN, unsigned threads) {
   if (!anyNaN) {
-    sortByKeyBits(first, last, 56, sort);
+    sortByKeyBitsOnThreads(first, last, sort, threads);
     return;
   }
   const bool ascending = sort == ScoreSort::Ascending;
@@ -153,13 +215,13 @@ void HeldKeys::widen() {
   wide_ = true;
 }
 
-void HeldKeys::sort(ScoreSort sort) {
+void HeldKeys::sort(ScoreSort sort, unsigned threads) {
   if (wide_) {
     auto* const elements = static_cast<WideElement*>(block_);
-    sortElements(elements, elements + size_, sort, anyNaN_);
+    sortElements(elements, elements + size_, sort, anyNaN_, threads);
   } else {
     auto* const elements = static_cast<NarrowElement*>(block_);
-    sortElements(elements, elements + size_, sort, anyNaN_);
+    sortElements(elements, elements + size_, sort, anyNaN_, threads);
   }
 }
 

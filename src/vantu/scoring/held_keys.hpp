@@ -25,9 +25,10 @@ class HeldKeys {
   // Places grow with each push: they break ties of keys.
   void push(double key, std::uint64_t place);
 
-  // Sorts by key, equal keys in arrival order. Where a key is NaN the comparison is no
-  // order, and the natural merge sort decides where each element lands.
-  void sort(ScoreSort sort);
+  // Sorts by key, equal keys in arrival order, on `threads` threads. Where a key is NaN
+  // the comparison is no order, and the natural merge sort decides where each element
+  // lands.
+  void sort(ScoreSort sort, unsigned threads = 1);
 
   struct Held {
     double key;

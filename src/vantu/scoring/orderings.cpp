@@ -235,7 +235,8 @@ class SortingStage final : public support::Stream<typename Rows::View> {
   using View = typename Rows::View;
 
  public:
-  SortingStage(support::StreamPtr<View> upstream, ScoreSort sort) : upstream_(std::move(upstream)), sort_(sort) {}
+  SortingStage(support::StreamPtr<View> upstream, ScoreSort sort, unsigned threads)
+      : upstream_(std::move(upstream)), sort_(sort), threads_(threads) {}
 
   std::optional<View> next() override {
     if (upstream_) sortAll();
@@ -256,7 +257,7 @@ class SortingStage final : public support::Stream<typename Rows::View> {
   void sortAll() {
     while (std::optional<View> view = upstream_->next()) hold(*view);
     upstream_.reset();
-    keys_.sort(sort_);
+    keys_.sort(sort_, threads_);
   }
 
   // The room takes the most the element can need, for its place decides the base of its
@@ -271,6 +272,7 @@ class SortingStage final : public support::Stream<typename Rows::View> {
 
   support::StreamPtr<View> upstream_;
   ScoreSort sort_;
+  unsigned threads_;
   support::TextArena rows_;
   std::vector<RecordNumber> pageNumbers_;  // the base of the numbers of each page of places
   HeldKeys keys_;
@@ -291,17 +293,17 @@ std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores,
 }
 
 support::StreamPtr<LineRecordView> orderLineRecords(ResultOrdering ordering, MetricOrdering direction,
-                                                    support::StreamPtr<LineRecordView> records) {
+                                                    support::StreamPtr<LineRecordView> records, unsigned threads) {
   const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);
   if (!sort) return records;
-  return std::make_unique<SortingStage<RecordRows>>(std::move(records), *sort);
+  return std::make_unique<SortingStage<RecordRows>>(std::move(records), *sort, threads);
 }
 
 support::StreamPtr<RecordPairView> orderByScoreChange(ResultOrdering ordering, MetricOrdering direction,
-                                                      support::StreamPtr<RecordPairView> pairs) {
+                                                      support::StreamPtr<RecordPairView> pairs, unsigned threads) {
   const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);
   if (!sort) return pairs;
-  return std::make_unique<SortingStage<PairRows>>(std::move(pairs), *sort);
+  return std::make_unique<SortingStage<PairRows>>(std::move(pairs), *sort, threads);
 }
 
 }  // namespace vantu

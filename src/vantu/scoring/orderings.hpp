@@ -72,10 +72,11 @@ std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores,
 // The records (or pairs) in file order for KeepTheOriginalOrder, each handed on as it
 // arrives. Otherwise every one is read first (an error while reading reaches the consumer
 // before any of them), sorted stably by score (or change of score) as scoreSortFor says,
-// and handed on in that order; equal scores keep their file order.
+// and handed on in that order; equal scores keep their file order. The sort runs on
+// `threads` threads, with the same order on any number.
 support::StreamPtr<LineRecordView> orderLineRecords(ResultOrdering ordering, MetricOrdering direction,
-                                                    support::StreamPtr<LineRecordView> records);
+                                                    support::StreamPtr<LineRecordView> records, unsigned threads = 1);
 support::StreamPtr<RecordPairView> orderByScoreChange(ResultOrdering ordering, MetricOrdering direction,
-                                                      support::StreamPtr<RecordPairView> pairs);
+                                                      support::StreamPtr<RecordPairView> pairs, unsigned threads = 1);
 
 }  // namespace vantu

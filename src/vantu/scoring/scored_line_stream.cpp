@@ -31,7 +31,8 @@ ScoredLines openScoredLines(ResultOrdering ordering, const VantuSpecification& s
   const Metric& metric = prepared.scheme.metric();
   return ScoredLines{std::move(references),
                      orderLineRecords(ordering, getMetricOrdering(metric),
-                                      scoredLineSource(metric, prepared.dataSource, specification.threads))};
+                                      scoredLineSource(metric, prepared.dataSource, specification.threads),
+                                      specification.threads)};
 }
 
 }  // namespace vantu

@@ -58,7 +58,7 @@ support::StreamPtr<RecordPairView> openSecondOutputPairs(ResultOrdering ordering
   const DataSource main = applySchemeToDataSource(scheme, dataSource);
   auto pairs = std::make_unique<PairedRecords>(
       scoredCandidateSource(metric, main, {secondOutput, main.dataSourceOut}, specification.threads));
-  return orderByScoreChange(ordering, getMetricOrdering(metric), std::move(pairs));
+  return orderByScoreChange(ordering, getMetricOrdering(metric), std::move(pairs), specification.threads);
 }
 
 }  // namespace vantu

@@ -1,6 +1,7 @@
 #include "vantu/scoring/held_keys.hpp"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -58,6 +59,47 @@ TEST(HeldKeys, SortStablyInEveryWidth) {
               << i << " of " << keys.size() << ", narrow below " << narrowPlaces;
           ASSERT_EQ(sorted[i].place, expected[i].second) << i << " of " << keys.size();
         }
+      }
+    }
+  }
+}
+
+// Enough keys for the sort to spread over threads, whose order must be the one of a single
+// thread: keys that share their high bytes (so that the parts go several bytes deep),
+// runs of equal keys, one key throughout, and keys of every magnitude and sign.
+TEST(HeldKeys, SortedOnSeveralThreadsAsOnOne) {
+  constexpr std::size_t kCount = 300000;
+  std::vector<std::vector<double>> keySets(3);
+  std::uint64_t state = 88172645463325252ULL;
+  const auto nextRandom = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (std::size_t i = 0; i < kCount; ++i) {
+    keySets[0].push_back(100.0 + static_cast<double>(nextRandom() % 5000) / 1024.0);
+    keySets[1].push_back(0.5);
+    double key = std::bit_cast<double>(nextRandom());
+    keySets[2].push_back(std::isnan(key) ? -0.0 : key);
+  }
+  for (const std::vector<double>& keys : keySets) {
+    for (const ScoreSort sort : {ScoreSort::Ascending, ScoreSort::Descending}) {
+      HeldKeys alone;
+      HeldKeys spread;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        alone.push(keys[i], 3 * i);
+        spread.push(keys[i], 3 * i);
+      }
+      alone.sort(sort, 1);
+      spread.sort(sort, 5);
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(spread[i].key), std::bit_cast<std::uint64_t>(alone[i].key)) << i;
+        ASSERT_EQ(spread[i].place, alone[i].place) << i;
+      }
+      for (std::size_t i = 1; i < keys.size(); ++i) {
+        const bool inOrder = sort == ScoreSort::Ascending ? alone[i - 1].key <= alone[i].key : alone[i - 1].key >= alone[i].key;
+        ASSERT_TRUE(inOrder && (alone[i - 1].key != alone[i].key || alone[i - 1].place < alone[i].place)) << i;
       }
     }
   }
