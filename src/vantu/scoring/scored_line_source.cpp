@@ -80,8 +80,8 @@ struct JobOutput {
   ReadItem read;
 };
 
-// The chunks of a job's texts: a job holds a few hundred lines, and a run keeps a few
-// dozen jobs, whose memory is faulted in once.
+// The chunks of a job's texts: a job holds about a thousand lines, and a run keeps a few
+// more jobs than threads, whose memory is faulted in once.
 constexpr std::size_t kJobArenaChunk = 128 << 10;
 
 // Items read together and scored together on one thread: each item with its outputs and
@@ -108,9 +108,9 @@ struct PulledLine {
 
 // The scored items of several outputs of one test set, read in one pass. The items are
 // read on this thread in file order (the input, expected and output lines, each file
-// read ahead on a thread of its own; the filter; the numbering) a job of a few hundred
+// read ahead on a thread of its own; the filter; the numbering) a job of about a thousand
 // at a time. Each job's items are shown and scored, each item's outputs one after
-// another: on this thread, or on a pipeline of every thread when the first few thousand
+// another: on this thread, or on a pipeline of every thread when the first thousand
 // items show that this pays, several jobs at once while this thread reads the next ones
 // and hands out the records of the oldest. A failure met while reading comes after the
 // outputs read before it (those of earlier items, and the earlier outputs of its own

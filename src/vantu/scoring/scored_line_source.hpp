@@ -36,9 +36,9 @@ struct Metric;
 // and released when the stream ends or is dropped.
 //
 // Each file is read ahead on a thread of its own. The items are shown (preprocessed) and
-// scored a job of a few hundred at a time, several jobs at once on `threads` threads
+// scored a job of about a thousand at a time, several jobs at once on `threads` threads
 // while the records of the earlier ones are handed out: by default only when the first
-// few thousand items, scored on this thread, show that this is the larger part of the
+// thousand items, scored on this thread, show that this is the larger part of the
 // work (for BLEU, not for a number per line), else all on this thread; OnEveryThread from
 // the first item. The records, their order and the place of every failure are the same
 // whatever the number of threads (a failure comes after the records of every earlier
