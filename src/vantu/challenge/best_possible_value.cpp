@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -45,16 +48,22 @@ VantuSpecification specificationForScheme(const VantuSpecification& specificatio
   return derived;
 }
 
-void checkBestValueForScheme(const VantuSpecification& specification, const std::string& expectedFile,
-                             const CheckedDirectory& checked, const EvaluationScheme& scheme) {
-  support::TemporaryDirectory root(kTemporaryRootPrefix);
-  const std::string testDirectory = support::joinPath(root.path(), checked.testName);
-  const std::string copy = support::joinPath(testDirectory, std::string(defaultOutFile));
-  root.willHold(checked.testName);
-  root.willHold(checked.testName + "/" + std::string(defaultOutFile));
+// The copy of the expected file for the scheme in a new temporary directory.
+std::unique_ptr<support::TemporaryDirectory> copyForScheme(const std::string& expectedFile,
+                                                           const CheckedDirectory& checked,
+                                                           const EvaluationScheme& scheme) {
+  auto root = std::make_unique<support::TemporaryDirectory>(kTemporaryRootPrefix);
+  const std::string testDirectory = support::joinPath(root->path(), checked.testName);
+  root->willHold(checked.testName);
+  root->willHold(checked.testName + "/" + std::string(defaultOutFile));
   makeDirectory(testDirectory);
-  copyExpectedAsOutput(expectedFile, copy, scheme.metric());
+  copyExpectedAsOutput(expectedFile, support::joinPath(testDirectory, std::string(defaultOutFile)), scheme.metric());
+  return root;
+}
 
+// The copy evaluated by a specification of the scheme alone.
+void checkCopyForScheme(const VantuSpecification& specification, const support::TemporaryDirectory& root,
+                        const CheckedDirectory& checked, const EvaluationScheme& scheme) {
   const std::vector<OutputResults> results =
       evaluateSpecification(specificationForScheme(specification, root.path(), checked, scheme));
   if (results.size() != 1 || results.front().second.size() != 1) {
@@ -123,13 +132,39 @@ void copyExpectedAsOutput(const std::string& expectedFile, const std::string& ou
   copy.close();
 }
 
+std::optional<PreparedBestValueCopy> prepareBestValueCopy(const VantuSpecification& specification,
+                                                          const std::string& directory) {
+  std::ostringstream unseen;  // the search reports what the directory's own check reports
+  std::optional<PreparedBestValueCopy> prepared;
+  try {
+    prepared.emplace(PreparedBestValueCopy{theOneExpectedFile(directory, unseen), nullptr, nullptr});
+  } catch (const ValidationException&) {
+    return std::nullopt;
+  }
+  try {
+    prepared->root = copyForScheme(prepared->expectedFile, splitCheckedDirectory(directory),
+                                   specification.metrics.all().front());
+  } catch (...) {
+    prepared->failure = std::current_exception();
+  }
+  return prepared;
+}
+
 void checkBestPossibleValue(const VantuSpecification& specification, const std::string& directory,
-                            std::ostream& errors) {
+                            std::ostream& errors, std::optional<PreparedBestValueCopy>* prepared) {
   const std::string expectedFile = theOneExpectedFile(directory, errors);
   const CheckedDirectory checked = splitCheckedDirectory(directory);
   refuseNamedFilesOutOfChallenge(specification, checked);
+  bool first = true;
   for (const EvaluationScheme& scheme : specification.metrics.all()) {
-    checkBestValueForScheme(specification, expectedFile, checked, scheme);
+    if (std::exchange(first, false) && prepared != nullptr && *prepared && (*prepared)->expectedFile == expectedFile) {
+      if ((*prepared)->failure) std::rethrow_exception((*prepared)->failure);
+      checkCopyForScheme(specification, *(*prepared)->root, checked, scheme);
+      prepared->reset();
+      continue;
+    }
+    const std::unique_ptr<support::TemporaryDirectory> root = copyForScheme(expectedFile, checked, scheme);
+    checkCopyForScheme(specification, *root, checked, scheme);
   }
 }
 

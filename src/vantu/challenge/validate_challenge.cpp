@@ -1,6 +1,7 @@
 #include "vantu/challenge/validate_challenge.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -47,10 +48,12 @@ void requireSchemeOfPriorityOne(const EvaluationSchemes& schemes) {
   throw ValidationException(validation::NoMetricOfPriorityOne{});
 }
 
-// The input and expected files of a test directory are surveyed side by side; what
-// comes out is what checking the input first and then the expected file gives: a failure
-// of the input's checks comes before anything of the expected file (the reports of its
-// search included), which are held until then.
+// The input and expected files of a test directory are surveyed side by side, and the
+// copy of the expected file that the best-value check evaluates is made meanwhile; what
+// comes out is what checking the input first, then the expected file, then the best value
+// gives: a failure of the input's checks comes before anything of the expected file (the
+// reports of its search included), which are held until then, and a failure of the copy
+// comes where the check makes it.
 void validateTestDirectory(const std::string& testDirectory, const Metric& firstMetric,
                            const VantuSpecification& specification, std::ostream& errors) {
   const std::string input = theOneInputFile(testDirectory, errors);
@@ -58,14 +61,20 @@ void validateTestDirectory(const std::string& testDirectory, const Metric& first
   FileSurvey expectedSurvey;
   std::string expected;
   std::ostringstream expectedSearchReports;
+  std::optional<PreparedBestValueCopy> bestValueCopy;
   const support::FirstFailure failure =
-      support::OrderedTasks(std::min(specification.threads, 2u)).runAll(2, [&](std::size_t task) {
-        if (task == 0) {
-          inputSurvey = checkFileText(input);
-          return;
+      support::OrderedTasks(std::min(specification.threads, 3u)).runAll(3, [&](std::size_t task) {
+        switch (task) {
+          case 0:
+            inputSurvey = checkFileText(input);
+            return;
+          case 1:
+            expected = theOneExpectedFile(testDirectory, expectedSearchReports);
+            expectedSurvey = checkFileText(expected);
+            return;
+          default:
+            bestValueCopy = prepareBestValueCopy(specification, testDirectory);
         }
-        expected = theOneExpectedFile(testDirectory, expectedSearchReports);
-        expectedSurvey = checkFileText(expected);
       });
   if (failure.index() == 0) failure.raise();
   if (inputHasFixedColumns(firstMetric)) checkColumnCount(input, inputSurvey);
@@ -78,7 +87,7 @@ void validateTestDirectory(const std::string& testDirectory, const Metric& first
   }
   std::vector<std::string> outputs = findTopLevel(testDirectory, outputFileFilter(), errors);
   if (!outputs.empty()) throw ValidationException(validation::OutputFileDetected{std::move(outputs)});
-  checkBestPossibleValue(specification, testDirectory, errors);
+  checkBestPossibleValue(specification, testDirectory, errors, &bestValueCopy);
 }
 
 // An old-style training file earns the warning only; otherwise the training directory
