@@ -1,10 +1,10 @@
 #include "vantu/analysis/item_ranking.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
-#include "support/parallel_sort.hpp"
+#include "support/ordered_tasks.hpp"
 #include "vantu/metrics/metric.hpp"
 #include "vantu/scoring/orderings.hpp"
 
@@ -36,33 +36,12 @@ struct ScoredItem {
 
 LineRecordView recordScored(double score) { return LineRecordView{{}, {}, {}, 0, score}; }
 
-// The items sorted by score as the sorting stage sorts records: stably. Without a NaN
-// score that is the order of (score, place), 0.0 and -0.0 equal, a total order that the
-// threads sort alike; with one the sorting stage's own order.
+// The items sorted by score as the sorting stage sorts records: stably, on the threads.
 std::vector<ScoredItem> itemsByScore(const std::vector<double>& scores, ScoreSort sort, support::OrderedTasks& tasks) {
-  std::vector<ScoredItem> items(scores.size());
-  if (std::any_of(scores.begin(), scores.end(), [](double score) { return std::isnan(score); })) {
-    const std::vector<std::size_t> places = sortedScorePositions(scores, sort);
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      items[i] = ScoredItem{scores[places[i]], static_cast<std::uint32_t>(places[i])};
-    }
-    return items;
-  }
-  for (std::size_t i = 0; i < scores.size(); ++i) items[i] = ScoredItem{scores[i], static_cast<std::uint32_t>(i)};
-  if (sort == ScoreSort::Ascending) {
-    support::parallelSort(
-        items,
-        [](const ScoredItem& a, const ScoredItem& b) {
-          return a.score < b.score || (a.score == b.score && a.item < b.item);
-        },
-        tasks);
-  } else {
-    support::parallelSort(
-        items,
-        [](const ScoredItem& a, const ScoredItem& b) {
-          return a.score > b.score || (a.score == b.score && a.item < b.item);
-        },
-        tasks);
+  const std::vector<std::size_t> places = sortedScorePositions(scores, sort, tasks.threadCount());
+  std::vector<ScoredItem> items(places.size());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    items[i] = ScoredItem{scores[places[i]], static_cast<std::uint32_t>(places[i])};
   }
   return items;
 }

@@ -66,8 +66,8 @@ enum class ScoreSort { Ascending, Descending };
 std::optional<ScoreSort> scoreSortFor(ResultOrdering ordering, MetricOrdering direction);
 
 // The positions of the scores (from 0) in the order in which the sorting stages below
-// hand out records of these scores: sorted stably as `sort` says.
-std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort);
+// hand out records of these scores: sorted stably as `sort` says, on `threads` threads.
+std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort, unsigned threads = 1);
 
 // The records (or pairs) in file order for KeepTheOriginalOrder, each handed on as it
 // arrives. Otherwise every one is read first (an error while reading reaches the consumer
