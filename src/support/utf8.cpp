@@ -7,8 +7,6 @@ namespace vantu::support {
 
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
 // The length of the run of ASCII bytes that starts at `position`.
 std::size_t asciiRunLength(std::string_view bytes, std::size_t position) {
   const std::size_t start = position;

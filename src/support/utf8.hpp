@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/byte_words.hpp"
+
 namespace vantu::support {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
@@ -55,7 +57,6 @@ bool isValidUtf8(std::string_view bytes);
 // Whether every byte is ASCII (then the text is valid UTF-8), checked eight bytes at a
 // time; inline, for the checks of short texts one after another.
 inline bool isAscii(std::string_view bytes) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const char* position = bytes.data();
   const char* const end = position + bytes.size();
   std::uint64_t highBits = 0;

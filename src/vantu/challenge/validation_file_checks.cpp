@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "support/byte_words.hpp"
 #include "support/decompress.hpp"
 #include "support/strict_utf8.hpp"
 #include "vantu/challenge/validation_exception.hpp"
@@ -28,22 +29,15 @@ struct LineBytes {
   bool carriageReturn = false;
 };
 
-// The high bit of each zero byte of the word, and no other bit.
-std::uint64_t zeroBytes(std::uint64_t word) {
-  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
-  return ~(((word & kLowBits) + kLowBits) | word | kLowBits);
-}
-
 LineBytes lineBytes(std::string_view line) {
-  constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
   std::size_t tabs = 0;
   std::uint64_t carriageReturns = 0;
   std::size_t position = 0;
   for (; position + 8 <= line.size(); position += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, line.data() + position, 8);
-    tabs += static_cast<std::size_t>(std::popcount(zeroBytes(word ^ (kEachByte * '\t'))));
-    carriageReturns |= zeroBytes(word ^ (kEachByte * '\r'));
+    tabs += static_cast<std::size_t>(std::popcount(support::byteBits(word, '\t')));
+    carriageReturns |= support::byteBits(word, '\r');
   }
   for (; position < line.size(); ++position) {
     tabs += line[position] == '\t' ? 1 : 0;

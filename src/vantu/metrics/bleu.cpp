@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_words.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -149,15 +150,14 @@ class IdTable {
   std::vector<std::size_t> filled_;  // the slot of each
 };
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+using support::kEveryByte;
+using support::kHighBits;
 
 // The high bit of each byte of `word` that is word-separator space of ASCII (TAB to CR,
 // and the space); every byte of `word` is ASCII, so no sum below carries into the next
 // byte.
 std::uint64_t asciiSpaceBits(std::uint64_t word) {
-  const std::uint64_t fromSpace = word ^ (kEveryByte * ' ');
-  const std::uint64_t isSpace = ~(((fromSpace & ~kHighBits) + ~kHighBits) | fromSpace) & kHighBits;
+  const std::uint64_t isSpace = support::byteBits(word, ' ');
   const std::uint64_t fromTab = (word + kEveryByte * (0x80 - '\t')) & kHighBits;
   const std::uint64_t pastCarriageReturn = (word + kEveryByte * (0x80 - '\r' - 1)) & kHighBits;
   return isSpace | (fromTab & ~pastCarriageReturn);
