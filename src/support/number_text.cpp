@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <gmpxx.h>
@@ -42,15 +44,17 @@ DigitsInBuffer shortestDigitsInto(std::array<char, 32>& buffer, double magnitude
   return {std::string_view(buffer.data(), static_cast<std::size_t>(digitsEnd - buffer.data())), exponent};
 }
 
+// The text of a NaN or an infinity; nothing for a finite number.
+std::optional<std::string_view> specialValueText(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
+  return std::nullopt;
+}
+
 bool appendSpecialValueText(std::string& out, double x) {
-  if (std::isnan(x)) {
-    out += "NaN";
-  } else if (std::isinf(x)) {
-    out += x < 0 ? "-Infinity" : "Infinity";
-  } else {
-    return false;
-  }
-  return true;
+  const std::optional<std::string_view> special = specialValueText(x);
+  if (special) out += *special;
+  return special.has_value();
 }
 
 // Adds one to the decimal digits in place; returns true when the carry ran out of the
@@ -206,8 +210,7 @@ ShortestDigits shortestDigits(double finiteValue, RoundingInterval interval) {
 }
 
 std::string showDouble(double x, RoundingInterval interval) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
+  if (const std::optional<std::string_view> special = specialValueText(x)) return std::string(*special);
   const ShortestDigits shortest = shortestDigits(x, interval);
   // |x| = 0.d1d2...dn × 10^(exponent + 1); zero (digits "0") gives "0.0" or "-0.0".
   return decimalText(shortest.negative, shortest.digits, shortest.exponent + 1);
@@ -427,8 +430,7 @@ using FixedDigitsBuffer = std::array<char, fixedDigitsTextBound(kMaxFractionalDi
 // sign and a carry (or the "0" of a number below one), the point put in by moving the
 // fraction one place on.
 std::string_view composeFixedDigits(FixedDigitsBuffer& text, double x, std::int64_t fractionalDigits) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
+  if (const std::optional<std::string_view> special = specialValueText(x)) return *special;
   const std::size_t fractionDigits =
       static_cast<std::size_t>(std::clamp<std::int64_t>(fractionalDigits, 0, kMaxFractionalDigits));
   std::array<char, 32> buffer;

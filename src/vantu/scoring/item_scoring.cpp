@@ -103,8 +103,7 @@ void readColumn(const OneLineColumn& column, std::string_view text, std::string&
   }
   line.assign(text);
   if (!column.itemSelector) {
-    std::string preprocessed = column.preprocess(line);
-    rawTargetIn(target).text = std::move(preprocessed);
+    rawTargetIn(target).text = column.preprocess(line);
     return;
   }
   target = preprocessItemTarget(column.preprocess, column.itemSelector(line));
