@@ -19,6 +19,12 @@ void OutputBuffer::write() {
   checkResultsWritten(out_);
 }
 
+void OutputBuffer::writeThrough(std::string_view text) {
+  write();
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  checkResultsWritten(out_);
+}
+
 void OutputBuffer::flush() {
   write();
   flushResults(out_);

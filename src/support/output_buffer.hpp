@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace vantu::support {
 
@@ -26,6 +27,10 @@ class OutputBuffer {
   void rowDone() {
     if (buffer_.size() >= capacity_) write();
   }
+  // Writes the text not written yet, then `text` straight from where it lies, without
+  // copying it into the buffer (for a large text made elsewhere). A failure to write
+  // raises ResultsNotWritten.
+  void writeThrough(std::string_view text);
   // Writes the text out and flushes the stream. A failure to write raises
   // ResultsNotWritten (support/results_output).
   void flush();

@@ -267,8 +267,7 @@ void FeatureRanking::printRows(std::ostream& out) {
     making.awaitOldest();
     const std::size_t slot = part % window;
     if (failures[slot]) std::rethrow_exception(failures[slot]);
-    buffer.text() += texts[slot].view();
-    buffer.rowDone();
+    buffer.writeThrough(texts[slot].view());
   };
   for (std::size_t part = 0; part < parts; ++part) {
     if (part >= window) writePart(part - window);
