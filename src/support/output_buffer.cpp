@@ -21,6 +21,7 @@ void OutputBuffer::write() {
 
 void OutputBuffer::writeThrough(std::string_view text) {
   write();
+  if (text.empty()) return;  // an empty text may have no bytes to point at
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   checkResultsWritten(out_);
 }
