@@ -285,11 +285,13 @@ std::string tokenize(std::optional<Tokenizer> tokenizer, std::string_view text) 
 }
 
 void tokenizeInto(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& out) {
-  if (tokenizer != Tokenizer::V13a) {
+  if (!tokenizer) {
+    out.assign(text);
+  } else if (*tokenizer == Tokenizer::V13a) {
+    out.assign(v13aInScratch(text));
+  } else {
     out = tokenize(tokenizer, text);
-    return;
   }
-  out.assign(v13aInScratch(text));
 }
 
 std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::string_view text) {
@@ -299,11 +301,19 @@ std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::
 }
 
 std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string_view text) {
-  if (!tokenizer) return std::string(text);
-  if (text.find('\t') == std::string_view::npos) return tokenize(tokenizer, text);
+  std::string out;
+  tokenizeTabSeparatedInto(tokenizer, text, out);
+  return out;
+}
+
+void tokenizeTabSeparatedInto(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& out) {
+  if (!tokenizer || text.find('\t') == std::string_view::npos) {
+    tokenizeInto(tokenizer, text, out);
+    return;
+  }
   TokenizedScratch& scratch = freshScratch();
   appendTokenizedFields(*tokenizer, text, scratch);
-  return std::string(scratch.text());
+  out.assign(scratch.text());
 }
 
 namespace {

@@ -43,6 +43,9 @@ std::vector<std::string> tokenizeWords(std::optional<Tokenizer> tokenizer, std::
 // Each TAB-separated field tokenized on its own and joined again with TABs. With no
 // tokenizer, the text unchanged.
 std::string tokenizeTabSeparated(std::optional<Tokenizer> tokenizer, std::string_view text);
+// tokenizeTabSeparated(tokenizer, text) written over `out`, whose room is used again;
+// `text` must not lie in `out`.
+void tokenizeTabSeparatedInto(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& out);
 
 // Splits off leading and trailing punctuation of every run of non-space characters.
 std::string tokenizeMinimalistic(std::string_view text);

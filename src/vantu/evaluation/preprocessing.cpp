@@ -300,12 +300,8 @@ DataSource applySchemeToDataSource(const EvaluationScheme& scheme, const DataSou
   // A scheme without operations that change texts adds no step: that would copy every
   // line read.
   if (std::any_of(scheme.operations().begin(), scheme.operations().end(), changesTexts)) {
-    challenge.challengeDataSourcePreprocess = [scheme, previous = challenge.challengeDataSourcePreprocess](
-                                                  const std::string& text) {
-      std::string schemeText = applyEvaluationScheme(scheme, text);
-      if (leavesTextsUnchanged(previous)) return schemeText;
-      return previous(schemeText);
-    };
+    challenge.challengeDataSourcePreprocess = challenge.challengeDataSourcePreprocess.after(
+        [scheme](std::string_view text, std::string& out) { out = applyEvaluationScheme(scheme, text); });
   }
   challenge.challengeDataSourceFilter = filterForScheme(challenge.challengeDataSourceInHeader, scheme);
   return result;

@@ -1,6 +1,7 @@
 #include "vantu/inputs/data_source.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "support/utf8.hpp"
 
@@ -40,14 +41,44 @@ void addWordFeatures(std::set<std::string>& features, const std::string& prefix,
 
 }  // namespace
 
-std::string unchangedText(const std::string& text) { return text; }
+TextPreprocessing::TextPreprocessing(Step step) { steps_.push_back(std::move(step)); }
 
-bool leavesTextsUnchanged(const TextPreprocessing& preprocess) {
-  if (!preprocess) return true;
-  using Function = std::string (*)(const std::string&);
-  const Function* function = preprocess.target<Function>();
-  return function != nullptr && *function == &unchangedText;
+TextPreprocessing TextPreprocessing::after(Step first) const {
+  TextPreprocessing result;
+  result.steps_.reserve(steps_.size() + 1);
+  result.steps_.push_back(std::move(first));
+  result.steps_.insert(result.steps_.end(), steps_.begin(), steps_.end());
+  return result;
 }
+
+// The steps take turns writing into `out` and the thread's spare buffer, starting with
+// the one that makes the last step write into `out`. No step applies a preprocessing, so
+// the spare is never in use twice.
+void TextPreprocessing::apply(std::string_view text, std::string& out) const {
+  if (steps_.empty()) {
+    out.assign(text);
+    return;
+  }
+  thread_local std::string spare;
+  std::string* written = steps_.size() % 2 == 1 ? &out : &spare;
+  std::string* other = written == &out ? &spare : &out;
+  steps_.front()(text, *written);
+  for (std::size_t i = 1; i < steps_.size(); ++i) {
+    std::swap(written, other);
+    steps_[i](*other, *written);
+  }
+  // Let go of the room of a line much longer than usual.
+  constexpr std::size_t kSpareKept = 1 << 20;
+  if (spare.capacity() > kSpareKept) std::string().swap(spare);
+}
+
+std::string TextPreprocessing::operator()(std::string_view text) const {
+  std::string out;
+  apply(text, out);
+  return out;
+}
+
+bool leavesTextsUnchanged(const TextPreprocessing& preprocess) { return preprocess.leavesTextsUnchanged(); }
 
 std::string filterFeatureText(const std::string& operationText) {
   std::string text = operationText;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -27,12 +28,35 @@ struct FilterByFeatures {
 };
 using Filter = std::variant<NoFilter, FilterByFeatures>;
 
-// The preprocessing applied to the text of every input, expected and output item.
-using TextPreprocessing = std::function<std::string(const std::string&)>;
+// The preprocessing applied to the text of every input, expected and output item: its
+// steps in order; without a step every text stays as it is. A step writes what it makes
+// of a text over `out`, reusing its room. A text goes through the steps between the
+// caller's buffer and one of the thread's, so that line after line preprocessed into a
+// buffer kept from line to line costs no allocation once the buffers have grown. The
+// steps may run on several threads at once.
+class TextPreprocessing {
+ public:
+  // Writes the text preprocessed over `out`, which the text never lies in.
+  using Step = std::function<void(std::string_view text, std::string& out)>;
 
-// The preprocessing that gives every text as it is.
-std::string unchangedText(const std::string& text);
-// Whether the preprocessing gives every text as it is: none, or unchangedText.
+  TextPreprocessing() = default;
+  explicit TextPreprocessing(Step step);
+
+  // `first`, then the steps of this preprocessing.
+  TextPreprocessing after(Step first) const;
+
+  bool leavesTextsUnchanged() const { return steps_.empty(); }
+
+  // The text preprocessed, written over `out`; the text must not lie in `out`.
+  void apply(std::string_view text, std::string& out) const;
+  // The text preprocessed, in a new string.
+  std::string operator()(std::string_view text) const;
+
+ private:
+  std::vector<Step> steps_;
+};
+
+// Whether the preprocessing gives every text as it is: it has no step.
 bool leavesTextsUnchanged(const TextPreprocessing& preprocess);
 
 // What all outputs of one test set share.

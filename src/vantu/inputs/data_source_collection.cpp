@@ -146,10 +146,12 @@ void checkStandardInputUsedOnce(const SmartSourceSpec& expected, const SmartSour
   checkStandardInputReadOnce(sources);
 }
 
-// Without a tokenizer, unchangedText: the texts are then read as they are, in place.
+// Without a tokenizer, none: the texts are then read as they are, in place.
 TextPreprocessing tokenizerPreprocessing(std::optional<Tokenizer> tokenizer) {
-  if (!tokenizer) return unchangedText;
-  return [tokenizer](const std::string& text) { return tokenizeTabSeparated(tokenizer, text); };
+  if (!tokenizer) return TextPreprocessing();
+  return TextPreprocessing([tokenizer](std::string_view text, std::string& out) {
+    tokenizeTabSeparatedInto(tokenizer, text, out);
+  });
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ LineSourcesSpecification dataSourceLineSources(const DataSource& dataSource);
 // line (or of the data) gives one U+FFFD per byte.
 support::LineStreamPtr decodeLinesLeniently(support::LineStreamPtr lines);
 
-// The target with `preprocess` applied to its text, or to each of its texts (an empty
-// function or unchangedText leaves the target unchanged, without a call per text; the
+// The target with `preprocess` applied to its text, or to each of its texts (a
+// preprocessing without steps leaves the target unchanged, without a call per text; the
 // overload for a temporary then moves it).
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, const ItemTarget& target);
 ItemTarget preprocessItemTarget(const TextPreprocessing& preprocess, ItemTarget&& target);

@@ -95,17 +95,13 @@ RawItemTarget& rawTargetIn(ItemTarget& target) {
 
 // The item of one column: the line selected, then preprocessed. The whole line, or its
 // preprocessed text, goes into the target in place. `line` is the scorer's buffer for the
-// line text.
+// line text that a selector reads.
 void readColumn(const OneLineColumn& column, std::string_view text, std::string& line, ItemTarget& target) {
-  if (!column.itemSelector && !column.preprocess) {
-    rawTargetIn(target).text.assign(text);
+  if (!column.itemSelector) {
+    column.preprocess.apply(text, rawTargetIn(target).text);
     return;
   }
   line.assign(text);
-  if (!column.itemSelector) {
-    rawTargetIn(target).text = column.preprocess(line);
-    return;
-  }
   target = preprocessItemTarget(column.preprocess, column.itemSelector(line));
 }
 

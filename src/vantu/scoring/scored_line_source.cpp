@@ -35,23 +35,22 @@ constexpr std::size_t kItemsTimed = 1024;
 
 // The shown text of one column: the raw line, or, shown preprocessed, the text of the
 // item that the evaluation reads from the line (selected and preprocessed), or the
-// preprocessed line where the evaluation reads nothing of it, kept in `shown`; `line` is
-// the copy of the line that the preprocessing reads. Shares nothing between threads.
+// preprocessed line where the evaluation reads nothing of it, kept in `shown`. Shares
+// nothing between threads.
 class ShownText {
  public:
   ShownText(bool preprocessed, TextPreprocessing preprocess)
       : preprocessed_(preprocessed), preprocess_(std::move(preprocess)) {}
 
-  std::string_view of(std::string_view raw, const ItemTarget* read, std::string& line, std::string& shown) const {
+  std::string_view of(std::string_view raw, const ItemTarget* read, std::string& shown) const {
     if (!preprocessed_) return raw;
     if (read != nullptr) {
       if (const auto* whole = std::get_if<RawItemTarget>(read)) return whole->text;
       shown = itemTargetText(*read);
       return shown;
     }
-    if (!preprocess_) return raw;
-    line.assign(raw);
-    shown = preprocess_(line);
+    if (leavesTextsUnchanged(preprocess_)) return raw;
+    preprocess_.apply(raw, shown);
     return shown;
   }
 
@@ -94,7 +93,6 @@ struct Job {
   std::vector<LineRecordView> records;
   std::size_t count = 0;
   support::TextArena arena{kJobArenaChunk};
-  std::string line;  // a line's copy while it is preprocessed
   support::FirstFailure failure;
   std::exception_ptr readingFailure;
   bool scored = false;  // here, as it was read; else on the pipeline, awaited there
@@ -353,10 +351,10 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
         std::string_view shown;
         if (!read.failure) {
           if (k == 0) {
-            input = shownInput_.of(item.input, read.target(Column::Input), job.line, item.shownInput);
-            expected = shownTargets_.of(item.expected, read.target(Column::Expected), job.line, item.shownExpected);
+            input = shownInput_.of(item.input, read.target(Column::Input), item.shownInput);
+            expected = shownTargets_.of(item.expected, read.target(Column::Expected), item.shownExpected);
           }
-          shown = shownTargets_.of(output.line, read.target(Column::Output), job.line, output.shown);
+          shown = shownTargets_.of(output.line, read.target(Column::Output), output.shown);
         }
         job.records[i * outputCount() + k] =
             LineRecordView{input, expected, shown, place.number, scorers_[k]->scoreRead(place, read), place.line};

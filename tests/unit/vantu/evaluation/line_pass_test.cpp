@@ -287,8 +287,11 @@ TEST(LinePass, TheGenericRoadGivesWhatTheRecordZipGives) {
   const TestSet numbers{joinedLines(numberLines(150000, 6)), joinedLines(numberLines(150000, 7))};
   const TestSet texts{sentences(30000, 8), sentences(30000, 9)};
   const TestSet labelSet{labels(100000, 10), labels(100000, 11)};
-  const TextPreprocessing sameText = [](const std::string& text) { return text; };
-  const TextPreprocessing withWord = [](const std::string& text) { return text + " end"; };
+  const TextPreprocessing sameText([](std::string_view text, std::string& out) { out.assign(text); });
+  const TextPreprocessing withWord([](std::string_view text, std::string& out) {
+    out.assign(text);
+    out += " end";
+  });
   struct Case {
     const char* metric;
     const TestSet* set;

@@ -12,6 +12,7 @@
 
 #include "support/regex.hpp"
 #include "support/utf8.hpp"
+#include "text/tokenizer.hpp"
 #include "vantu/metrics/metric.hpp"
 
 namespace vantu {
@@ -272,7 +273,10 @@ DataSource tokenizedDataSource() {
   DataSource dataSource;
   ChallengeDataSource& challenge = dataSource.dataSourceChallengeData;
   challenge.challengeDataSourceExpected = FilePathSpec{"./test-A/expected.tsv"};
-  challenge.challengeDataSourcePreprocess = [](const std::string& text) { return text + "|Tok"; };
+  challenge.challengeDataSourcePreprocess = TextPreprocessing([](std::string_view text, std::string& out) {
+    out.assign(text);
+    out += "|Tok";
+  });
   challenge.challengeDataSourceFilter = FilterByFeatures{std::nullopt, {"exp:old"}};
   challenge.challengeDataSourceInHeader = TabularHeader::fromNames({"id"});
   challenge.challengeDataSourceShowPreprocessed = true;
@@ -303,6 +307,64 @@ TEST(ApplySchemeToDataSource, ReplacesTheFilterByTheSchemesFeatureFilter) {
   ASSERT_TRUE(filter.filterInHeader.has_value());
   EXPECT_EQ(filter.filterInHeader->columnNames(), (std::vector<std::string>{"id"}));
   EXPECT_EQ(challenge.challengeDataSourcePreprocess("x"), "x|Tok");
+}
+
+// Each text preprocessed over the same buffer, one after another (longer and shorter than
+// the one before), is what the schemes' operations and then the tokenizer make of it alone.
+TEST(ApplySchemeToDataSource, APreprocessingWrittenOverAKeptBufferGivesEachTextAsAlone) {
+  const std::vector<std::string> texts = {
+      "The cat's \"hat\", 3.5 km-long; isn't it? &amp; <skipped> 1-2",
+      "",
+      "Ab\tCD, e.\tF",
+      std::string(3000, 'w') + " x, y. " + std::string(5000, 'Z') + "!",
+      "a",
+      "x\xff y\xc3 \u0105\u00df (\u20ac) \u3000 z.",
+      "\t\t",
+      "Zz.",
+  };
+  struct Case {
+    std::vector<std::string> schemes;  // the operation codes of each scheme, applied in this order
+    std::optional<Tokenizer> tokenizer;
+  };
+  const std::vector<Case> cases = {
+      {{}, Tokenizer::V13a},
+      {{}, Tokenizer::Minimalistic},
+      {{}, Tokenizer::V14International},
+      {{}, Tokenizer::CharacterByCharacter},
+      {{"l"}, std::nullopt},
+      {{"l"}, Tokenizer::V13a},
+      {{"u"}, Tokenizer::Minimalistic},
+      {{"s<([a-z]+)><[\\1]>"}, Tokenizer::V13a},
+      {{"m<\\S+>", "c"}, Tokenizer::V14International},
+      {{"t<[a-z]>S", "l", "s<x><xxxx>"}, Tokenizer::V13a},
+      {{"N<n>s<\\.><>"}, std::nullopt},
+      {{"c", "s<a><>"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    DataSource dataSource;
+    if (c.tokenizer) {
+      dataSource.dataSourceChallengeData.challengeDataSourcePreprocess =
+          TextPreprocessing([tokenizer = c.tokenizer](std::string_view text, std::string& out) {
+            tokenizeTabSeparatedInto(tokenizer, text, out);
+          });
+    }
+    for (const std::string& scheme : c.schemes) {
+      dataSource = applySchemeToDataSource(EvaluationScheme(BLEU{}, codes(scheme)), dataSource);
+    }
+    const TextPreprocessing& preprocess = dataSource.dataSourceChallengeData.challengeDataSourcePreprocess;
+    std::string kept;
+    for (const std::string& text : texts) {
+      std::string alone = text;
+      for (auto scheme = c.schemes.rbegin(); scheme != c.schemes.rend(); ++scheme) {
+        alone = applyOperations(codes(*scheme), alone);
+      }
+      alone = tokenizeTabSeparated(c.tokenizer, alone);
+      preprocess.apply(text, kept);
+      EXPECT_EQ(kept, alone) << "schemes " << c.schemes.size() << (c.schemes.empty() ? "" : c.schemes.front())
+                             << " on \"" << text.substr(0, 80) << "\"";
+      EXPECT_EQ(preprocess(text), alone);
+    }
+  }
 }
 
 }  // namespace

@@ -118,7 +118,11 @@ TEST_F(LineSourceTest, DataSourceLineSourcesGiveEachSourceItsHeader) {
   dataSource.dataSourceOut = FilePathSpec{writeFile("out.tsv", "id\t1\n3\n")};
   challenge.challengeDataSourceInHeader = TabularHeader::fromNames({"id", "src"});
   challenge.challengeDataSourceOutHeader = TabularHeader::fromNames({"score"});
-  challenge.challengeDataSourcePreprocess = [](const std::string& text) { return "<" + text + ">"; };
+  challenge.challengeDataSourcePreprocess = TextPreprocessing([](std::string_view text, std::string& out) {
+    out = "<";
+    out += text;
+    out += ">";
+  });
   challenge.challengeDataSourceFilter = FilterByFeatures{std::nullopt, {"exp:x"}};
 
   LineSourcesSpecification sources = dataSourceLineSources(dataSource);
@@ -175,10 +179,10 @@ TEST_F(LineSourceTest, ItemsAreComputedWhenExaminedAndAtMostOnce) {
   int parses = 0;
   int preprocessings = 0;
   FileProcessingOptions options;
-  options.preprocess = [&preprocessings](const std::string& text) {
+  options.preprocess = TextPreprocessing([&preprocessings](std::string_view text, std::string& out) {
     ++preprocessings;
-    return text;
-  };
+    out.assign(text);
+  });
   LineSource source = fileSource("lazy.tsv", "1\n2\n", options);
   ItemStreamPtr<int> stream = parsedItemStream<int>(source, [&parses](const ItemTarget& target) {
     ++parses;
@@ -205,10 +209,11 @@ TEST_F(LineSourceTest, SelectsJsonLinesAndPreprocessesEachSelectedText) {
   FileProcessingOptions options;
   options.selector = Selector{{"labels"}};
   std::vector<std::string> seen;
-  options.preprocess = [&seen](const std::string& text) {
-    seen.push_back(text);
-    return text + "!";
-  };
+  options.preprocess = TextPreprocessing([&seen](std::string_view text, std::string& out) {
+    seen.emplace_back(text);
+    out.assign(text);
+    out += "!";
+  });
   LineSource source = fileSource("out.jsonl.gz",
                                  testing::gzipCompress("{\"labels\":[\"a b\",1]}\n"
                                                        "{\"labels\":[]}\n"
