@@ -422,18 +422,24 @@ class ItemNGrams {
   // Moves the live positions of the sequence, whose tokens end at `tokenEnd`, to the next
   // order, the shared pair of ids at each given the id idOf(n-gram, token) (0 for none),
   // and keeps those still live from `kept` on in `live`.
+  // The positions are first sifted without a branch (which half of them would mispredict)
+  // down to those whose pair is of a shared n-gram and a shared token, then given ids.
   template <typename IdOf>
   void keepExtended(std::size_t sequence, std::size_t tokenEnd, std::size_t& kept, IdOf idOf) {
     const std::size_t begin = s_.liveStarts[sequence];
     const std::size_t end = s_.liveStarts[sequence + 1];
     s_.liveStarts[sequence] = kept;
+    std::size_t sifted = kept;
     for (std::size_t i = begin; i < end; ++i) {
       const std::size_t p = s_.live[i];
-      if (p + order_ >= tokenEnd) continue;
-      const std::uint32_t token = s_.tokenIds[p + order_];
-      const std::uint32_t nGram = s_.nGrams[p];
-      if (!s_.shared[nGram] || !s_.sharedTokens[token]) continue;
-      const std::uint32_t id = idOf(nGram, token);
+      const bool extends = p + order_ < tokenEnd;
+      const std::uint32_t token = s_.tokenIds[extends ? p + order_ : p];
+      s_.live[sifted] = p;
+      sifted += static_cast<std::size_t>(extends & (s_.shared[s_.nGrams[p]] != 0) & (s_.sharedTokens[token] != 0));
+    }
+    for (std::size_t i = s_.liveStarts[sequence]; i < sifted; ++i) {
+      const std::size_t p = s_.live[i];
+      const std::uint32_t id = idOf(s_.nGrams[p], s_.tokenIds[p + order_]);
       if (id == 0) continue;
       s_.nGrams[p] = id;
       s_.live[kept++] = p;

@@ -59,20 +59,14 @@ class OneLineEvaluationScorer final : public ItemScorer {
             ReadItem& item) const override {
     item.targets[0] = RawItemTarget{std::string(input)};
     item.targets[1] = RawItemTarget{std::string(expected)};
-    readOtherOutput(place, output, item);
+    item.sharedTexts = nullptr;
+    evaluate(place, item, output, item);
   }
 
-  void readOtherOutput(ItemPlace place, std::string_view output, ReadItem& item) const override {
-    item.read = {};
-    item.failure = nullptr;
-    item.score.reset();
-    try {
-      item.score = scoreByOneLineEvaluation(metric_, reading_, place.number,
-                                            std::get<RawItemTarget>(item.targets[0]).text,
-                                            std::get<RawItemTarget>(item.targets[1]).text, output);
-    } catch (...) {
-      item.failure = std::current_exception();
-    }
+  void readOtherOutput(ItemPlace place, std::string_view output, const ReadItem& first,
+                       ReadItem& item) const override {
+    item.sharedTexts = &first;
+    evaluate(place, first, output, item);
   }
 
   double scoreRead(ItemPlace, const ReadItem& item) const override {
@@ -81,6 +75,21 @@ class OneLineEvaluationScorer final : public ItemScorer {
   }
 
  private:
+  // The score of the input and expected lines kept in `lines` with the output, or the
+  // failure, into `item`.
+  void evaluate(ItemPlace place, const ReadItem& lines, std::string_view output, ReadItem& item) const {
+    item.read = {};
+    item.failure = nullptr;
+    item.score.reset();
+    try {
+      item.score = scoreByOneLineEvaluation(metric_, reading_, place.number,
+                                            std::get<RawItemTarget>(lines.targets[0]).text,
+                                            std::get<RawItemTarget>(lines.targets[1]).text, output);
+    } catch (...) {
+      item.failure = std::current_exception();
+    }
+  }
+
   Metric metric_;
   OneLineReading reading_;
 };
@@ -126,6 +135,7 @@ bool readNextColumn(const ColumnLine& column, ReadItem& item) {
 
 // Reads the columns in order into the item until one fails.
 void readColumns(std::initializer_list<ColumnLine> columns, ReadItem& item) {
+  item.sharedTexts = nullptr;
   item.read = {};
   item.failure = nullptr;
   item.score.reset();
@@ -134,15 +144,20 @@ void readColumns(std::initializer_list<ColumnLine> columns, ReadItem& item) {
   }
 }
 
-// Reads the output, the last of the item's `columns`, in place of the one read before;
-// an item that failed before its output keeps that failure.
-void rereadOutput(std::size_t columns, const ColumnLine& output, ReadItem& item) {
-  const auto index = static_cast<std::size_t>(output.column);
-  item.read[index] = false;
-  const auto readBefore = static_cast<std::size_t>(std::count(item.read.begin(), item.read.end(), true));
-  if (readBefore + 1 < columns) return;
+// Reads the output, the last of the item's `columns`, into `item` beside the other columns
+// read into `first`; an item that failed there before its output keeps that failure.
+void readOutputBeside(std::size_t columns, const ColumnLine& output, const ReadItem& first, ReadItem& item) {
+  item.sharedTexts = &first;
+  item.read = {};
   item.failure = nullptr;
   item.score.reset();
+  const auto index = static_cast<std::size_t>(output.column);
+  const auto readBefore =
+      static_cast<std::size_t>(std::count(first.read.begin(), first.read.end(), true)) - (first.read[index] ? 1 : 0);
+  if (readBefore + 1 < columns) {
+    item.failure = first.failure;
+    return;
+  }
   readNextColumn(output, item);
 }
 
@@ -193,8 +208,8 @@ class PairScorer final : public ItemScorer {
     readColumns({{Column::Expected, &reading_.expected, expected}, {Column::Output, &reading_.output, output}}, item);
   }
 
-  void readOtherOutput(ItemPlace, std::string_view output, ReadItem& item) const override {
-    rereadOutput(2, {Column::Output, &reading_.output, output}, item);
+  void readOtherOutput(ItemPlace, std::string_view output, const ReadItem& first, ReadItem& item) const override {
+    readOutputBeside(2, {Column::Output, &reading_.output, output}, first, item);
   }
 
   double scoreRead(ItemPlace place, const ReadItem& item) const override {
@@ -337,8 +352,8 @@ class CharMatchScorer final : public ItemScorer {
                 item);
   }
 
-  void readOtherOutput(ItemPlace, std::string_view output, ReadItem& item) const override {
-    rereadOutput(3, {Column::Output, &reading_.output, output}, item);
+  void readOtherOutput(ItemPlace, std::string_view output, const ReadItem& first, ReadItem& item) const override {
+    readOutputBeside(3, {Column::Output, &reading_.output, output}, first, item);
   }
 
   double scoreRead(ItemPlace place, const ReadItem& item) const override {

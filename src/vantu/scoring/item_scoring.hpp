@@ -62,6 +62,9 @@ struct ItemPlace {
 struct ReadItem {
   std::array<ItemTarget, 3> targets;  // by column
   std::array<bool, 3> read{};         // the columns read
+  // The item whose input and expected texts this one shares, read with another output of
+  // the same line (readOtherOutput); null when this one holds its own.
+  const ReadItem* sharedTexts = nullptr;
   std::exception_ptr failure;          // of the first column that could not be read
   // A scorer that evaluates the whole item while reading it keeps the score here.
   std::optional<double> score;
@@ -70,6 +73,7 @@ struct ReadItem {
 
   // The item of the column as the evaluation reads it; null when not read.
   const ItemTarget* target(Column column) const {
+    if (sharedTexts != nullptr && column != Column::Output) return sharedTexts->target(column);
     const auto index = static_cast<std::size_t>(column);
     return read[index] ? &targets[index] : nullptr;
   }
@@ -86,11 +90,13 @@ class ItemScorer {
   // the item).
   virtual void read(ItemPlace place, std::string_view input, std::string_view expected, std::string_view output,
                     ReadItem& item) const = 0;
-  // For an item that read() has read with another output (by a scorer of the same metric
-  // and of the same reading of the input and expected texts): reads `output` in place of
-  // that output, the input and expected texts kept as they were read, so that they are
-  // selected and preprocessed once for several outputs. What read() would give.
-  virtual void readOtherOutput(ItemPlace place, std::string_view output, ReadItem& item) const = 0;
+  // For an item that read() has read into `first` with another output (by a scorer of the
+  // same metric and of the same reading of the input and expected texts): reads the item
+  // with `output` in its place into `item`, which shares the input and expected texts of
+  // `first` (left as they are while `item` is in use), so that they are selected and
+  // preprocessed once for several outputs. What read() would give.
+  virtual void readOtherOutput(ItemPlace place, std::string_view output, const ReadItem& first,
+                               ReadItem& item) const = 0;
   // The score of the item read; raises what the evaluation of its one-line test set
   // raises, in that evaluation's order (UnexpectedData naming the item's line for an item
   // the metric cannot read).

@@ -343,8 +343,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
       if (k == 0) {
         scorers_[k]->read(place, item.input, item.expected, output.line, output.read);
       } else {
-        output.read = job.outputs[i * outputCount()].read;
-        scorers_[k]->readOtherOutput(place, output.line, output.read);
+        scorers_[k]->readOtherOutput(place, output.line, job.outputs[i * outputCount()].read, output.read);
       }
       const ReadItem& read = output.read;
       try {
