@@ -474,6 +474,11 @@ class ItemNGrams {
 // min(k, count in r) over the references r (k the n-gram's output count), 0 for an n-gram
 // that no reference holds.
 std::int64_t bleuClippedMatches(const ItemNGrams& item) {
+  if (item.referenceCount() == 1) {  // the usual case: the least over one reference is its count
+    std::int64_t matches = 0;
+    item.forEachMatch([&matches](std::size_t, std::uint32_t, std::uint32_t v) { matches += v; });
+    return matches;
+  }
   const std::span<std::uint32_t> bounds = zeroed(item.scratch().bounds, item.distinctCount() + 1);
   item.forEachMatch([&bounds](std::size_t, std::uint32_t id, std::uint32_t v) {
     if (bounds[id] == 0 || v < bounds[id]) bounds[id] = v;
