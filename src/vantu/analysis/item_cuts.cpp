@@ -37,12 +37,16 @@ std::optional<std::vector<std::string>> columnNamesOf(const FactorExtraction& ex
   return extraction.inputHeader->columnNames();
 }
 
-void appendNumber(std::vector<std::uint8_t>& bytes, std::uint64_t number) {
+// The most bytes that an entry of a task's items takes when written: a number of 32 bits
+// in five; a value's two halves in nine, a length's in ten.
+constexpr std::size_t kMostBytesPerEntry = 5;
+
+void writeNumber(std::uint8_t*& out, std::uint64_t number) {
   while (number >= 0x80) {
-    bytes.push_back(static_cast<std::uint8_t>(number | 0x80));
+    *out++ = static_cast<std::uint8_t>(number | 0x80);
     number >>= 7;
   }
-  bytes.push_back(static_cast<std::uint8_t>(number));
+  *out++ = static_cast<std::uint8_t>(number);
 }
 
 // The chunks of a thread's copies of the texts of its task's fields: ordinary pages, as
@@ -135,7 +139,7 @@ struct TaskCut {
   Vocabulary newWords;                 // that the run's vocabulary does not know yet
   std::vector<std::string> newShapes;  // of the new words, with word shapes
   std::vector<std::uint32_t> newWordNumbers;  // in the run's vocabulary, by number in newWords
-  std::vector<std::uint8_t> bytes;      // the items one after the other
+  std::vector<std::uint8_t> bytes;      // the items one after the other, up to the last end
   std::vector<std::size_t> itemEnds;    // in bytes
   NamespaceId largestNamespace = 0;
 
@@ -290,37 +294,40 @@ class ItemCutter {
     }
   }
 
-  // On a thread of its own: the task's items written as bytes.
+  // On a thread of its own: the task's items written as bytes, into room enough for the
+  // most that they can take.
   void writeBytes(TaskCut& task, std::size_t itemCount) const {
-    std::vector<std::uint8_t>& bytes = task.bytes;
-    bytes.clear();
+    const std::size_t room = kMostBytesPerEntry * task.items.size();
+    if (task.bytes.size() < room) task.bytes.resize(room);
+    std::uint8_t* const begin = task.bytes.data();
+    std::uint8_t* out = begin;
     task.itemEnds.clear();
     task.largestNamespace = 0;
     const std::uint32_t* at = task.items.data();
     for (std::size_t item = 0; item < itemCount; ++item) {
       const std::uint32_t fields = *at++;
-      appendNumber(bytes, fields);
+      writeNumber(out, fields);
       for (std::uint32_t f = 0; f < fields; ++f) {
         const NamespaceId ns = *at++;
         task.largestNamespace = std::max(task.largestNamespace, ns);
         const std::uint32_t count = *at++;
-        appendNumber(bytes, ns);
-        appendNumber(bytes, count);
+        writeNumber(out, ns);
+        writeNumber(out, count);
         if (cuts_.numericalFeatures_) {
           const bool hasValue = at[0] != 0;
-          bytes.push_back(hasValue ? 1 : 0);
+          *out++ = hasValue ? 1 : 0;
           if (hasValue) {
             const std::uint64_t value = joinHalves(at + 1);
-            for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+            for (int b = 0; b < 8; ++b) *out++ = static_cast<std::uint8_t>(value >> (8 * b));
           }
-          appendNumber(bytes, joinHalves(at + 3));
+          writeNumber(out, joinHalves(at + 3));
           at += 5;
         }
         for (std::uint32_t w = 0; w < count; ++w, ++at) {
-          appendNumber(bytes, (*at & kNewWordBit) != 0 ? task.newWordNumbers[*at & ~kNewWordBit] : *at);
+          writeNumber(out, (*at & kNewWordBit) != 0 ? task.newWordNumbers[*at & ~kNewWordBit] : *at);
         }
       }
-      task.itemEnds.push_back(bytes.size());
+      task.itemEnds.push_back(static_cast<std::size_t>(out - begin));
     }
   }
 
