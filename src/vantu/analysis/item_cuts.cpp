@@ -102,7 +102,7 @@ struct FieldWords {
 
 // What a thread cuts a task's items into before their words are numbered: every field's
 // words one field after another, each word's slot in the vocabulary asked for as it
-// comes, so that the lookups that follow find them in the cache.
+// comes, so that the lookups that follow find it in the cache.
 struct TaskWords {
   support::TextArena texts{kFieldTextChunk};  // that the words view into
   std::string tokenized;                      // the text of a field, tokenized
@@ -188,8 +188,8 @@ class ItemCutter {
   }
 
  private:
-  // On a thread of its own: the vocabularies are only read. The words of all the task's
-  // items first, then their numbers.
+  // On a thread of its own: the vocabularies are only read. An item's words are numbered
+  // once the next item's are cut, by when their slots have come into the cache.
   void cutTask(std::span<const LineRecordView> records, TaskCut& task) const {
     thread_local TaskWords words;
     task.clear();
@@ -203,8 +203,9 @@ class ItemCutter {
         task.failures.emplace_back(i, std::current_exception());
       }
       words.fieldEnds.push_back(words.fields.size());
+      if (i > 0) numberItemWords(i - 1, words, task);
     }
-    numberWords(words, task);
+    if (!records.empty()) numberItemWords(records.size() - 1, words, task);
   }
 
   void cutItemWords(const LineRecordView& record, TaskWords& words) const {
@@ -229,31 +230,30 @@ class ItemCutter {
     });
   }
 
-  // The items of the task with the numbers of their fields' distinct words.
-  void numberWords(TaskWords& words, TaskCut& task) const {
+  // The task's item with the numbers of its fields' distinct words.
+  void numberItemWords(std::size_t item, TaskWords& words, TaskCut& task) const {
     std::vector<std::uint32_t>& items = task.items;
-    std::size_t field = 0;
-    std::size_t word = 0;
-    for (const std::size_t fieldsEnd : words.fieldEnds) {
-      items.push_back(static_cast<std::uint32_t>(fieldsEnd - field));
-      for (; field < fieldsEnd; ++field) {
-        const FieldWords& cut = words.fields[field];
-        items.push_back(cut.ns);
-        const std::size_t wordCount = items.size();
-        items.push_back(0);
-        if (cuts_.numericalFeatures_) {
-          items.push_back(cut.numerical.value ? 1 : 0);
-          pushHalves(items, std::bit_cast<std::uint64_t>(cut.numerical.value.value_or(0.0)));
-          pushHalves(items, static_cast<std::uint64_t>(cut.numerical.length));
-        }
-        words.seen.startField(cut.wordsEnd - word);
-        const std::size_t firstWord = items.size();
-        for (; word < cut.wordsEnd; ++word) {
-          const std::uint32_t number = numberOf(words.words[word], words.hashes[word], task);
-          if (words.seen.insert(number)) items.push_back(number);
-        }
-        items[wordCount] = static_cast<std::uint32_t>(items.size() - firstWord);
+    std::size_t field = item == 0 ? 0 : words.fieldEnds[item - 1];
+    const std::size_t fieldsEnd = words.fieldEnds[item];
+    std::size_t word = field == 0 ? 0 : words.fields[field - 1].wordsEnd;
+    items.push_back(static_cast<std::uint32_t>(fieldsEnd - field));
+    for (; field < fieldsEnd; ++field) {
+      const FieldWords& cut = words.fields[field];
+      items.push_back(cut.ns);
+      const std::size_t wordCount = items.size();
+      items.push_back(0);
+      if (cuts_.numericalFeatures_) {
+        items.push_back(cut.numerical.value ? 1 : 0);
+        pushHalves(items, std::bit_cast<std::uint64_t>(cut.numerical.value.value_or(0.0)));
+        pushHalves(items, static_cast<std::uint64_t>(cut.numerical.length));
       }
+      words.seen.startField(cut.wordsEnd - word);
+      const std::size_t firstWord = items.size();
+      for (; word < cut.wordsEnd; ++word) {
+        const std::uint32_t number = numberOf(words.words[word], words.hashes[word], task);
+        if (words.seen.insert(number)) items.push_back(number);
+      }
+      items[wordCount] = static_cast<std::uint32_t>(items.size() - firstWord);
     }
   }
 
