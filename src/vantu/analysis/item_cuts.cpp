@@ -72,7 +72,7 @@ class FieldNumberSet {
   // Whether the number is new in the field; it is in the field from now on.
   bool insert(std::uint32_t number) {
     const std::size_t mask = entries_.size() - 1;
-    for (std::size_t at = (std::uint64_t{number} * 0x9e3779b97f4a7c15ULL) >> 40 & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = (std::uint64_t{number} * 0x9e3779b97f4a7c15ULL) >> 32 & mask;; at = (at + 1) & mask) {
       Entry& entry = entries_[at];
       if (entry.field != field_) {
         entry = Entry{field_, number};
