@@ -112,8 +112,10 @@ TEST(ItemCuts, TheWordsOfEveryFieldAreThoseOfTheItemsExtraction) {
       "   ",
       "7 -3.5 7,5 7.5.",
   };
-  std::vector<LineRecord> records;
-  for (std::size_t i = 0; i < 300; ++i) {
+  std::string manyWords;  // numbered beyond two bytes of seven bits
+  for (int i = 0; i < 20000; ++i) manyWords += "v" + std::to_string(i) + " ";
+  std::vector<LineRecord> records = {{"", manyWords, "v7 v19999 v20000", 1, 0.0}};
+  for (std::size_t i = 1; i < 300; ++i) {
     const std::string& a = texts[i % texts.size()];
     const std::string& b = texts[(i / texts.size() + i) % texts.size()];
     records.push_back(LineRecord{b + "\t" + a, a, b, RecordNumber(i + 1), double(i % 7)});
