@@ -11,6 +11,7 @@
 #include "support/fatal.hpp"
 #include "support/ordered_tasks.hpp"
 #include "support/text_arena.hpp"
+#include "text/tokenizer.hpp"
 #include "vantu/features/field_texts.hpp"
 #include "vantu/features/word_shapes.hpp"
 #include "vantu/vantu_exception.hpp"
@@ -27,9 +28,6 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 22;
 // The numbers of items stay below this.
 constexpr std::size_t kMaxItems = UINT32_MAX;
 
-// Up to this many words of a field are told apart by their numbers.
-constexpr std::size_t kFewWords = 64;
-
 // A word that the vocabulary does not know yet: this bit and its number among the new
 // words of its task.
 constexpr std::uint32_t kNewWordBit = std::uint32_t{1} << 31;
@@ -39,28 +37,109 @@ std::optional<std::vector<std::string>> columnNamesOf(const FactorExtraction& ex
   return extraction.inputHeader->columnNames();
 }
 
-void appendNumber(std::vector<std::uint8_t>& bytes, std::uint64_t number) {
+// The most bytes that an entry of a task's items takes when written: a number of 32 bits
+// in five; a value's two halves in nine, a length's in ten.
+constexpr std::size_t kMostBytesPerEntry = 5;
+
+void writeNumber(std::uint8_t*& out, std::uint64_t number) {
   while (number >= 0x80) {
-    bytes.push_back(static_cast<std::uint8_t>(number | 0x80));
+    *out++ = static_cast<std::uint8_t>(number | 0x80);
     number >>= 7;
   }
-  bytes.push_back(static_cast<std::uint8_t>(number));
+  *out++ = static_cast<std::uint8_t>(number);
 }
+
+// The chunks of a thread's copies of the texts of its task's fields: ordinary pages, as
+// a task holds few texts.
+constexpr std::size_t kFieldTextChunk = std::size_t{1} << 16;
+
+// The distinct numbers of one field at a time, in an open-addressed table whose entries
+// carry the number of the field they belong to: emptied for the next field at once.
+class FieldNumberSet {
+ public:
+  // Empty, with room for `count` numbers.
+  void startField(std::size_t count) {
+    if (2 * count > entries_.size()) {
+      entries_.assign(std::bit_ceil(std::max<std::size_t>(2 * count, 64)), Entry{});
+      field_ = 0;
+    }
+    if (++field_ == 0) {
+      std::fill(entries_.begin(), entries_.end(), Entry{});
+      field_ = 1;
+    }
+  }
+
+  // Whether the number is new in the field; it is in the field from now on.
+  bool insert(std::uint32_t number) {
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t at = (std::uint64_t{number} * 0x9e3779b97f4a7c15ULL) >> 32 & mask;; at = (at + 1) & mask) {
+      Entry& entry = entries_[at];
+      if (entry.field != field_) {
+        entry = Entry{field_, number};
+        return true;
+      }
+      if (entry.number == number) return false;
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t field = 0;
+    std::uint32_t number = 0;
+  };
+  std::vector<Entry> entries_;
+  std::uint32_t field_ = 0;
+};
+
+// A field of an item as the first pass of a task leaves it: its namespace, its
+// numerical observation, and the end of its words (with repeats) among the task's, which
+// begin where the field before ends.
+struct FieldWords {
+  NamespaceId ns = 0;
+  NumericalObservation numerical;
+  std::size_t wordsEnd = 0;
+};
+
+// What a thread cuts a task's items into before their words are numbered: every field's
+// words one field after another, each word's slot in the vocabulary asked for as it
+// comes, so that the lookups that follow find it in the cache.
+struct TaskWords {
+  support::TextArena texts{kFieldTextChunk};  // that the words view into
+  std::string tokenized;                      // the text of a field, tokenized
+  std::vector<std::string_view> words;
+  std::vector<std::uint64_t> hashes;  // of the words
+  std::vector<FieldWords> fields;
+  std::vector<std::size_t> fieldEnds;  // of each item
+  FieldNumberSet seen;
+
+  void clear() {
+    texts.reset();
+    words.clear();
+    hashes.clear();
+    fields.clear();
+    fieldEnds.clear();
+  }
+  // The item being cut forgotten, its fields from `firstField` on.
+  void dropItemFrom(std::size_t firstField) {
+    fields.resize(firstField);
+    const std::size_t wordCount = firstField == 0 ? 0 : fields.back().wordsEnd;
+    words.resize(wordCount);
+    hashes.resize(wordCount);
+  }
+};
 
 // What one task cuts its items into. An item: its field count, then for every field
 // its namespace, its word count, with numerical features whether it has a value, the
-// value's two halves and the length's two halves, then its words (a new one marked).
-// Then the items written as bytes, with the new words' numbers in the vocabulary.
+// value's two halves and the length's two halves, then its distinct words in the order
+// of their first occurrence (a new one marked). Then the items written as bytes, with
+// the new words' numbers in the vocabulary.
 struct TaskCut {
   std::vector<std::uint32_t> items;
   std::vector<std::pair<std::size_t, std::exception_ptr>> failures;  // by place in the task
   Vocabulary newWords;                 // that the run's vocabulary does not know yet
   std::vector<std::string> newShapes;  // of the new words, with word shapes
   std::vector<std::uint32_t> newWordNumbers;  // in the run's vocabulary, by number in newWords
-  std::string tokenized;                // the text of a field, tokenized
-  std::vector<std::string_view> words;  // of a field
-  std::vector<std::uint64_t> hashes;    // of the words of a field
-  std::vector<std::uint8_t> bytes;      // the items one after the other
+  std::vector<std::uint8_t> bytes;      // the items one after the other, up to the last end
   std::vector<std::size_t> itemEnds;    // in bytes
   NamespaceId largestNamespace = 0;
 
@@ -109,59 +188,73 @@ class ItemCutter {
   }
 
  private:
-  // On a thread of its own: the vocabularies are only read.
-  void cutTask(std::span<const LineRecordView> records, TaskCut& task) {
+  // On a thread of its own: the vocabularies are only read. An item's words are numbered
+  // once the next item's are cut, by when their slots have come into the cache.
+  void cutTask(std::span<const LineRecordView> records, TaskCut& task) const {
+    thread_local TaskWords words;
     task.clear();
+    words.clear();
     for (std::size_t i = 0; i < records.size(); ++i) {
-      const std::size_t start = task.items.size();
+      const std::size_t firstField = words.fields.size();
       try {
-        cutItem(records[i], task);
+        cutItemWords(records[i], words);
       } catch (...) {
-        task.items.resize(start);
-        task.items.push_back(0);
+        words.dropItemFrom(firstField);
         task.failures.emplace_back(i, std::current_exception());
       }
+      words.fieldEnds.push_back(words.fields.size());
+      if (i > 0) numberItemWords(i - 1, words, task);
     }
+    if (!records.empty()) numberItemWords(records.size() - 1, words, task);
   }
 
-  void cutItem(const LineRecordView& record, TaskCut& task) {
-    std::vector<std::uint32_t>& items = task.items;
-    const std::size_t fieldCount = items.size();
-    items.push_back(0);
+  void cutItemWords(const LineRecordView& record, TaskWords& words) const {
     forEachRecordFieldAt(extraction_, record, [&](FieldPlace place, std::string_view text) {
-      ++items[fieldCount];
-      items.push_back(namespaceOf(place));
+      FieldWords& field = words.fields.emplace_back();
+      field.ns = namespaceOf(place);
+      if (cuts_.numericalFeatures_) {
+        const NumericalFactor numerical = numericalFactorOf(text);
+        field.numerical = NumericalObservation{numerical.value, numerical.length};
+      }
+      if (extraction_.tokenizer) {
+        tokenizeInto(extraction_.tokenizer, text, words.tokenized);
+        text = words.tokenized;
+      }
+      forEachFieldWord(extraction_.tokenizer.has_value(), words.texts.keep(text), [&](std::string_view word) {
+        const std::uint64_t hash = Vocabulary::hashOf(word);
+        cuts_.words_.prefetch(hash);
+        words.words.push_back(word);
+        words.hashes.push_back(hash);
+      });
+      field.wordsEnd = words.words.size();
+    });
+  }
+
+  // The task's item with the numbers of its fields' distinct words.
+  void numberItemWords(std::size_t item, TaskWords& words, TaskCut& task) const {
+    std::vector<std::uint32_t>& items = task.items;
+    std::size_t field = item == 0 ? 0 : words.fieldEnds[item - 1];
+    const std::size_t fieldsEnd = words.fieldEnds[item];
+    std::size_t word = field == 0 ? 0 : words.fields[field - 1].wordsEnd;
+    items.push_back(static_cast<std::uint32_t>(fieldsEnd - field));
+    for (; field < fieldsEnd; ++field) {
+      const FieldWords& cut = words.fields[field];
+      items.push_back(cut.ns);
       const std::size_t wordCount = items.size();
       items.push_back(0);
       if (cuts_.numericalFeatures_) {
-        const NumericalFactor numerical = numericalFactorOf(text);
-        items.push_back(numerical.value ? 1 : 0);
-        pushHalves(items, std::bit_cast<std::uint64_t>(numerical.value.value_or(0.0)));
-        pushHalves(items, static_cast<std::uint64_t>(numerical.length));
+        items.push_back(cut.numerical.value ? 1 : 0);
+        pushHalves(items, std::bit_cast<std::uint64_t>(cut.numerical.value.value_or(0.0)));
+        pushHalves(items, static_cast<std::uint64_t>(cut.numerical.length));
       }
-      // The distinct words, each where it first occurs: few are told apart by their
-      // numbers, many by their texts first.
-      std::vector<std::string_view>& words = task.words;
-      fieldWordsWithRepeats(extraction_.tokenizer, text, task.tokenized, words);
-      const bool distinct = words.size() > kFewWords;
-      if (distinct) keepFirstOccurrences(words);
-      // Every word's slot fetched before the first lookup: the lookups wait for the
-      // memory once per field, not once per word.
-      task.hashes.resize(words.size());
-      for (std::size_t w = 0; w < words.size(); ++w) {
-        task.hashes[w] = Vocabulary::hashOf(words[w]);
-        cuts_.words_.prefetch(task.hashes[w]);
-      }
+      words.seen.startField(cut.wordsEnd - word);
       const std::size_t firstWord = items.size();
-      for (std::size_t w = 0; w < words.size(); ++w) {
-        const std::uint32_t number = numberOf(words[w], task.hashes[w], task);
-        if (distinct || std::find(items.begin() + static_cast<std::ptrdiff_t>(firstWord), items.end(), number) ==
-                            items.end()) {
-          items.push_back(number);
-        }
+      for (; word < cut.wordsEnd; ++word) {
+        const std::uint32_t number = numberOf(words.words[word], words.hashes[word], task);
+        if (words.seen.insert(number)) items.push_back(number);
       }
       items[wordCount] = static_cast<std::uint32_t>(items.size() - firstWord);
-    });
+    }
   }
 
   NamespaceId namespaceOf(FieldPlace place) const {
@@ -201,37 +294,40 @@ class ItemCutter {
     }
   }
 
-  // On a thread of its own: the task's items written as bytes.
+  // On a thread of its own: the task's items written as bytes, into room enough for the
+  // most that they can take.
   void writeBytes(TaskCut& task, std::size_t itemCount) const {
-    std::vector<std::uint8_t>& bytes = task.bytes;
-    bytes.clear();
+    const std::size_t room = kMostBytesPerEntry * task.items.size();
+    if (task.bytes.size() < room) task.bytes.resize(room);
+    std::uint8_t* const begin = task.bytes.data();
+    std::uint8_t* out = begin;
     task.itemEnds.clear();
     task.largestNamespace = 0;
     const std::uint32_t* at = task.items.data();
     for (std::size_t item = 0; item < itemCount; ++item) {
       const std::uint32_t fields = *at++;
-      appendNumber(bytes, fields);
+      writeNumber(out, fields);
       for (std::uint32_t f = 0; f < fields; ++f) {
         const NamespaceId ns = *at++;
         task.largestNamespace = std::max(task.largestNamespace, ns);
         const std::uint32_t count = *at++;
-        appendNumber(bytes, ns);
-        appendNumber(bytes, count);
+        writeNumber(out, ns);
+        writeNumber(out, count);
         if (cuts_.numericalFeatures_) {
           const bool hasValue = at[0] != 0;
-          bytes.push_back(hasValue ? 1 : 0);
+          *out++ = hasValue ? 1 : 0;
           if (hasValue) {
             const std::uint64_t value = joinHalves(at + 1);
-            for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+            for (int b = 0; b < 8; ++b) *out++ = static_cast<std::uint8_t>(value >> (8 * b));
           }
-          appendNumber(bytes, joinHalves(at + 3));
+          writeNumber(out, joinHalves(at + 3));
           at += 5;
         }
         for (std::uint32_t w = 0; w < count; ++w, ++at) {
-          appendNumber(bytes, (*at & kNewWordBit) != 0 ? task.newWordNumbers[*at & ~kNewWordBit] : *at);
+          writeNumber(out, (*at & kNewWordBit) != 0 ? task.newWordNumbers[*at & ~kNewWordBit] : *at);
         }
       }
-      task.itemEnds.push_back(bytes.size());
+      task.itemEnds.push_back(static_cast<std::size_t>(out - begin));
     }
   }
 

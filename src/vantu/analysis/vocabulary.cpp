@@ -33,6 +33,7 @@ std::uint32_t Vocabulary::add(std::string_view text, std::uint64_t hash) {
 
 void Vocabulary::grow() {
   slots_.assign(slots_.empty() ? kFirstSlots : slots_.size() * 2, Slot{});
+  slotMask_ = slots_.size() - 1;
   for (std::uint32_t number = 0; number < texts_.size(); ++number) {
     const std::string_view text = texts_[number];
     const std::uint64_t hash = hashOf(text);
@@ -57,6 +58,7 @@ std::string_view Vocabulary::keep(std::string_view text) {
 
 void Vocabulary::clear() {
   slots_.assign(std::min(slots_.size(), kSlotsKept), Slot{});
+  slotMask_ = slots_.empty() ? 0 : slots_.size() - 1;
   texts_.clear();
   if (chunks_.size() > 1) chunks_.resize(1);
   chunkSize_ = chunks_.empty() ? 0 : kFirstChunkSize;

@@ -39,9 +39,9 @@ class Vocabulary {
   std::uint32_t add(std::string_view text, std::uint64_t hash);
 
   // Asks for the slot where a lookup of this hash begins to be fetched into the cache.
-  void prefetch(std::uint64_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-  }
+  // Without a branch: the compiler drops a prefetch that is all a branch does. With no
+  // slots the mask is 0 and the address that of no slot, which a prefetch may be.
+  void prefetch(std::uint64_t hash) const { __builtin_prefetch(slots_.data() + (hash & slotMask_)); }
 
   std::size_t size() const { return texts_.size(); }
   std::string_view text(std::uint32_t number) const { return texts_[number]; }
@@ -73,6 +73,7 @@ class Vocabulary {
   std::string_view keep(std::string_view text);
 
   std::vector<Slot> slots_;
+  std::size_t slotMask_ = 0;  // one less than the slots' count, a power of two; 0 without slots
   std::vector<std::string_view> texts_;  // by number, in chunks_
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::size_t chunkSize_ = 0;
@@ -120,7 +121,7 @@ inline std::uint64_t Vocabulary::hashOf(std::string_view text) {
 }
 
 inline std::size_t Vocabulary::slotOf(std::string_view text, std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slotMask_;
   const std::uint64_t leading = leadingBytes(text);
   const std::uint32_t check = checkOf(text, hash);
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {

@@ -32,21 +32,33 @@ void appendBigramFactors(const FactorNamespace& ns, const std::vector<std::strin
   }
 }
 
-// The field's text as its factors see it: the pointer resolved, bad bytes as U+FFFD;
-// in `storage` when it differs from the field text.
+}  // namespace
+
+namespace factor_extraction_detail {
+
 std::string_view resolvedFieldText(const FactorExtraction& extraction, std::string_view text, std::string& storage) {
   if (std::optional<std::string> resolved = resolveReferencePointer(extraction.references, text)) {
     storage = std::move(*resolved);
     text = storage;
   }
-  if (!support::isValidUtf8(text)) {
+  if (!support::isAscii(text) && !support::isValidUtf8(text)) {
     storage = support::sanitizeUtf8(text);
     text = storage;
   }
   return text;
 }
 
-}  // namespace
+void throwAtLineOf(const LineRecordView& record, const std::exception& error) {
+  throw VantuException(
+      failure::OtherException{"Line " + std::to_string(lineNamedFor(record)) + ": " + std::string(error.what())});
+}
+
+}  // namespace factor_extraction_detail
+
+using factor_extraction_detail::forEachItemFieldAt;
+using factor_extraction_detail::forEachNamedColumn;
+using factor_extraction_detail::resolvedFieldText;
+using factor_extraction_detail::withLineOfRecord;
 
 NumericalFactor numericalFactorOf(std::string_view text) {
   return NumericalFactor{readFieldNumber(text), static_cast<std::int64_t>(support::codePointCount(text))};
@@ -89,16 +101,6 @@ std::vector<PeggedFactor> fieldTextFactors(const FactorExtraction& extraction, c
 
 namespace {
 
-// Calls visit(column, column text) for every column (from 0) that the header (if any)
-// names, in order.
-template <typename Visit>
-void forEachNamedColumn(const FactorExtraction& extraction, std::string_view line, Visit visit) {
-  const std::vector<std::string_view> columns = support::splitAt(line, '\t');
-  const std::vector<std::string>* names = extraction.inputHeader ? &extraction.inputHeader->columnNames() : nullptr;
-  const std::size_t count = names ? std::min(columns.size(), names->size()) : columns.size();
-  for (std::size_t i = 0; i < count; ++i) visit(i, columns[i]);
-}
-
 // The namespace of a column: under `namespaceText`, numbered from 1 or named by the header.
 FactorNamespace columnNamespace(const FactorExtraction& extraction, std::string_view namespaceText,
                                 std::size_t column) {
@@ -116,22 +118,6 @@ void forEachInputColumn(const FactorExtraction& extraction, std::string_view nam
   forEachNamedColumn(extraction, line, [&](std::size_t column, std::string_view text) {
     visit(columnNamespace(extraction, namespaceText, column), text);
   });
-}
-
-// Calls visit(place, resolved text) for every field of the item, in the order of its
-// factors.
-template <typename Visit>
-void forEachItemFieldAt(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
-                        std::string_view output, Visit visit) {
-  std::string storage;
-  const auto visitResolved = [&](FieldPlace place, std::string_view text) {
-    visit(place, resolvedFieldText(extraction, text, storage));
-  };
-  visitResolved(FieldPlace{FieldPlace::Kind::Expected, 0}, expected);
-  forEachNamedColumn(extraction, input, [&](std::size_t column, std::string_view text) {
-    visitResolved(FieldPlace{FieldPlace::Kind::InputColumn, column}, text);
-  });
-  visitResolved(FieldPlace{FieldPlace::Kind::Output, 0}, output);
 }
 
 }  // namespace
@@ -178,21 +164,6 @@ std::vector<PeggedFactor> itemFactors(const FactorExtraction& extraction, const 
   return factors;
 }
 
-namespace {
-
-// Runs `extract`, turning a pointer past its reference into the error naming the line.
-template <typename Extract>
-void withLineOfRecord(const LineRecordView& record, Extract extract) {
-  try {
-    extract();
-  } catch (const ReferencePointerError& error) {
-    throw VantuException(
-        failure::OtherException{"Line " + std::to_string(lineNamedFor(record)) + ": " + std::string(error.what())});
-  }
-}
-
-}  // namespace
-
 void appendRecordFactors(const FactorExtraction& extraction, const LineRecordView& record,
                          std::vector<PeggedFactor>& factors) {
   withLineOfRecord(record,
@@ -201,12 +172,6 @@ void appendRecordFactors(const FactorExtraction& extraction, const LineRecordVie
 
 void forEachRecordField(const FactorExtraction& extraction, const LineRecordView& record, const FieldVisitor& visit) {
   withLineOfRecord(record, [&] { forEachItemField(extraction, record.input, record.expected, record.output, visit); });
-}
-
-void forEachRecordFieldAt(const FactorExtraction& extraction, const LineRecordView& record,
-                          const FieldPlaceVisitor& visit) {
-  withLineOfRecord(record,
-                   [&] { forEachItemFieldAt(extraction, record.input, record.expected, record.output, visit); });
 }
 
 }  // namespace vantu

@@ -5,14 +5,19 @@
 // with the word shapes, bigrams and numerical factors that the options ask for. Pure:
 // nothing is kept between items.
 
+#include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/sources/header.hpp"
 #include "text/tokenizer.hpp"
 #include "vantu/features/factors.hpp"
+#include "vantu/features/field_texts.hpp"
 #include "vantu/inputs/options.hpp"
 #include "vantu/inputs/selector.hpp"
 #include "vantu/results.hpp"
@@ -72,7 +77,6 @@ struct FieldPlace {
   Kind kind = Kind::Expected;
   std::size_t column = 0;
 };
-using FieldPlaceVisitor = std::function<void(FieldPlace place, std::string_view resolvedText)>;
 
 // The numerical factor of a field's (resolved) text: the number it reads as, if any, and
 // its length in code points.
@@ -93,8 +97,71 @@ void appendRecordFactors(const FactorExtraction& extraction, const LineRecordVie
                          std::vector<PeggedFactor>& factors);
 // forEachItemField over a scored item's texts, with the same error.
 void forEachRecordField(const FactorExtraction& extraction, const LineRecordView& record, const FieldVisitor& visit);
-// The same fields with their places instead of their namespaces.
-void forEachRecordFieldAt(const FactorExtraction& extraction, const LineRecordView& record,
-                          const FieldPlaceVisitor& visit);
+// The same fields with their places instead of their namespaces: visit(FieldPlace,
+// resolved text) for each.
+template <typename Visit>
+void forEachRecordFieldAt(const FactorExtraction& extraction, const LineRecordView& record, Visit visit);
+
+// ---- inline definitions: the fields of an item, visited without a call through a pointer ----
+
+namespace factor_extraction_detail {
+
+// The field's text as its factors see it: the pointer resolved, bad bytes as U+FFFD;
+// in `storage` when it differs from the field text.
+std::string_view resolvedFieldText(const FactorExtraction& extraction, std::string_view text, std::string& storage);
+
+// The error of a pointer past its reference, naming the record's line.
+[[noreturn]] void throwAtLineOf(const LineRecordView& record, const std::exception& error);
+
+// Calls visit(column, column text) for every TAB-separated column of the line (from 0)
+// that the header (if any) names, in order.
+template <typename Visit>
+void forEachNamedColumn(const FactorExtraction& extraction, std::string_view line, Visit visit) {
+  const std::size_t named = extraction.inputHeader ? extraction.inputHeader->columnNames().size() : SIZE_MAX;
+  std::size_t start = 0;
+  for (std::size_t column = 0; column < named; ++column) {
+    const std::size_t tab = line.find('\t', start);
+    if (tab == std::string_view::npos) {
+      visit(column, line.substr(start));
+      return;
+    }
+    visit(column, line.substr(start, tab - start));
+    start = tab + 1;
+  }
+}
+
+// Calls visit(place, resolved text) for every field of the item, in the order of its
+// factors.
+template <typename Visit>
+void forEachItemFieldAt(const FactorExtraction& extraction, std::string_view input, std::string_view expected,
+                        std::string_view output, Visit&& visit) {
+  std::string storage;
+  const auto visitResolved = [&](FieldPlace place, std::string_view text) {
+    visit(place, resolvedFieldText(extraction, text, storage));
+  };
+  visitResolved(FieldPlace{FieldPlace::Kind::Expected, 0}, expected);
+  forEachNamedColumn(extraction, input, [&](std::size_t column, std::string_view text) {
+    visitResolved(FieldPlace{FieldPlace::Kind::InputColumn, column}, text);
+  });
+  visitResolved(FieldPlace{FieldPlace::Kind::Output, 0}, output);
+}
+
+// Runs `extract`, turning a pointer past its reference into the error naming the line.
+template <typename Extract>
+void withLineOfRecord(const LineRecordView& record, Extract extract) {
+  try {
+    extract();
+  } catch (const ReferencePointerError& error) {
+    throwAtLineOf(record, error);
+  }
+}
+
+}  // namespace factor_extraction_detail
+
+template <typename Visit>
+void forEachRecordFieldAt(const FactorExtraction& extraction, const LineRecordView& record, Visit visit) {
+  using namespace factor_extraction_detail;
+  withLineOfRecord(record, [&] { forEachItemFieldAt(extraction, record.input, record.expected, record.output, visit); });
+}
 
 }  // namespace vantu

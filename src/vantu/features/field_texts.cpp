@@ -134,27 +134,9 @@ std::optional<std::string> resolveReferencePointer(const References* references,
 
 // ---- words ----
 
-namespace {
-
-// Calls onPiece with every piece of the text between word separators (blank, TAB and
-// colon), empty ones included, in order.
-template <typename OnPiece>
-void forEachSeparatedPiece(std::string_view text, OnPiece onPiece) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ' || text[i] == '\t' || text[i] == ':') {
-      onPiece(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  onPiece(text.substr(start));
-}
-
-}  // namespace
-
 std::vector<std::string_view> cutAtWordSeparators(std::string_view text) {
   std::vector<std::string_view> pieces;
-  forEachSeparatedPiece(text, [&pieces](std::string_view piece) { pieces.push_back(piece); });
+  field_texts_detail::forEachSeparatedPiece(text, [&pieces](std::string_view piece) { pieces.push_back(piece); });
   return pieces;
 }
 
@@ -197,12 +179,9 @@ void fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view 
   words.clear();
   if (tokenizer) {
     tokenizeInto(tokenizer, text, tokenized);
-    support::forEachWord(tokenized, [&words](std::string_view word) { words.push_back(word); });
-    return;
+    text = tokenized;
   }
-  forEachSeparatedPiece(text, [&words](std::string_view piece) {
-    if (!piece.empty()) words.push_back(piece);
-  });
+  forEachFieldWord(tokenizer.has_value(), text, [&words](std::string_view word) { words.push_back(word); });
 }
 
 std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,

@@ -4,6 +4,7 @@
 // of a field after its reference pointer has been resolved, and the distinct words of a
 // text.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +14,8 @@
 
 #include <gmpxx.h>
 
+#include "support/ascii_words.hpp"
+#include "support/utf8.hpp"
 #include "text/tokenizer.hpp"
 #include "vantu/inputs/selector.hpp"
 #include "vantu/results.hpp"
@@ -79,9 +82,46 @@ std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std
 // The same words with their repeats, in text order, into `words` (its memory reused).
 void fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& tokenized,
                            std::vector<std::string_view>& words);
+// The same words with their repeats by onWord(view into `text`), in text order, from the
+// tokenized text when `tokenized` (split at white space), else from the field's text.
+template <typename OnWord>
+void forEachFieldWord(bool tokenized, std::string_view text, OnWord onWord);
 
 // Drops every element equal to an earlier one; the first occurrences keep their order.
 void keepFirstOccurrences(std::vector<std::string_view>& texts);
 void keepFirstOccurrences(std::vector<std::string>& texts);
+
+// ---- inline definitions: the words of a field ----
+
+namespace field_texts_detail {
+
+// Calls onPiece with every piece of the text between word separators (blank, TAB and
+// colon), empty ones included, in order.
+template <typename OnPiece>
+void forEachSeparatedPiece(std::string_view text, OnPiece onPiece) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ' || text[i] == '\t' || text[i] == ':') {
+      onPiece(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  onPiece(text.substr(start));
+}
+
+}  // namespace field_texts_detail
+
+template <typename OnWord>
+void forEachFieldWord(bool tokenized, std::string_view text, OnWord onWord) {
+  if (!tokenized) {
+    field_texts_detail::forEachSeparatedPiece(text, [&onWord](std::string_view piece) {
+      if (!piece.empty()) onWord(piece);
+    });
+  } else if (support::kAsciiWordsSplitFast && support::isAscii(text)) {
+    support::forEachAsciiWord(text, [&](std::size_t start, std::size_t end) { onWord(text.substr(start, end - start)); });
+  } else {
+    support::forEachWord(text, onWord);
+  }
+}
 
 }  // namespace vantu
