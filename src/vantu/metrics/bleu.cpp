@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/byte_words.hpp"
+#include "support/ascii_words.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -150,73 +150,10 @@ class IdTable {
   std::vector<std::size_t> filled_;  // the slot of each
 };
 
-using support::kEveryByte;
-using support::kHighBits;
-
-// The high bit of each byte of `word` that is word-separator space of ASCII (TAB to CR,
-// and the space); every byte of `word` is ASCII, so no sum below carries into the next
-// byte.
-std::uint64_t asciiSpaceBits(std::uint64_t word) {
-  const std::uint64_t isSpace = support::byteBits(word, ' ');
-  const std::uint64_t fromTab = (word + kEveryByte * (0x80 - '\t')) & kHighBits;
-  const std::uint64_t pastCarriageReturn = (word + kEveryByte * (0x80 - '\r' - 1)) & kHighBits;
-  return isSpace | (fromTab & ~pastCarriageReturn);
-}
-
-// The high bits of the eight bytes of `bits` as eight bits, byte k's as bit k.
-std::uint64_t packedHighBits(std::uint64_t bits) {
-  return (((bits >> 7) & kEveryByte) * 0x0102040810204080ULL) >> 56;
-}
-
-// One bit per byte of text[base, base + 64), bit i for byte base + i: set for the space
-// bytes and for those past the end of the text. The text is ASCII; little-endian.
-std::uint64_t asciiSpaceMask(std::string_view text, std::size_t base) {
-  std::uint64_t mask = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    const std::size_t at = base + 8 * k;
-    std::uint64_t word = kEveryByte * ' ';
-    if (at + 8 <= text.size()) {
-      std::memcpy(&word, text.data() + at, 8);
-    } else {
-      for (std::size_t byte = 0; at + byte < text.size(); ++byte) {
-        word = (word & ~(std::uint64_t{0xFF} << (8 * byte))) |
-               (std::uint64_t{static_cast<unsigned char>(text[at + byte])} << (8 * byte));
-      }
-    }
-    mask |= packedHighBits(asciiSpaceBits(word)) << (8 * k);
-  }
-  return mask;
-}
-
-// Calls onWord(start, end) for each maximal run of bytes other than space of an ASCII
-// text, found sixty-four bytes at a time rather than byte by byte, whose every word end
-// would be a branch no predictor guesses; little-endian.
-template <typename OnWord>
-void forEachAsciiWord(std::string_view text, OnWord onWord) {
-  bool inWord = false;
-  std::size_t wordStart = 0;
-  for (std::size_t base = 0; base < text.size(); base += 64) {
-    const std::uint64_t spaces = asciiSpaceMask(text, base);
-    // The bits from `from` on are not yet looked at; each step finds the next change.
-    for (unsigned from = 0; from < 64;) {
-      const std::uint64_t next = (inWord ? spaces : ~spaces) & (~std::uint64_t{0} << from);
-      if (next == 0) break;
-      from = static_cast<unsigned>(std::countr_zero(next));
-      if (inWord) {
-        onWord(wordStart, base + from);
-      } else {
-        wordStart = base + from;
-      }
-      inWord = !inWord;
-    }
-  }
-  if (inWord) onWord(wordStart, text.size());
-}
-
 // Appends the tokens of `text` to `tokens`; `textEnd` is the end of the text that holds it.
 void appendTokens(std::string_view text, const char* textEnd, std::vector<Token>& tokens) {
-  if (std::endian::native == std::endian::little && support::isAscii(text)) {
-    forEachAsciiWord(text, [text, textEnd, &tokens](std::size_t start, std::size_t end) {
+  if (support::kAsciiWordsSplitFast && support::isAscii(text)) {
+    support::forEachAsciiWord(text, [text, textEnd, &tokens](std::size_t start, std::size_t end) {
       const std::string_view token = text.substr(start, end - start);
       tokens.push_back(Token{token, tokenKey(token, textEnd)});
     });
