@@ -3,8 +3,8 @@
 // A vector of many small elements kept in blocks of a fixed number of them: it grows
 // without ever moving or copying what it holds (so that memory is never the old and the
 // new copy at once), and it can be emptied block by block while another one fills.
-// Its iterators are random-access, for std::sort and the like. A table read in random
-// order keeps its blocks on huge pages (kPages).
+// Its iterators are random-access, for std::sort and the like. Its blocks go back to the
+// system as they are freed.
 
 #include <algorithm>
 #include <compare>
@@ -19,7 +19,7 @@
 
 namespace vantu::support {
 
-template <typename T, Pages kPages = Pages::Ordinary>
+template <typename T>
 class BlockVector {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
@@ -84,7 +84,7 @@ class BlockVector {
   const T& operator[](std::size_t i) const { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
 
   void push_back(const T& element) {
-    if ((size_ & (kBlockSize - 1)) == 0) blocks_.push_back(largeArray<T>(kBlockSize, kPages));
+    if ((size_ & (kBlockSize - 1)) == 0) blocks_.push_back(largeArray<T>(kBlockSize));
     (*this)[size_++] = element;
   }
 

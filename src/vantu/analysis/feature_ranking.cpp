@@ -139,7 +139,7 @@ SortedRows sortedRows(std::vector<TestedFeaturoids>& shards, support::OrderedTas
   bucketBegin[buckets] = total;
 
   // Ordinary pages, filled as the shards' blocks go: memory holds the rows about once.
-  SortedRows sorted{support::largeArray<ExistentialRow>(total, support::Pages::Ordinary), total};
+  SortedRows sorted{support::largeArray<ExistentialRow>(total), total};
   tasks.run(shards.size(), [&](std::size_t s) {
     std::size_t i = 0;
     shards[s].rows.drain([&](const ExistentialRow& row) { sorted.rows[places[s][bucketOf[s][i++]]++] = row; });
@@ -232,12 +232,13 @@ void FeatureRanking::appendRow(RowsText& text, const Place& place) const {
     return;
   }
   const ExistentialRow& row = rows_[place.position];
-  const FeaturoidOrder::TextPieces pieces = texts_->order.featureTextPieces(row.key, texts_->pairedFactors);
+  const FeaturoidOrder& order = texts_->order;
   constexpr std::size_t kNumbersRoom = 3 * rowTabText.size() + std::numeric_limits<std::uint32_t>::digits10 + 1 +
                                        support::fixedDigitsTextBound(kMeanScoreDigits) +
                                        support::fixedDigitsTextBound(kPValueDigits) + 1;
-  char* at = text.room(pieces.size + kNumbersRoom);
-  for (std::size_t p = 0; p < pieces.count; ++p) at = std::copy(pieces.pieces[p].begin(), pieces.pieces[p].end(), at);
+  char* at = text.room(order.featureTextSize(row.key, texts_->pairedFactors) + FeaturoidOrder::kTextSlack +
+                       kNumbersRoom);
+  at = order.writeFeatureText(at, row.key, texts_->pairedFactors);
   // The fields of appendFeatureRow.
   at = std::copy(rowTabText.begin(), rowTabText.end(), at);
   at = std::to_chars(at, at + std::numeric_limits<std::uint32_t>::digits10 + 1, row.count).ptr;

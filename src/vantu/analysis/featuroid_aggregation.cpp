@@ -58,7 +58,7 @@ void ExistentialTable::grow() {
   numberBits_ = slotCount_ == 0 ? kFirstNumberBits : numberBits_ + 1;
   slots_ = {};
   slotCount_ = std::size_t{1} << numberBits_;
-  slots_ = support::largeArray<std::uint32_t>(slotCount_, support::Pages::Huge);
+  slots_ = support::largeArray<std::uint32_t>(slotCount_);
   std::fill_n(slots_.get(), slotCount_, 0);
   const std::size_t mask = slotCount_ - 1;
   for (std::size_t number = 0; number < entries_.size(); ++number) {

@@ -84,7 +84,7 @@ class ExistentialTable {
   std::size_t slotOf(const FeaturoidKey& key, std::uint64_t hash) const;
   void grow();
 
-  support::BlockVector<Entry, support::Pages::Huge> entries_;
+  support::BlockVector<Entry> entries_;
   support::LargeArray<std::uint32_t> slots_;
   std::size_t slotCount_ = 0;
   int numberBits_ = 0;  // log2 of the number of slots
