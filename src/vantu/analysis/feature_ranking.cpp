@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -222,7 +223,22 @@ void FeatureRanking::RowsText::grow(std::size_t needed) {
 }
 
 // The row's pieces copied into room made once: the longest number texts fit.
-void FeatureRanking::appendRow(RowsText& text, const Place& place) const {
+template <std::size_t kBound, char* (*kWrite)(char*, double)>
+char* FeatureRanking::RepeatedNumberText<kBound, kWrite>::write(char* at, double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  if (size_ == 0 || bits != bits_) {
+    bits_ = bits;
+    size_ = static_cast<std::size_t>(kWrite(text_.data(), x) - text_.data());
+  }
+  return std::copy_n(text_.data(), size_, at);
+}
+
+struct FeatureRanking::RowNumberTexts {
+  RepeatedNumberText<support::fixedDigitsTextBound(kMeanScoreDigits), writeMeanScoreText> meanScore;
+  RepeatedNumberText<support::fixedDigitsTextBound(kPValueDigits), writePValueText> pValue;
+};
+
+void FeatureRanking::appendRow(RowsText& text, const Place& place, RowNumberTexts& numbers) const {
   if (place.numerical) {
     std::string row;
     appendFeatureRow(row, numerical_[place.position].row);
@@ -243,9 +259,9 @@ void FeatureRanking::appendRow(RowsText& text, const Place& place) const {
   at = std::copy(rowTabText.begin(), rowTabText.end(), at);
   at = std::to_chars(at, at + std::numeric_limits<std::uint32_t>::digits10 + 1, row.count).ptr;
   at = std::copy(rowTabText.begin(), rowTabText.end(), at);
-  at = writeMeanScoreText(at, existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}));
+  at = numbers.meanScore.write(at, existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}));
   at = std::copy(rowTabText.begin(), rowTabText.end(), at);
-  at = writePValueText(at, row.pValue);
+  at = numbers.pValue.write(at, row.pValue);
   *at++ = newlineByte;
   text.endAt(at);
 }
@@ -276,8 +292,9 @@ void FeatureRanking::printRows(std::ostream& out) {
       const std::size_t slot = part % window;
       try {
         texts[slot].clear();
+        RowNumberTexts numbers;
         forEachPlace(partBegin(part), partBegin(part + 1), part + 1 == parts,
-                     [&](const Place& place) { appendRow(texts[slot], place); });
+                     [&](const Place& place) { appendRow(texts[slot], place, numbers); });
       } catch (...) {
         failures[slot] = std::current_exception();
       }

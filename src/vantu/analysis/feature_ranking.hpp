@@ -5,6 +5,7 @@
 // sort by ascending p-value, equal p-values in featuroid order, and with --cartesian the
 // filter that withholds a Cartesian feature one of whose factors is already listed.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -120,10 +121,25 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
     std::size_t capacity_ = 0;
   };
 
+  // The text of the number last written by a writer, written again for the next row of
+  // the same number (the same bits): rows of equal p-value come together, and most often
+  // with equal mean scores.
+  template <std::size_t kBound, char* (*kWrite)(char*, double)>
+  class RepeatedNumberText {
+   public:
+    char* write(char* at, double x);
+
+   private:
+    std::array<char, kBound> text_;
+    std::uint64_t bits_ = 0;
+    std::size_t size_ = 0;  // 0 before the first number
+  };
+  struct RowNumberTexts;
+
   bool buildBatch();
   FeatureWithPValue build(const Place& place);
   // Appends the row and its line end.
-  void appendRow(RowsText& text, const Place& place) const;
+  void appendRow(RowsText& text, const Place& place, RowNumberTexts& numbers) const;
 
   support::LargeArray<ExistentialRow> rows_;  // sorted
   std::size_t rowCount_ = 0;
