@@ -252,8 +252,7 @@ void FeatureRanking::appendRow(RowsText& text, const Place& place, RowNumberText
   constexpr std::size_t kNumbersRoom = 3 * rowTabText.size() + std::numeric_limits<std::uint32_t>::digits10 + 1 +
                                        support::fixedDigitsTextBound(kMeanScoreDigits) +
                                        support::fixedDigitsTextBound(kPValueDigits) + 1;
-  char* at = text.room(order.featureTextSize(row.key, texts_->pairedFactors) + FeaturoidOrder::kTextSlack +
-                       kNumbersRoom);
+  char* at = text.room(order.featureTextBound() + kNumbersRoom);
   at = order.writeFeatureText(at, row.key, texts_->pairedFactors);
   // The fields of appendFeatureRow.
   at = std::copy(rowTabText.begin(), rowTabText.end(), at);

@@ -115,7 +115,15 @@ void FeaturoidOrder::PlacedTexts::add(std::string_view text) {
 
 void FeaturoidOrder::PlacedTexts::end() {
   starts.push_back(characters.size());
-  characters.append(kTextSlack, '\0');
+  characters.append(kCopyBlock, '\0');
+}
+
+std::size_t FeaturoidOrder::PlacedTexts::longest() const {
+  std::size_t longest = 0;
+  for (std::size_t place = 0; place + 1 < starts.size(); ++place) {
+    longest = std::max(longest, starts[place + 1] - starts[place]);
+  }
+  return longest;
 }
 
 namespace {
@@ -140,10 +148,10 @@ std::vector<std::string> namespaceTextsByPlace(const FieldNamespaces& namespaces
   return texts;
 }
 
-// Copies the text to `at`, with room for it and FeaturoidOrder::kTextSlack bytes more; a
-// block of that many bytes can be read from the start of the text.
+// Copies the text to `at`, with room for it and a block of kBlock bytes; such a block can
+// be read from the start of the text.
+template <std::size_t kBlock>
 char* copyText(char* at, std::string_view text) {
-  constexpr std::size_t kBlock = FeaturoidOrder::kTextSlack;
   if (text.size() <= kBlock) {
     std::memcpy(at, text.data(), kBlock);
   } else {
@@ -163,7 +171,10 @@ FeaturoidOrder::FeaturoidOrder(const FieldNamespaces& namespaces, std::size_t na
       wordPlaces_(words.placesInTextOrder()),
       shapePlaces_(shapes.placesInTextOrder()),
       words_(words),
-      shapes_(shapes) {}
+      shapes_(shapes),
+      // A Cartesian text: two factors, each a namespace, two atoms and what joins them.
+      textBound_(2 * (2 * joins_.longest() + 2 * std::max(words_.longest(), shapes_.longest())) +
+                 cartesianSeparatorText.size() + kCopyBlock) {}
 
 FeaturoidKey FeaturoidOrder::inOrder(const FeaturoidKey& key) const {
   const AtomKind kind = atomKindOfHead(key.head);
@@ -227,23 +238,16 @@ void FeaturoidOrder::forEachTextPiece(const FeaturoidKey& ordered, std::span<con
   forEachExistentialPiece(pairedFactors[ordered.second], take);
 }
 
-std::size_t FeaturoidOrder::featureTextSize(const FeaturoidKey& ordered,
-                                            std::span<const FeaturoidKey> pairedFactors) const {
-  std::size_t size = 0;
-  forEachTextPiece(ordered, pairedFactors, [&](std::string_view piece) { size += piece.size(); });
-  return size;
-}
-
 char* FeaturoidOrder::writeFeatureText(char* at, const FeaturoidKey& ordered,
                                        std::span<const FeaturoidKey> pairedFactors) const {
-  forEachTextPiece(ordered, pairedFactors, [&](std::string_view piece) { at = copyText(at, piece); });
+  forEachTextPiece(ordered, pairedFactors, [&](std::string_view piece) { at = copyText<kCopyBlock>(at, piece); });
   return at;
 }
 
 void FeaturoidOrder::appendFeatureText(std::string& out, const FeaturoidKey& ordered,
                                        std::span<const FeaturoidKey> pairedFactors) const {
   const std::size_t start = out.size();
-  out.resize(start + featureTextSize(ordered, pairedFactors) + kTextSlack);
+  out.resize(start + featureTextBound());
   out.resize(static_cast<std::size_t>(writeFeatureText(out.data() + start, ordered, pairedFactors) - out.data()));
 }
 

@@ -117,17 +117,18 @@ class FeaturoidOrder {
   // The feature of a unary or Cartesian key in order; `pairedFactors` are the keys in
   // order of the paired factors, by place.
   Feature featureOf(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
-  // The text of that feature (appendFeatureText) without building it: its size, the text
-  // written at `at` with room for its size and kTextSlack bytes more (the end of the text
-  // returned), and the text appended.
-  static constexpr std::size_t kTextSlack = 16;
-  std::size_t featureTextSize(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
+  // The text of that feature (appendFeatureText) without building it: written at `at`
+  // with room for featureTextBound() bytes (the end of the text returned), and appended.
+  std::size_t featureTextBound() const { return textBound_; }
   char* writeFeatureText(char* at, const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
   void appendFeatureText(std::string& out, const FeaturoidKey& ordered,
                          std::span<const FeaturoidKey> pairedFactors) const;
 
  private:
-  // Texts one after the other, by place, and kTextSlack bytes after the last: a block of
+  // A text is copied a block of this many bytes at a time where it is no longer.
+  static constexpr std::size_t kCopyBlock = 16;
+
+  // Texts one after the other, by place, and kCopyBlock bytes after the last: a block of
   // that many bytes can be read from the start of every text.
   struct PlacedTexts {
     std::string characters;
@@ -137,6 +138,7 @@ class FeaturoidOrder {
     explicit PlacedTexts(const std::vector<std::string>& texts);
     void add(std::string_view text);
     void end();
+    std::size_t longest() const;
     std::string_view operator[](std::uint32_t place) const {
       return std::string_view(characters).substr(starts[place], starts[place + 1] - starts[place]);
     }
@@ -161,6 +163,7 @@ class FeaturoidOrder {
   std::vector<std::uint32_t> shapePlaces_;
   PlacedTexts words_;
   PlacedTexts shapes_;
+  std::size_t textBound_;  // the longest feature text and a copied block
 };
 
 }  // namespace vantu
