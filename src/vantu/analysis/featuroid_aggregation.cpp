@@ -61,8 +61,16 @@ void ExistentialTable::grow() {
   slots_ = support::largeArray<std::uint32_t>(slotCount_);
   std::fill_n(slots_.get(), slotCount_, 0);
   const std::size_t mask = slotCount_ - 1;
+  // The new slots lie anywhere: each fetched some entries ahead.
+  std::array<std::uint64_t, kSlotsAhead> hashes{};
+  const auto fetchAhead = [&](std::size_t number) {
+    hashes[number % kSlotsAhead] = featuroidKeyHash(entries_[number].key);
+    __builtin_prefetch(&slots_[hashes[number % kSlotsAhead] & mask], 1);
+  };
+  for (std::size_t number = 0; number < std::min(kSlotsAhead, entries_.size()); ++number) fetchAhead(number);
   for (std::size_t number = 0; number < entries_.size(); ++number) {
-    const std::uint64_t hash = featuroidKeyHash(entries_[number].key);
+    const std::uint64_t hash = hashes[number % kSlotsAhead];
+    if (number + kSlotsAhead < entries_.size()) fetchAhead(number + kSlotsAhead);
     std::size_t at = hash & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;
     slots_[at] = checkOf(hash) | static_cast<std::uint32_t>(number + 1);
