@@ -1,8 +1,8 @@
 #pragma once
 
 // Arrays of millions of small elements, left uninitialised so that memory holds only the
-// pages written, and mapped on their own when large, so that their memory goes back to
-// the system as soon as they are freed: a stage that fills one array while it frees
+// pages written, whose memory goes back to the system as soon as they are freed, even
+// where the heap keeps their addresses: a stage that fills one array while it frees
 // another holds about one of them at a time.
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 namespace vantu::support {
 
-// Gives back what largeArrayBytes gave.
+// Gives back what largeArrayBytes gave, its whole pages to the system first.
 struct LargeArrayFree {
   std::size_t bytes = 0;
   void operator()(void* memory) const;
@@ -20,8 +20,7 @@ struct LargeArrayFree {
 template <typename T>
 using LargeArray = std::unique_ptr<T[], LargeArrayFree>;
 
-// `bytes` bytes, left as they are: from 2 MiB on mapped on their own, smaller ones from
-// the heap.
+// `bytes` bytes from the heap, left as they are.
 void* largeArrayBytes(std::size_t bytes);
 
 // `count` elements, not initialised (not even by a default member initialiser).
