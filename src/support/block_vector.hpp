@@ -3,7 +3,8 @@
 // A vector of many small elements kept in blocks of a fixed number of them: it grows
 // without ever moving or copying what it holds (so that memory is never the old and the
 // new copy at once), and it can be emptied block by block while another one fills.
-// Its iterators are random-access, for std::sort and the like.
+// Its iterators are random-access, for std::sort and the like. Its blocks go back to the
+// system as they are freed.
 
 #include <algorithm>
 #include <compare>
@@ -14,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/large_arrays.hpp"
+
 namespace vantu::support {
 
 template <typename T>
@@ -23,6 +26,7 @@ class BlockVector {
  public:
   static constexpr int kBlockBits = 16;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+  using Block = LargeArray<T>;
 
   template <typename Value>
   class Iterator {
@@ -34,7 +38,7 @@ class BlockVector {
     using reference = Value&;
 
     Iterator() = default;
-    Iterator(const std::unique_ptr<T[]>* blocks, std::size_t index) : blocks_(blocks), index_(index) {}
+    Iterator(const Block* blocks, std::size_t index) : blocks_(blocks), index_(index) {}
 
     reference operator*() const { return blocks_[index_ >> kBlockBits][index_ & (kBlockSize - 1)]; }
     pointer operator->() const { return &**this; }
@@ -67,7 +71,7 @@ class BlockVector {
     friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.index_ <=> b.index_; }
 
    private:
-    const std::unique_ptr<T[]>* blocks_ = nullptr;
+    const Block* blocks_ = nullptr;
     std::size_t index_ = 0;
   };
   using iterator = Iterator<T>;
@@ -80,7 +84,7 @@ class BlockVector {
   const T& operator[](std::size_t i) const { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
 
   void push_back(const T& element) {
-    if ((size_ & (kBlockSize - 1)) == 0) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+    if ((size_ & (kBlockSize - 1)) == 0) blocks_.push_back(largeArray<T>(kBlockSize));
     (*this)[size_++] = element;
   }
 
@@ -98,12 +102,12 @@ class BlockVector {
       for (std::size_t i = 0; i < count; ++i) take(std::as_const(blocks_[b][i]));
       blocks_[b].reset();
     }
-    blocks_ = std::vector<std::unique_ptr<T[]>>();
+    blocks_ = std::vector<Block>();
     size_ = 0;
   }
 
  private:
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::vector<Block> blocks_;
   std::size_t size_ = 0;
 };
 

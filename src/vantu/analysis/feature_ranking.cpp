@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -33,10 +34,15 @@ bool numericalRowBefore(const NumericalRow& a, const NumericalRow& b) {
 // Rows built together, at most this many at a time, in tasks of this many.
 constexpr std::size_t kBatchSize = 65536;
 constexpr std::size_t kTaskSize = 1024;
-// Rows printed are merged and written in parts of about this many, whose bounds come
-// from a sample of this many rows per part.
+// Rows printed are written in parts of about this many.
 constexpr std::size_t kRowsPerPart = 16384;
-constexpr std::size_t kSamplesPerPart = 8;
+// The word-like rows are sorted in buckets of consecutive rows, this many per thread,
+// whose bounds come from a sample of this many rows per bucket; fewer rows than this are
+// sorted in one.
+constexpr std::size_t kBucketsPerThread = 8;
+constexpr std::size_t kMostBuckets = 4096;
+constexpr std::size_t kSamplesPerBucket = 16;
+constexpr std::size_t kRowsSortedInOne = std::size_t{1} << 16;
 
 class CartesianRowFilter final : public support::Stream<FeatureWithPValue> {
  public:
@@ -74,83 +80,112 @@ TestedFeaturoids pValueStage(FeaturoidShard& shard, std::uint64_t total, const F
   return tested;
 }
 
-void sortByPValue(TestedFeaturoids& shard) {
-  std::sort(shard.rows.begin(), shard.rows.end(),
-            [](const ExistentialRow& a, const ExistentialRow& b) { return existentialRowBefore(a, b); });
-  std::sort(shard.numericalRows.begin(), shard.numericalRows.end(), numericalRowBefore);
+namespace {
+
+struct SortedRows {
+  support::LargeArray<ExistentialRow> rows;
+  std::size_t count = 0;
+};
+
+// The bounds of the buckets: rows of a regular sample of every shard, sorted, every
+// kSamplesPerBucket-th of them.
+std::vector<ExistentialRow> bucketSplitters(const std::vector<TestedFeaturoids>& shards, std::size_t total,
+                                            std::size_t buckets) {
+  std::vector<ExistentialRow> sample;
+  const std::size_t step = std::max<std::size_t>(1, total / (buckets * kSamplesPerBucket));
+  for (const TestedFeaturoids& shard : shards) {
+    for (std::size_t i = 0; i < shard.rows.size(); i += step) sample.push_back(shard.rows[i]);
+  }
+  std::sort(sample.begin(), sample.end(), existentialRowBefore);
+  std::vector<ExistentialRow> splitters;
+  for (std::size_t b = 1; b < buckets; ++b) splitters.push_back(sample[sample.size() * b / buckets]);
+  return splitters;
 }
 
-FeatureRanking::FeatureRanking(std::vector<TestedFeaturoids> sorted, std::shared_ptr<const RankingTexts> texts,
+// The word-like rows of every shard in one array sorted by existentialRowBefore, a total
+// order, so that the array is the same whatever the buckets: each row goes to the bucket
+// between the splitters that enclose it, the buckets lie one after the other and are
+// sorted on the threads. Each shard's rows are let go block by block as they are placed.
+SortedRows sortedRows(std::vector<TestedFeaturoids>& shards, support::OrderedTasks& tasks) {
+  std::size_t total = 0;
+  for (const TestedFeaturoids& shard : shards) total += shard.rows.size();
+  const std::size_t buckets =
+      tasks.threadCount() == 1 || total < kRowsSortedInOne
+          ? 1
+          : std::min(kMostBuckets, kBucketsPerThread * tasks.threadCount());
+  const std::vector<ExistentialRow> splitters = bucketSplitters(shards, total, buckets);
+  const auto bucketOfRow = [&](const ExistentialRow& row) {
+    return static_cast<std::uint16_t>(std::upper_bound(splitters.begin(), splitters.end(), row, existentialRowBefore) -
+                                      splitters.begin());
+  };
+
+  std::vector<std::vector<std::uint16_t>> bucketOf(shards.size());
+  std::vector<std::vector<std::size_t>> counts(shards.size(), std::vector<std::size_t>(buckets, 0));
+  tasks.run(shards.size(), [&](std::size_t s) {
+    bucketOf[s].reserve(shards[s].rows.size());
+    for (std::size_t i = 0; i < shards[s].rows.size(); ++i) {
+      bucketOf[s].push_back(bucketOfRow(shards[s].rows[i]));
+      ++counts[s][bucketOf[s].back()];
+    }
+  });
+  // Each shard's first place in each bucket: the buckets one after the other, a bucket's
+  // rows shard by shard.
+  std::vector<std::size_t> bucketBegin(buckets + 1);
+  std::vector<std::vector<std::size_t>>& places = counts;
+  std::size_t place = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    bucketBegin[b] = place;
+    for (std::size_t s = 0; s < shards.size(); ++s) place += std::exchange(places[s][b], place);
+  }
+  bucketBegin[buckets] = total;
+
+  // Ordinary pages, filled as the shards' blocks go: memory holds the rows about once.
+  SortedRows sorted{support::largeArray<ExistentialRow>(total), total};
+  tasks.run(shards.size(), [&](std::size_t s) {
+    std::size_t i = 0;
+    shards[s].rows.drain([&](const ExistentialRow& row) { sorted.rows[places[s][bucketOf[s][i++]]++] = row; });
+    bucketOf[s] = {};
+  });
+  tasks.run(buckets, [&](std::size_t b) {
+    std::sort(sorted.rows.get() + bucketBegin[b], sorted.rows.get() + bucketBegin[b + 1],
+              [](const ExistentialRow& x, const ExistentialRow& y) { return existentialRowBefore(x, y); });
+  });
+  return sorted;
+}
+
+}  // namespace
+
+FeatureRanking::FeatureRanking(std::vector<TestedFeaturoids> tested, std::shared_ptr<const RankingTexts> texts,
                                std::shared_ptr<support::OrderedTasks> tasks)
-    : shards_(std::move(sorted)), texts_(std::move(texts)), tasks_(std::move(tasks)) {
-  for (TestedFeaturoids& shard : shards_) {
+    : texts_(std::move(texts)), tasks_(std::move(tasks)) {
+  for (TestedFeaturoids& shard : tested) {
     for (NumericalRow& row : shard.numericalRows) numerical_.push_back(std::move(row));
     shard.numericalRows = {};
   }
   std::sort(numerical_.begin(), numerical_.end(), numericalRowBefore);
-  std::vector<std::size_t> ends;
-  for (std::size_t list = 0; list < listCount(); ++list) ends.push_back(listSize(list));
-  merge_.emplace(*this, std::vector<std::size_t>(listCount(), 0), std::move(ends));
+  SortedRows sorted = sortedRows(tested, *tasks_);
+  rows_ = std::move(sorted.rows);
+  rowCount_ = sorted.count;
+  // A numerical row comes before the first word-like row of a higher p-value.
+  for (const NumericalRow& row : numerical_) {
+    numericalAt_.push_back(static_cast<std::size_t>(
+        std::upper_bound(rows_.get(), rows_.get() + rowCount_, row.row.pValue,
+                         [](double p, const ExistentialRow& word) { return p < word.pValue; }) -
+        rows_.get()));
+  }
 }
 
-std::size_t FeatureRanking::listSize(std::size_t list) const {
-  return list < shards_.size() ? shards_[list].rows.size() : numerical_.size();
-}
-
-bool FeatureRanking::before(const Place& a, const Place& b) const {
-  const bool aNumerical = a.list == shards_.size();
-  const bool bNumerical = b.list == shards_.size();
-  const double p = aNumerical ? numerical_[a.position].row.pValue : shards_[a.list].rows[a.position].pValue;
-  const double q = bNumerical ? numerical_[b.position].row.pValue : shards_[b.list].rows[b.position].pValue;
-  if (p != q) return p < q;
-  if (aNumerical != bNumerical) return bNumerical;
-  if (aNumerical) return numerical_[a.position].namespacePlace < numerical_[b.position].namespacePlace;
-  return existentialRowBefore(shards_[a.list].rows[a.position], shards_[b.list].rows[b.position]);
-}
-
-FeatureRanking::Merge::Merge(const FeatureRanking& ranking, const std::vector<std::size_t>& begins,
-                             std::vector<std::size_t> ends)
-    : ranking_(&ranking), ends_(std::move(ends)), numerical_(begins[ranking.shards_.size()]) {
-  for (std::size_t list = 0; list < ranking.shards_.size(); ++list) {
-    if (begins[list] < ends_[list]) heads_.push_back(Head{&ranking.shards_[list].rows[begins[list]], list, begins[list]});
+template <typename Visit>
+void FeatureRanking::forEachPlace(std::size_t begin, std::size_t end, bool last, Visit visit) const {
+  std::size_t n = static_cast<std::size_t>(std::lower_bound(numericalAt_.begin(), numericalAt_.end(), begin) -
+                                           numericalAt_.begin());
+  for (std::size_t r = begin; r < end; ++r) {
+    for (; n < numerical_.size() && numericalAt_[n] == r; ++n) visit(Place{true, n});
+    visit(Place{false, r});
   }
-  for (std::size_t k = heads_.size() / 2; k-- > 0;) siftDown(k);
-}
-
-// The head at `k` moved down until no head below it comes before it.
-void FeatureRanking::Merge::siftDown(std::size_t k) {
-  const Head moved = heads_[k];
-  while (true) {
-    std::size_t child = 2 * k + 1;
-    if (child >= heads_.size()) break;
-    if (child + 1 < heads_.size() && existentialRowBefore(*heads_[child + 1].row, *heads_[child].row)) ++child;
-    if (!existentialRowBefore(*heads_[child].row, *moved.row)) break;
-    heads_[k] = heads_[child];
-    k = child;
+  if (last) {
+    for (; n < numerical_.size(); ++n) visit(Place{true, n});
   }
-  heads_[k] = moved;
-}
-
-std::optional<FeatureRanking::Place> FeatureRanking::Merge::next() {
-  const std::size_t numericalList = ranking_->shards_.size();
-  const bool numericalLeft = numerical_ < ends_[numericalList];
-  if (heads_.empty()) {
-    if (!numericalLeft) return std::nullopt;
-    return Place{numericalList, numerical_++};
-  }
-  const Head head = heads_.front();
-  if (numericalLeft && ranking_->numerical_[numerical_].row.pValue < head.row->pValue) {
-    return Place{numericalList, numerical_++};
-  }
-  // The list's next row takes the head's place; an ended list gives it up to the last.
-  if (head.position + 1 < ends_[head.list]) {
-    heads_.front() = Head{&ranking_->shards_[head.list].rows[head.position + 1], head.list, head.position + 1};
-  } else {
-    heads_.front() = heads_.back();
-    heads_.pop_back();
-  }
-  if (!heads_.empty()) siftDown(0);
-  return Place{head.list, head.position};
 }
 
 std::optional<FeatureWithPValue> FeatureRanking::next() {
@@ -160,10 +195,10 @@ std::optional<FeatureWithPValue> FeatureRanking::next() {
 
 bool FeatureRanking::buildBatch() {
   taken_.clear();
-  while (taken_.size() < kBatchSize) {
-    const std::optional<Place> place = merge_->next();
-    if (!place) break;
-    taken_.push_back(*place);
+  if (nextRow_ <= rowCount_) {
+    const std::size_t end = std::min(rowCount_, nextRow_ + kBatchSize);
+    forEachPlace(nextRow_, end, end == rowCount_, [this](const Place& place) { taken_.push_back(place); });
+    nextRow_ = end == rowCount_ ? rowCount_ + 1 : end;
   }
   built_.resize(taken_.size());
   served_ = 0;
@@ -172,8 +207,8 @@ bool FeatureRanking::buildBatch() {
 }
 
 FeatureWithPValue FeatureRanking::build(const Place& place) {
-  if (place.list == shards_.size()) return std::move(numerical_[place.position].row);
-  const ExistentialRow& row = shards_[place.list].rows[place.position];
+  if (place.numerical) return std::move(numerical_[place.position].row);
+  const ExistentialRow& row = rows_[place.position];
   return FeatureWithPValue{texts_->order.featureOf(row.key, texts_->pairedFactors), row.pValue,
                            existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}),
                            mpz_class(static_cast<unsigned long>(row.count))};
@@ -188,8 +223,23 @@ void FeatureRanking::RowsText::grow(std::size_t needed) {
 }
 
 // The row's pieces copied into room made once: the longest number texts fit.
-void FeatureRanking::appendRow(RowsText& text, const Place& place) const {
-  if (place.list == shards_.size()) {
+template <std::size_t kBound, char* (*kWrite)(char*, double)>
+char* FeatureRanking::RepeatedNumberText<kBound, kWrite>::write(char* at, double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  if (size_ == 0 || bits != bits_) {
+    bits_ = bits;
+    size_ = static_cast<std::size_t>(kWrite(text_.data(), x) - text_.data());
+  }
+  return std::copy_n(text_.data(), size_, at);
+}
+
+struct FeatureRanking::RowNumberTexts {
+  RepeatedNumberText<support::fixedDigitsTextBound(kMeanScoreDigits), writeMeanScoreText> meanScore;
+  RepeatedNumberText<support::fixedDigitsTextBound(kPValueDigits), writePValueText> pValue;
+};
+
+void FeatureRanking::appendRow(RowsText& text, const Place& place, RowNumberTexts& numbers) const {
+  if (place.numerical) {
     std::string row;
     appendFeatureRow(row, numerical_[place.position].row);
     char* const at = text.room(row.size() + 1);
@@ -197,65 +247,31 @@ void FeatureRanking::appendRow(RowsText& text, const Place& place) const {
     text.endAt(at + row.size() + 1);
     return;
   }
-  const ExistentialRow& row = shards_[place.list].rows[place.position];
-  const FeaturoidOrder::TextPieces pieces = texts_->order.featureTextPieces(row.key, texts_->pairedFactors);
+  const ExistentialRow& row = rows_[place.position];
+  const FeaturoidOrder& order = texts_->order;
   constexpr std::size_t kNumbersRoom = 3 * rowTabText.size() + std::numeric_limits<std::uint32_t>::digits10 + 1 +
                                        support::fixedDigitsTextBound(kMeanScoreDigits) +
                                        support::fixedDigitsTextBound(kPValueDigits) + 1;
-  char* at = text.room(pieces.size + kNumbersRoom);
-  for (std::size_t p = 0; p < pieces.count; ++p) at = std::copy(pieces.pieces[p].begin(), pieces.pieces[p].end(), at);
+  char* at = text.room(order.featureTextBound() + kNumbersRoom);
+  at = order.writeFeatureText(at, row.key, texts_->pairedFactors);
   // The fields of appendFeatureRow.
   at = std::copy(rowTabText.begin(), rowTabText.end(), at);
   at = std::to_chars(at, at + std::numeric_limits<std::uint32_t>::digits10 + 1, row.count).ptr;
   at = std::copy(rowTabText.begin(), rowTabText.end(), at);
-  at = writeMeanScoreText(at, existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}));
+  at = numbers.meanScore.write(at, existentialMeanScore(ExistentialFactorAggregate{0.0, row.scoreSum, row.count}));
   at = std::copy(rowTabText.begin(), rowTabText.end(), at);
-  at = writePValueText(at, row.pValue);
+  at = numbers.pValue.write(at, row.pValue);
   *at++ = newlineByte;
   text.endAt(at);
 }
 
-// Splitters taken from a regular sample of every list, sorted; each list's bound of a
-// splitter is the first of its rows that the splitter does not follow. On the threads.
-std::vector<std::vector<std::size_t>> FeatureRanking::partBounds(std::size_t ranges) const {
-  std::vector<Place> sample;
-  for (std::size_t list = 0; list < listCount(); ++list) {
-    const std::size_t size = listSize(list);
-    const std::size_t step = std::max<std::size_t>(1, size / (ranges * kSamplesPerPart));
-    for (std::size_t position = 0; position < size; position += step) sample.push_back(Place{list, position});
-  }
-  support::parallelSort(sample, [this](const Place& a, const Place& b) { return before(a, b); }, *tasks_);
-  std::vector<std::vector<std::size_t>> bounds(ranges + 1, std::vector<std::size_t>(listCount(), 0));
-  for (std::size_t list = 0; list < listCount(); ++list) bounds[ranges][list] = listSize(list);
-  tasks_->run(ranges - 1, [&](std::size_t splitterNumber) {
-    const std::size_t r = splitterNumber + 1;
-    const Place splitter = sample[sample.size() * r / ranges];
-    for (std::size_t list = 0; list < listCount(); ++list) {
-      std::size_t low = 0;
-      std::size_t high = listSize(list);
-      while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (before(Place{list, middle}, splitter)) {
-          low = middle + 1;
-        } else {
-          high = middle;
-        }
-      }
-      bounds[r][list] = low;
-    }
-  });
-  return bounds;
-}
-
-// The merged order is cut into parts, each merged and written on a thread of its own, a
+// The ranking is cut into parts, each written on a thread of its own, a
 // window of parts at a time in the making; the parts are written out in order, each as
 // soon as it is made.
 void FeatureRanking::printRows(std::ostream& out) {
   if (!built_.empty()) support::fatal("the rows of a ranking printed after it was pulled");
-  std::size_t rows = 0;
-  for (std::size_t list = 0; list < listCount(); ++list) rows += listSize(list);
-  const std::size_t parts = std::max<std::size_t>(1, rows / kRowsPerPart);
-  const std::vector<std::vector<std::size_t>> bounds = partBounds(parts);
+  const std::size_t parts = std::max<std::size_t>(1, rowCount_ / kRowsPerPart);
+  const auto partBegin = [&](std::size_t part) { return rowCount_ * part / parts; };
   const unsigned threads = tasks_->threadCount();
   const std::size_t window = std::min(parts, threads > 1 ? std::size_t{4} * threads : 1);
   std::vector<RowsText> texts(window);
@@ -275,8 +291,9 @@ void FeatureRanking::printRows(std::ostream& out) {
       const std::size_t slot = part % window;
       try {
         texts[slot].clear();
-        Merge merge(*this, bounds[part], bounds[part + 1]);
-        while (const std::optional<Place> place = merge.next()) appendRow(texts[slot], *place);
+        RowNumberTexts numbers;
+        forEachPlace(partBegin(part), partBegin(part + 1), part + 1 == parts,
+                     [&](const Place& place) { appendRow(texts[slot], place, numbers); });
       } catch (...) {
         failures[slot] = std::current_exception();
       }

@@ -5,6 +5,7 @@
 // sort by ascending p-value, equal p-values in featuroid order, and with --cartesian the
 // filter that withholds a Cartesian feature one of whose factors is already listed.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/block_vector.hpp"
+#include "support/large_arrays.hpp"
 #include "support/ordered_tasks.hpp"
 #include "support/stream.hpp"
 #include "vantu/analysis/featuroid_aggregation.hpp"
@@ -61,10 +63,6 @@ struct TestedFeaturoids {
 TestedFeaturoids pValueStage(FeaturoidShard& shard, std::uint64_t total, const FrequencyThreshold& threshold,
                              const FeaturoidOrder& order);
 
-// The rows of a shard sorted by ascending p-value (0.0 and -0.0 equal), equal p-values
-// in featuroid order: what a stable sort by p-value of the rows in featuroid order gives.
-void sortByPValue(TestedFeaturoids& shard);
-
 // What the rows of a ranking are written with: the order of the run's namespaces and
 // atoms, and the keys of its paired factors by place.
 struct RankingTexts {
@@ -72,12 +70,14 @@ struct RankingTexts {
   std::vector<FeaturoidKey> pairedFactors;
 };
 
-// The report rows of the sorted rows of every shard, merged in the same order (the
-// numerical rows after the word-like ones of equal p-value), made a batch at a time on
-// the threads of `tasks`. The ranking keeps the texts and the tasks.
+// The report rows of the tested rows of every shard, in the order of the ranking: the
+// word-like rows of all shards sorted as one (existentialRowBefore), each numerical row
+// after the word-like ones of its p-value or a lower one (numerical ones of equal p-value
+// by namespace), made a batch at a time on the threads of `tasks`. The ranking keeps the
+// texts and the tasks.
 class FeatureRanking final : public support::Stream<FeatureWithPValue> {
  public:
-  FeatureRanking(std::vector<TestedFeaturoids> sorted, std::shared_ptr<const RankingTexts> texts,
+  FeatureRanking(std::vector<TestedFeaturoids> tested, std::shared_ptr<const RankingTexts> texts,
                  std::shared_ptr<support::OrderedTasks> tasks);
 
   std::optional<FeatureWithPValue> next() override;
@@ -87,42 +87,18 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
   void printRows(std::ostream& out);
 
  private:
-  // A row of the merged order: row `position` of list `list` (the shards' lists, then
-  // the numerical rows).
+  // A row of the ranking: word-like row `position` of the sorted ones, or numerical row
+  // `position`.
   struct Place {
-    std::size_t list;
+    bool numerical;
     std::size_t position;
   };
-  // The rows of every list from its begin to its end (positions by list), merged: the
-  // shards' lists by a heap over their next rows (the first row first), the numerical
-  // rows put in between.
-  class Merge {
-   public:
-    Merge(const FeatureRanking& ranking, const std::vector<std::size_t>& begins, std::vector<std::size_t> ends);
-    std::optional<Place> next();
 
-   private:
-    struct Head {
-      const ExistentialRow* row;
-      std::size_t list;
-      std::size_t position;
-    };
-    void siftDown(std::size_t k);
-
-    const FeatureRanking* ranking_;
-    std::vector<std::size_t> ends_;
-    std::size_t numerical_;  // the next numerical row
-    std::vector<Head> heads_;
-  };
-
-  std::size_t listCount() const { return shards_.size() + 1; }
-  std::size_t listSize(std::size_t list) const;
-  // The merged order: by p-value, the word-like rows before the numerical ones, then by
-  // key or namespace.
-  bool before(const Place& a, const Place& b) const;
-  // The bounds of `ranges` parts of the merged order of about equal size, by list: part
-  // r runs from bounds[r] to bounds[r + 1].
-  std::vector<std::vector<std::size_t>> partBounds(std::size_t ranges) const;
+  // Calls visit(place) for the word-like rows from `begin` to `end` in order, each after
+  // the numerical rows that come just before it; with `last` the numerical rows after
+  // every word-like one follow.
+  template <typename Visit>
+  void forEachPlace(std::size_t begin, std::size_t end, bool last, Visit visit) const;
 
   // Rows written through a pointer: room for a row made once and its pieces copied in.
   class RowsText {
@@ -145,17 +121,35 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
     std::size_t capacity_ = 0;
   };
 
+  // The text of the number last written by a writer, written again for the next row of
+  // the same number (the same bits): rows of equal p-value come together, and most often
+  // with equal mean scores.
+  template <std::size_t kBound, char* (*kWrite)(char*, double)>
+  class RepeatedNumberText {
+   public:
+    char* write(char* at, double x);
+
+   private:
+    std::array<char, kBound> text_;
+    std::uint64_t bits_ = 0;
+    std::size_t size_ = 0;  // 0 before the first number
+  };
+  struct RowNumberTexts;
+
   bool buildBatch();
   FeatureWithPValue build(const Place& place);
   // Appends the row and its line end.
-  void appendRow(RowsText& text, const Place& place) const;
+  void appendRow(RowsText& text, const Place& place, RowNumberTexts& numbers) const;
 
-  std::vector<TestedFeaturoids> shards_;
-  std::vector<NumericalRow> numerical_;
+  support::LargeArray<ExistentialRow> rows_;  // sorted
+  std::size_t rowCount_ = 0;
+  std::vector<NumericalRow> numerical_;  // sorted
+  // For each numerical row, the number of word-like rows before it.
+  std::vector<std::size_t> numericalAt_;
   std::shared_ptr<const RankingTexts> texts_;
   std::shared_ptr<support::OrderedTasks> tasks_;
-  std::optional<Merge> merge_;  // of what next() hands out
-  std::vector<Place> taken_;    // the rows of the batch
+  std::size_t nextRow_ = 0;  // of what next() hands out
+  std::vector<Place> taken_;  // the rows of the batch
   std::vector<FeatureWithPValue> built_;
   std::size_t served_ = 0;
 };

@@ -30,7 +30,7 @@ constexpr std::size_t kUnaryBatchSize = 8192;
 // ---- the table ----
 
 std::size_t ExistentialTable::slotOf(const FeaturoidKey& key, std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slotCount_ - 1;
   const std::uint32_t check = checkOf(hash);
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
@@ -40,15 +40,37 @@ std::size_t ExistentialTable::slotOf(const FeaturoidKey& key, std::uint64_t hash
   return slot;
 }
 
+void ExistentialTable::prefetchEntry(std::uint64_t hash) const {
+  if (slotCount_ == 0) return;
+  const std::size_t mask = slotCount_ - 1;
+  const std::uint32_t check = checkOf(hash);
+  for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if ((slots_[slot] & ~numberMask()) == check) {
+      __builtin_prefetch(&entries_[numberIn(slots_[slot])]);
+      return;
+    }
+  }
+}
+
 // The slots made anew from the entries, the old ones gone first: the table never holds
 // two sets of slots at once.
 void ExistentialTable::grow() {
-  numberBits_ = slots_.empty() ? kFirstNumberBits : numberBits_ + 1;
+  numberBits_ = slotCount_ == 0 ? kFirstNumberBits : numberBits_ + 1;
   slots_ = {};
-  slots_.assign(std::size_t{1} << numberBits_, 0);
-  const std::size_t mask = slots_.size() - 1;
+  slotCount_ = std::size_t{1} << numberBits_;
+  slots_ = support::largeArray<std::uint32_t>(slotCount_);
+  std::fill_n(slots_.get(), slotCount_, 0);
+  const std::size_t mask = slotCount_ - 1;
+  // The new slots lie anywhere: each fetched some entries ahead.
+  std::array<std::uint64_t, kSlotsAhead> hashes{};
+  const auto fetchAhead = [&](std::size_t number) {
+    hashes[number % kSlotsAhead] = featuroidKeyHash(entries_[number].key);
+    __builtin_prefetch(&slots_[hashes[number % kSlotsAhead] & mask], 1);
+  };
+  for (std::size_t number = 0; number < std::min(kSlotsAhead, entries_.size()); ++number) fetchAhead(number);
   for (std::size_t number = 0; number < entries_.size(); ++number) {
-    const std::uint64_t hash = featuroidKeyHash(entries_[number].key);
+    const std::uint64_t hash = hashes[number % kSlotsAhead];
+    if (number + kSlotsAhead < entries_.size()) fetchAhead(number + kSlotsAhead);
     std::size_t at = hash & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;
     slots_[at] = checkOf(hash) | static_cast<std::uint32_t>(number + 1);
@@ -56,7 +78,7 @@ void ExistentialTable::grow() {
 }
 
 void ExistentialTable::add(const FeaturoidKey& key, std::uint64_t hash, double rank, double score) {
-  if ((entries_.size() + 1) * 4 > slots_.size() * 3 && numberBits_ < kLargestNumberBits) grow();
+  if ((entries_.size() + 1) * 4 > slotCount_ * 3 && numberBits_ < kLargestNumberBits) grow();
   const std::size_t slot = slotOf(key, hash);
   if (slots_[slot] != 0) {
     Entry& stored = entries_[numberIn(slots_[slot])];
@@ -78,7 +100,7 @@ void ExistentialTable::add(const FeaturoidKey& key, std::uint64_t hash, double r
 }
 
 std::optional<std::uint32_t> ExistentialTable::find(const FeaturoidKey& key, std::uint64_t hash) const {
-  if (slots_.empty()) return std::nullopt;
+  if (slotCount_ == 0) return std::nullopt;
   const std::uint32_t slot = slots_[slotOf(key, hash)];
   if (slot == 0) return std::nullopt;
   return numberIn(slot);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/block_vector.hpp"
+#include "support/large_arrays.hpp"
 #include "support/ordered_tasks.hpp"
 #include "vantu/analysis/featuroid_keys.hpp"
 #include "vantu/analysis/frequency_threshold.hpp"
@@ -48,16 +49,12 @@ class ExistentialTable {
   // beyond 32 bits is an error naming the limit.
   void add(const FeaturoidKey& key, std::uint64_t hash, double rank, double score);
 
-  // Brings the slot of a key with this hash nearer, and a little later its entry, for an
-  // add to come.
+  // Brings the slot of a key with this hash nearer, and a little later the entry that
+  // its slots point to (the first with the hash's check), for an add to come.
   void prefetchSlot(std::uint64_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    if (slotCount_ != 0) __builtin_prefetch(&slots_[hash & (slotCount_ - 1)]);
   }
-  void prefetchEntry(std::uint64_t hash) const {
-    if (slots_.empty()) return;
-    const std::uint32_t slot = slots_[hash & (slots_.size() - 1)];
-    if (slot != 0) __builtin_prefetch(&entries_[numberIn(slot)]);
-  }
+  void prefetchEntry(std::uint64_t hash) const;
 
   // The number of the key's entry (in the order of first occurrence), if it has one.
   std::optional<std::uint32_t> find(const FeaturoidKey& key, std::uint64_t hash) const;
@@ -69,6 +66,7 @@ class ExistentialTable {
   template <typename Take>
   void drain(Take take) {
     slots_ = {};
+    slotCount_ = 0;
     numberBits_ = 0;
     entries_.drain(take);
   }
@@ -87,7 +85,8 @@ class ExistentialTable {
   void grow();
 
   support::BlockVector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;
+  support::LargeArray<std::uint32_t> slots_;
+  std::size_t slotCount_ = 0;
   int numberBits_ = 0;  // log2 of the number of slots
 };
 

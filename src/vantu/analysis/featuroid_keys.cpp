@@ -1,6 +1,7 @@
 #include "vantu/analysis/featuroid_keys.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <string_view>
 #include <type_traits>
@@ -98,24 +99,82 @@ std::vector<std::uint32_t> FieldNamespaces::placesInOrder(std::size_t count) con
 FeaturoidOrder::PlacedTexts::PlacedTexts(const Vocabulary& vocabulary) {
   const std::vector<std::uint32_t> numbers = byPlace(vocabulary.placesInTextOrder());
   starts.reserve(numbers.size() + 1);
-  for (const std::uint32_t number : numbers) {
-    starts.push_back(characters.size());
-    characters += vocabulary.text(number);
-  }
-  starts.push_back(characters.size());
+  for (const std::uint32_t number : numbers) add(vocabulary.text(number));
+  end();
 }
+
+FeaturoidOrder::PlacedTexts::PlacedTexts(const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) add(text);
+  end();
+}
+
+void FeaturoidOrder::PlacedTexts::add(std::string_view text) {
+  starts.push_back(characters.size());
+  characters += text;
+}
+
+void FeaturoidOrder::PlacedTexts::end() {
+  starts.push_back(characters.size());
+  characters.append(kCopyBlock, '\0');
+}
+
+std::size_t FeaturoidOrder::PlacedTexts::longest() const {
+  std::size_t longest = 0;
+  for (std::size_t place = 0; place + 1 < starts.size(); ++place) {
+    longest = std::max(longest, starts[place + 1] - starts[place]);
+  }
+  return longest;
+}
+
+namespace {
+
+// The texts that join the atoms of the feature texts (FeaturoidOrder::joins_).
+std::vector<std::string> joinTexts(const std::vector<std::string>& namespaceTexts) {
+  std::vector<std::string> joins;
+  for (const std::string& ns : namespaceTexts) {
+    joins.push_back(ns + ":");
+    joins.push_back(ns + ":" + std::string(shapePrefixText));
+  }
+  joins.emplace_back(bigramSeparatorText);
+  joins.push_back(std::string(bigramSeparatorText) + std::string(shapePrefixText));
+  joins.emplace_back(cartesianSeparatorText);
+  return joins;
+}
+
+std::vector<std::string> namespaceTextsByPlace(const FieldNamespaces& namespaces,
+                                               const std::vector<NamespaceId>& byPlace) {
+  std::vector<std::string> texts;
+  for (const NamespaceId ns : byPlace) texts.push_back(renderFactorNamespace(namespaces.namespaceOf(ns)));
+  return texts;
+}
+
+// Copies the text to `at`, with room for it and a block of kBlock bytes; such a block can
+// be read from the start of the text.
+template <std::size_t kBlock>
+char* copyText(char* at, std::string_view text) {
+  if (text.size() <= kBlock) {
+    std::memcpy(at, text.data(), kBlock);
+  } else {
+    std::memcpy(at, text.data(), text.size());
+  }
+  return at + text.size();
+}
+
+}  // namespace
 
 FeaturoidOrder::FeaturoidOrder(const FieldNamespaces& namespaces, std::size_t namespaceCount,
                                const Vocabulary& words, const Vocabulary& shapes)
     : namespaces_(namespaces),
       namespacePlaces_(namespaces.placesInOrder(namespaceCount)),
       namespacesByPlace_(byPlace(namespacePlaces_)),
+      joins_(joinTexts(namespaceTextsByPlace(namespaces, namespacesByPlace_))),
       wordPlaces_(words.placesInTextOrder()),
       shapePlaces_(shapes.placesInTextOrder()),
       words_(words),
-      shapes_(shapes) {
-  for (const NamespaceId ns : namespacesByPlace_) namespaceTexts_.push_back(renderFactorNamespace(namespaceOf(ns)));
-}
+      shapes_(shapes),
+      // A Cartesian text: two factors, each a namespace, two atoms and what joins them.
+      textBound_(2 * (2 * joins_.longest() + 2 * std::max(words_.longest(), shapes_.longest())) +
+                 cartesianSeparatorText.size() + kCopyBlock) {}
 
 FeaturoidKey FeaturoidOrder::inOrder(const FeaturoidKey& key) const {
   const AtomKind kind = atomKindOfHead(key.head);
@@ -155,38 +214,41 @@ Feature FeaturoidOrder::featureOf(const FeaturoidKey& ordered, std::span<const F
   return UnaryFeature{existentialOf(ordered)};
 }
 
-void FeaturoidOrder::addExistentialPieces(TextPieces& pieces, const FeaturoidKey& ordered) const {
+template <typename Take>
+void FeaturoidOrder::forEachExistentialPiece(const FeaturoidKey& ordered, Take take) const {
   const AtomKind kind = atomKindOfHead(ordered.head);
-  const std::string_view prefix = kind == AtomKind::Shape ? shapePrefixText : std::string_view();
-  pieces.add(namespaceTexts_[namespaceOfHead(ordered.head)]);
-  pieces.add(":");
-  pieces.add(prefix);
-  pieces.add(atomText(kind, ordered.first));
+  const std::uint32_t shape = kind == AtomKind::Shape ? 1 : 0;
+  take(joins_[2 * namespaceOfHead(ordered.head) + shape]);
+  take(atomText(kind, ordered.first));
   if (isBigramHead(ordered.head)) {
-    pieces.add(bigramSeparatorText);
-    pieces.add(prefix);
-    pieces.add(atomText(kind, ordered.second));
+    take(joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size()) + shape]);
+    take(atomText(kind, ordered.second));
   }
 }
 
-FeaturoidOrder::TextPieces FeaturoidOrder::featureTextPieces(const FeaturoidKey& ordered,
-                                                             std::span<const FeaturoidKey> pairedFactors) const {
-  TextPieces pieces;
+template <typename Take>
+void FeaturoidOrder::forEachTextPiece(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors,
+                                      Take take) const {
   if (!isCartesianKey(ordered)) {
-    addExistentialPieces(pieces, ordered);
-  } else {
-    addExistentialPieces(pieces, pairedFactors[ordered.first]);
-    pieces.add(cartesianSeparatorText);
-    addExistentialPieces(pieces, pairedFactors[ordered.second]);
+    forEachExistentialPiece(ordered, take);
+    return;
   }
-  return pieces;
+  forEachExistentialPiece(pairedFactors[ordered.first], take);
+  take(joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size() + 2)]);
+  forEachExistentialPiece(pairedFactors[ordered.second], take);
+}
+
+char* FeaturoidOrder::writeFeatureText(char* at, const FeaturoidKey& ordered,
+                                       std::span<const FeaturoidKey> pairedFactors) const {
+  forEachTextPiece(ordered, pairedFactors, [&](std::string_view piece) { at = copyText<kCopyBlock>(at, piece); });
+  return at;
 }
 
 void FeaturoidOrder::appendFeatureText(std::string& out, const FeaturoidKey& ordered,
                                        std::span<const FeaturoidKey> pairedFactors) const {
-  const TextPieces pieces = featureTextPieces(ordered, pairedFactors);
-  out.reserve(out.size() + pieces.size);
-  for (std::size_t p = 0; p < pieces.count; ++p) out += pieces.pieces[p];
+  const std::size_t start = out.size();
+  out.resize(start + featureTextBound());
+  out.resize(static_cast<std::size_t>(writeFeatureText(out.data() + start, ordered, pairedFactors) - out.data()));
 }
 
 }  // namespace vantu

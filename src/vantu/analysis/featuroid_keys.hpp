@@ -17,7 +17,6 @@
 // before a bigram, words before shapes, then the texts; every unary featuroid before
 // every Cartesian one.
 
-#include <array>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -118,29 +117,28 @@ class FeaturoidOrder {
   // The feature of a unary or Cartesian key in order; `pairedFactors` are the keys in
   // order of the paired factors, by place.
   Feature featureOf(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
-  // The text of that feature (appendFeatureText) without building it: in pieces, and
-  // appended.
-  struct TextPieces {
-    std::array<std::string_view, 15> pieces;
-    std::size_t count = 0;
-    std::size_t size = 0;  // the bytes of all
-
-    void add(std::string_view piece) {
-      pieces[count++] = piece;
-      size += piece.size();
-    }
-  };
-  TextPieces featureTextPieces(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
+  // The text of that feature (appendFeatureText) without building it: written at `at`
+  // with room for featureTextBound() bytes (the end of the text returned), and appended.
+  std::size_t featureTextBound() const { return textBound_; }
+  char* writeFeatureText(char* at, const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors) const;
   void appendFeatureText(std::string& out, const FeaturoidKey& ordered,
                          std::span<const FeaturoidKey> pairedFactors) const;
 
  private:
-  // Texts one after the other, by place.
+  // A text is copied a block of this many bytes at a time where it is no longer.
+  static constexpr std::size_t kCopyBlock = 16;
+
+  // Texts one after the other, by place, and kCopyBlock bytes after the last: a block of
+  // that many bytes can be read from the start of every text.
   struct PlacedTexts {
     std::string characters;
     std::vector<std::size_t> starts;  // and the end of the last one
 
     explicit PlacedTexts(const Vocabulary& vocabulary);
+    explicit PlacedTexts(const std::vector<std::string>& texts);
+    void add(std::string_view text);
+    void end();
+    std::size_t longest() const;
     std::string_view operator[](std::uint32_t place) const {
       return std::string_view(characters).substr(starts[place], starts[place + 1] - starts[place]);
     }
@@ -148,16 +146,24 @@ class FeaturoidOrder {
 
   std::string_view atomText(AtomKind kind, std::uint32_t place) const;
   AtomicFactor atomAt(AtomKind kind, std::uint32_t place) const;
-  void addExistentialPieces(TextPieces& pieces, const FeaturoidKey& ordered) const;
+  // Calls take(piece) for the pieces of the feature text in turn, each a text of the
+  // placed texts.
+  template <typename Take>
+  void forEachTextPiece(const FeaturoidKey& ordered, std::span<const FeaturoidKey> pairedFactors, Take take) const;
+  template <typename Take>
+  void forEachExistentialPiece(const FeaturoidKey& ordered, Take take) const;
 
   FieldNamespaces namespaces_;
   std::vector<std::uint32_t> namespacePlaces_;  // by number
   std::vector<NamespaceId> namespacesByPlace_;
-  std::vector<std::string> namespaceTexts_;  // by place
+  // By place of namespace and atom kind its text and ":" (and the shape prefix), then by
+  // atom kind the bigram separator (and the shape prefix), then the Cartesian separator.
+  PlacedTexts joins_;
   std::vector<std::uint32_t> wordPlaces_;     // by number
   std::vector<std::uint32_t> shapePlaces_;
   PlacedTexts words_;
   PlacedTexts shapes_;
+  std::size_t textBound_;  // the longest feature text and a copied block
 };
 
 }  // namespace vantu

@@ -74,9 +74,7 @@ class WorstFeaturesPipeline final : public WorstFeatures {
 
     const FrequencyThreshold threshold(options.minFrequency);
     std::vector<TestedFeaturoids> tested = tasks_->collect(aggregation.shardCount(), [&](std::size_t s) {
-      TestedFeaturoids shard = pValueStage(aggregation.shard(s), total, threshold, texts->order);
-      sortByPValue(shard);
-      return shard;
+      return pValueStage(aggregation.shard(s), total, threshold, texts->order);
     });
     ranking_ = std::make_unique<FeatureRanking>(std::move(tested), std::move(texts), tasks_);
     if (options.cartesian) filtered_ = cartesianFeatureFilter(std::move(ranking_));

@@ -1,5 +1,6 @@
 #include "vantu/analysis/feature_ranking.hpp"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -57,7 +58,6 @@ std::vector<std::string> rankingOf(const std::vector<Occurrence>& occurrences, c
   std::vector<TestedFeaturoids> tested;
   for (std::size_t s = 0; s < aggregation.shardCount(); ++s) {
     tested.push_back(pValueStage(aggregation.shard(s), total, FrequencyThreshold(mpz_class(minimum)), texts->order));
-    sortByPValue(tested.back());
   }
   FeatureRanking ranking(std::move(tested), texts, std::make_shared<support::OrderedTasks>(1));
   std::vector<std::string> features;
@@ -80,8 +80,8 @@ TEST(FeatureRanking, ThresholdThenPValuesWithUndefinedOnesDroppedAndTiesInFeatur
   }
 }
 
-// Sorted shards merge by p-value, equal ones in key order, a numerical row after the
-// word-like ones of its p-value; pulled or printed, the rows are the same.
+// The shards' rows sorted as one by p-value, equal ones in key order, a numerical row
+// after the word-like ones of its p-value; pulled or printed, the rows are the same.
 TEST(FeatureRanking, ShardsMergeByPValueThenKeyWithNumericalRowsLast) {
   const std::vector<std::string> texts = {"a", "b", "c", "d"};
   auto rankingTexts =
@@ -100,7 +100,6 @@ TEST(FeatureRanking, ShardsMergeByPValueThenKeyWithNumericalRowsLast) {
     shards[1].numericalRows.push_back(numerical(1, 0.5));
     shards[2].numericalRows.push_back(numerical(0, 0.5));
     shards[2].numericalRows.push_back(numerical(2, 0.0));
-    for (TestedFeaturoids& shard : shards) sortByPValue(shard);
     return std::make_unique<FeatureRanking>(std::move(shards), rankingTexts, std::make_shared<support::OrderedTasks>(1));
   };
   const std::vector<std::string> rows = pulledRows(*made());
@@ -116,34 +115,51 @@ TEST(FeatureRanking, ShardsMergeByPValueThenKeyWithNumericalRowsLast) {
   EXPECT_EQ(printed.str(), joined);
 }
 
-// Many rows (more parts than are made at once), tied p-values, a long word, huge and
-// negative mean scores: the printed rows are the pulled ones, on one thread or several.
+// Many rows (more parts than are made at once, and sorted in buckets on several
+// threads), tied p-values (0.0 and -0.0 among them), a long word, huge and negative mean
+// scores: the rows come in the order of a stable sort by p-value of the rows in key
+// order, and the printed rows are the pulled ones, on one thread or several.
 TEST(FeatureRanking, PrintedRowsAreThePulledOnesInOrder) {
   std::vector<std::string> texts = {std::string(3000, 'L')};
   for (int i = 0; i < 500; ++i) texts.push_back("w" + std::to_string(i));
   auto rankingTexts =
       std::make_shared<RankingTexts>(RankingTexts{FeaturoidOrder(kNumbered, 2, vocabularyOf(texts), Vocabulary()), {}});
-  const auto made = [&](unsigned threads) {
-    std::mt19937 random(7);
-    const double sums[] = {0.0, -2.5, 1e300, 123456.789, 1.0 / 3.0};
-    std::vector<TestedFeaturoids> shards(3);
-    for (std::uint32_t ns = 0; ns < 2; ++ns) {
-      for (std::uint32_t first = 0; first < texts.size(); ++first) {
-        for (std::uint32_t second = 0; second < 200; ++second) {
-          const double p = double(random() % 1000) / 999.0;
-          const ExistentialRow row{p, bigramKey(ns, AtomKind::Word, first, second), 1 + std::uint32_t(random() % 9),
-                                   sums[random() % 5]};
-          shards[random() % 3].rows.push_back(row);
-        }
+  std::vector<ExistentialRow> inKeyOrder;
+  std::mt19937 random(7);
+  const double sums[] = {0.0, -2.5, 1e300, 123456.789, 1.0 / 3.0};
+  for (std::uint32_t ns = 0; ns < 2; ++ns) {
+    for (std::uint32_t first = 0; first < texts.size(); ++first) {
+      for (std::uint32_t second = 0; second < 200; ++second) {
+        const std::uint32_t drawn = random() % 1001;
+        const double p = drawn == 1000 ? -0.0 : double(drawn) / 999.0;
+        inKeyOrder.push_back(ExistentialRow{p, bigramKey(ns, AtomKind::Word, first, second),
+                                            1 + std::uint32_t(random() % 9), sums[random() % 5]});
       }
     }
-    for (TestedFeaturoids& shard : shards) sortByPValue(shard);
+  }
+  std::vector<ExistentialRow> expected = inKeyOrder;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const ExistentialRow& a, const ExistentialRow& b) { return a.pValue < b.pValue; });
+  const auto made = [&](unsigned threads) {
+    std::vector<TestedFeaturoids> shards(3);
+    std::mt19937 spread(11);
+    for (const ExistentialRow& row : inKeyOrder) shards[spread() % 3].rows.push_back(row);
     return std::make_unique<FeatureRanking>(std::move(shards), rankingTexts,
                                             std::make_shared<support::OrderedTasks>(threads));
   };
-  std::string pulled;
-  for (const std::string& row : pulledRows(*made(1))) pulled += row + "\n";
-  for (const unsigned threads : {1u, 2u}) {
+  std::string inOrder;
+  for (const ExistentialRow& row : expected) {
+    rankingTexts->order.appendFeatureText(inOrder, row.key, {});
+    inOrder += "\n";
+  }
+  for (const unsigned threads : {1u, 4u}) {
+    std::string pulled;
+    std::string pulledFeatures;
+    for (const std::string& row : pulledRows(*made(threads))) {
+      pulled += row + "\n";
+      pulledFeatures += row.substr(0, row.find('\t')) + "\n";
+    }
+    EXPECT_TRUE(pulledFeatures == inOrder) << threads;
     std::ostringstream printed;
     made(threads)->printRows(printed);
     EXPECT_TRUE(printed.str() == pulled) << threads;

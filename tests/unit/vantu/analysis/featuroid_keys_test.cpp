@@ -27,7 +27,8 @@ Vocabulary vocabularyOf(const std::vector<std::string>& texts) {
 
 // Words that test every part of the text order (a proper prefix, NUL, bytes above
 // 0x7f, the empty word), numbered out of that order; shapes; namespaces of both kinds.
-const std::vector<std::string> kWords = {"b", "", "a", "\xc5\x82", "ab", std::string("a\0b", 3), "Z", "\x7f"};
+const std::vector<std::string> kWords = {"b", "", "a", "\xc5\x82", "ab", std::string("a\0b", 3), "Z", "\x7f",
+                                         "a-word-longer-than-a-copied-block"};
 const std::vector<std::string> kShapes = {"a+", "Aa+", "9"};
 
 std::vector<Sample> samples(const FieldNamespaces& namespaces) {

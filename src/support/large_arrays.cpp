@@ -1,0 +1,42 @@
+#include "support/large_arrays.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace vantu::support {
+
+namespace {
+
+// The heap keeps its own records in the first and last bytes of a freed block: these
+// many are left alone at either end.
+constexpr std::uintptr_t kHeapRecords = 64;
+
+// The whole pages of the block, past the heap's records, dropped: they read as zeros
+// when the heap hands them out again. A block mapped on its own goes back whole anyway.
+void dropWholePages(void* memory, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t first = (start + kHeapRecords + page - 1) / page * page;
+  const std::uintptr_t end = (start + bytes - kHeapRecords) / page * page;
+  if (bytes > 2 * kHeapRecords && end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
+}  // namespace
+
+void LargeArrayFree::operator()(void* memory) const {
+  if (memory == nullptr) return;
+  dropWholePages(memory, bytes);
+  std::free(memory);
+}
+
+void* largeArrayBytes(std::size_t bytes) {
+  void* const memory = std::malloc(bytes == 0 ? 1 : bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+}  // namespace vantu::support
