@@ -5,10 +5,19 @@
 namespace vantu::support {
 
 WorkerPool::WorkerPool(unsigned threads) {
-  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (...) {
+    // A thread that could not start (or no memory for it): the ones started are stopped
+    // before the condition variables they wait on go.
+    stopWorkers();
+    throw;
+  }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { stopWorkers(); }
+
+void WorkerPool::stopWorkers() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;

@@ -33,6 +33,7 @@ class WorkerPool {
  private:
   void work();
   void runShare();
+  void stopWorkers();
 
   std::vector<std::jthread> workers_;
   std::mutex mutex_;

@@ -12,6 +12,7 @@ store, one per line:
   stdout full|closed   standard output is /dev/full, or closed
   memory MEGABYTES     the binary's address space is limited (the case is skipped in a
                        sanitizer build, whose shadow memory needs more)
+  env NAME VALUE       the environment variable NAME is set to VALUE
 Every case runs in a fresh copy of its directory with HOME and TMPDIR inside that
 scratch directory, under strace: a case fails when the binary creates, changes, renames
 or removes anything outside the scratch directory. LeakSanitizer cannot work under
@@ -121,7 +122,7 @@ def run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced=True):
     lay_out_case(case_dir, work)
     for directory in ("tmp", "home"):
         os.mkdir(os.path.join(scratch, directory))
-    stdout_target, stdin_path, memory, writers = None, None, None, []
+    stdout_target, stdin_path, memory, writers, variables = None, None, None, [], {}
     for step in (read_optional(os.path.join(work, "setup")) or b"").decode().splitlines():
         words = step.split()
         if not words:
@@ -140,6 +141,8 @@ def run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced=True):
             if sanitizer_build:
                 raise Skipped("no address-space limit under the sanitizers")
             memory = int(words[1]) * 1024 * 1024
+        elif words[0] == "env":
+            variables[words[1]] = words[2]
         else:
             raise ValueError(f"unknown setup step: {step}")
 
@@ -147,7 +150,7 @@ def run_in_scratch(binary, case_dir, scratch, sanitizer_build, traced=True):
         args = [line.rstrip("\n") for line in f if line.rstrip("\n") != ""]
     stdin = read_optional(os.path.join(work, "stdin")) or b""
     env = dict(os.environ, LC_ALL="C.UTF-8", TERM="dumb", TMPDIR=os.path.join(scratch, "tmp"),
-               HOME=os.path.join(scratch, "home"))
+               HOME=os.path.join(scratch, "home"), **variables)
     trace = os.path.join(scratch, "strace.log") if traced else None
     command = []
     if traced:

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace vantu::support {
 namespace {
@@ -28,6 +29,21 @@ TEST(DuringStep, ExhaustedMemoryNamesTheInnermostStep) {
             "out of memory while resampling");
   // Other failures pass unchanged.
   EXPECT_EQ(failureOf([] { duringStep("evaluating", [] { throw std::runtime_error("bad line"); }); }), "bad line");
+}
+
+// std::thread's error when the system has no room for another thread (its stack).
+TEST(DuringStep, AThreadThatCannotStartIsExhaustedMemory) {
+  EXPECT_EQ(failureOf([] {
+              duringStep("ranking", [] {
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+              });
+            }),
+            "out of memory while ranking");
+  const std::string otherError = std::system_error(std::make_error_code(std::errc::invalid_argument)).what();
+  EXPECT_EQ(failureOf([] {
+              duringStep("ranking", [] { throw std::system_error(std::make_error_code(std::errc::invalid_argument)); });
+            }),
+            otherError);
 }
 
 }  // namespace
