@@ -248,21 +248,28 @@ bool LineReader::appendLines(std::string& text, std::vector<std::size_t>& ends, 
     const std::size_t base = text.size();
     const std::size_t linesBefore = ends.size();
     const char* taken = begin;  // the end of the whole lines taken from the chunk
-    forEachLineFeed(begin, static_cast<std::size_t>(chunkEnd - begin), [&](std::size_t offset) {
-      const char* const lineFeed = begin + offset;
-      if (static_cast<std::size_t>(lineFeed - taken) > maxLineLength_) {
-        throwLineTooLong(lineNumber_ + (ends.size() - linesBefore) + 1, sourceName_);
-      }
-      ends.push_back(base + offset);
-      taken = lineFeed + 1;
-      return ends.size() < maxLines && base + static_cast<std::size_t>(taken - begin) < maxBytes;
-    });
-    if (taken != begin) {
+    bool tooLong = false;
+    try {
+      forEachLineFeed(begin, static_cast<std::size_t>(chunkEnd - begin), [&](std::size_t offset) {
+        const char* const lineFeed = begin + offset;
+        tooLong = static_cast<std::size_t>(lineFeed - taken) > maxLineLength_;
+        if (tooLong) return false;
+        ends.push_back(base + offset);
+        taken = lineFeed + 1;
+        return ends.size() < maxLines && base + static_cast<std::size_t>(taken - begin) < maxBytes;
+      });
       text.append(begin, taken);
-      position_ += static_cast<std::size_t>(taken - begin);
-      lineNumber_ += ends.size() - linesBefore;
-      continue;
+    } catch (...) {
+      // No memory for the lines of the chunk: none of them is kept, so that every end
+      // kept is in the text.
+      ends.resize(linesBefore);
+      throw;
     }
+    position_ += static_cast<std::size_t>(taken - begin);
+    lineNumber_ += ends.size() - linesBefore;
+    // The lines before the one too long are kept, the failure comes after them.
+    if (tooLong) throwLineTooLong(lineNumber_ + 1, sourceName_);
+    if (taken != begin) continue;
     // No whole line left in the chunk: the next one spans chunks, or ends the data.
     const std::optional<std::string_view> line = next();
     if (!line) return false;

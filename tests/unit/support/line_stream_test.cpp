@@ -73,7 +73,14 @@ TEST(LineReader, ReadInBulkRefusesALongLineByItsNumber) {
   const auto appendAll = [](LineReader& reader) {
     std::string text;
     std::vector<std::size_t> ends;
-    appendLines(reader, text, ends, 100, 1000);
+    try {
+      appendLines(reader, text, ends, 100, 1000);
+    } catch (const InputError&) {
+      // The lines before the long one are kept whole: every end is in the text.
+      EXPECT_EQ(text, "1\n2\n");
+      EXPECT_EQ(ends, (std::vector<std::size_t>{1, 3}));
+      throw;
+    }
   };
   const auto viewAll = [](LineReader& reader) {
     LineBlocks blocks(reader, 100);
