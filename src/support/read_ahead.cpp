@@ -31,8 +31,8 @@ class ReadAheadBytes final : public ByteSource {
 
   bool readChunk(std::string& chunk) override {
     if (!started_) {
-      started_ = true;
       reader_ = std::thread([this] { readAll(); });
+      started_ = true;
     }
     std::unique_lock lock(mutex_);
     // The buffer handed out last time is free again.

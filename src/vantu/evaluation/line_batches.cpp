@@ -47,7 +47,10 @@ void LineBatchReader::follow(std::size_t count) {
 std::unique_ptr<LineBatch> LineBatchReader::take() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
-  if (ready_.empty()) return nullptr;
+  if (ready_.empty()) {
+    if (failure_) std::rethrow_exception(failure_);
+    return nullptr;
+  }
   std::unique_ptr<LineBatch> batch = std::move(ready_.front());
   ready_.pop_front();
   readyBytes_ -= batch->memorySize();
@@ -67,6 +70,20 @@ bool LineBatchReader::mayReadAhead() const {
 }
 
 void LineBatchReader::readAll() {
+  try {
+    readBatches();
+  } catch (...) {
+    // No memory for a batch or its place in the queue: the reading ends with the failure.
+    const std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
+  }
+  stream_.reset();
+  const std::lock_guard lock(mutex_);
+  finished_ = true;
+  changed_.notify_all();
+}
+
+void LineBatchReader::readBatches() {
   while (true) {
     std::unique_ptr<LineBatch> batch;
     std::size_t maxLines = maxLines_;
@@ -95,10 +112,6 @@ void LineBatchReader::readAll() {
     changed_.notify_all();
     if (last) break;
   }
-  stream_.reset();
-  const std::lock_guard lock(mutex_);
-  finished_ = true;
-  changed_.notify_all();
 }
 
 namespace {

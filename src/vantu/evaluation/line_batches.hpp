@@ -71,12 +71,14 @@ class LineBatchReader {
 
   // The count of lines of the next batch of a following reader.
   void follow(std::size_t count);
-  // The next batch, nothing after the last one. A batch given back is used again.
+  // The next batch, nothing after the last one; raises the failure of a reading that
+  // could not go on (no memory for a batch). A batch given back is used again.
   std::unique_ptr<LineBatch> take();
   void giveBack(std::unique_ptr<LineBatch> batch);
 
  private:
   void readAll();
+  void readBatches();
   bool mayReadAhead() const;
 
   support::LineStreamPtr stream_;
@@ -90,7 +92,8 @@ class LineBatchReader {
   std::deque<std::unique_ptr<LineBatch>> ready_;
   std::size_t readyBytes_ = 0;
   std::vector<std::unique_ptr<LineBatch>> free_;
-  bool finished_ = false;  // the last batch is read
+  bool finished_ = false;  // the last batch is read, or the reading failed
+  std::exception_ptr failure_;  // that ended the reading without a last batch
   bool stopping_ = false;
   std::thread reader_;
 };
