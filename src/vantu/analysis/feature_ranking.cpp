@@ -36,13 +36,6 @@ constexpr std::size_t kBatchSize = 65536;
 constexpr std::size_t kTaskSize = 1024;
 // Rows printed are written in parts of about this many.
 constexpr std::size_t kRowsPerPart = 16384;
-// The word-like rows are sorted in buckets of consecutive rows, this many per thread,
-// whose bounds come from a sample of this many rows per bucket; fewer rows than this are
-// sorted in one.
-constexpr std::size_t kBucketsPerThread = 8;
-constexpr std::size_t kMostBuckets = 4096;
-constexpr std::size_t kSamplesPerBucket = 16;
-constexpr std::size_t kRowsSortedInOne = std::size_t{1} << 16;
 
 class CartesianRowFilter final : public support::Stream<FeatureWithPValue> {
  public:
@@ -87,69 +80,19 @@ struct SortedRows {
   std::size_t count = 0;
 };
 
-// The bounds of the buckets: rows of a regular sample of every shard, sorted, every
-// kSamplesPerBucket-th of them.
-std::vector<ExistentialRow> bucketSplitters(const std::vector<TestedFeaturoids>& shards, std::size_t total,
-                                            std::size_t buckets) {
-  std::vector<ExistentialRow> sample;
-  const std::size_t step = std::max<std::size_t>(1, total / (buckets * kSamplesPerBucket));
-  for (const TestedFeaturoids& shard : shards) {
-    for (std::size_t i = 0; i < shard.rows.size(); i += step) sample.push_back(shard.rows[i]);
-  }
-  std::sort(sample.begin(), sample.end(), existentialRowBefore);
-  std::vector<ExistentialRow> splitters;
-  for (std::size_t b = 1; b < buckets; ++b) splitters.push_back(sample[sample.size() * b / buckets]);
-  return splitters;
-}
-
 // The word-like rows of every shard in one array sorted by existentialRowBefore, a total
-// order, so that the array is the same whatever the buckets: each row goes to the bucket
-// between the splitters that enclose it, the buckets lie one after the other and are
-// sorted on the threads. Each shard's rows are let go block by block as they are placed.
+// order, so that the array is the same whatever the threads. Each shard's rows are let
+// go block by block as they are placed, and the array's pages are filled as they go:
+// memory holds the rows about once.
 SortedRows sortedRows(std::vector<TestedFeaturoids>& shards, support::OrderedTasks& tasks) {
   std::size_t total = 0;
   for (const TestedFeaturoids& shard : shards) total += shard.rows.size();
-  const std::size_t buckets =
-      tasks.threadCount() == 1 || total < kRowsSortedInOne
-          ? 1
-          : std::min(kMostBuckets, kBucketsPerThread * tasks.threadCount());
-  const std::vector<ExistentialRow> splitters = bucketSplitters(shards, total, buckets);
-  const auto bucketOfRow = [&](const ExistentialRow& row) {
-    return static_cast<std::uint16_t>(std::upper_bound(splitters.begin(), splitters.end(), row, existentialRowBefore) -
-                                      splitters.begin());
-  };
-
-  std::vector<std::vector<std::uint16_t>> bucketOf(shards.size());
-  std::vector<std::vector<std::size_t>> counts(shards.size(), std::vector<std::size_t>(buckets, 0));
-  tasks.run(shards.size(), [&](std::size_t s) {
-    bucketOf[s].reserve(shards[s].rows.size());
-    for (std::size_t i = 0; i < shards[s].rows.size(); ++i) {
-      bucketOf[s].push_back(bucketOfRow(shards[s].rows[i]));
-      ++counts[s][bucketOf[s].back()];
-    }
-  });
-  // Each shard's first place in each bucket: the buckets one after the other, a bucket's
-  // rows shard by shard.
-  std::vector<std::size_t> bucketBegin(buckets + 1);
-  std::vector<std::vector<std::size_t>>& places = counts;
-  std::size_t place = 0;
-  for (std::size_t b = 0; b < buckets; ++b) {
-    bucketBegin[b] = place;
-    for (std::size_t s = 0; s < shards.size(); ++s) place += std::exchange(places[s][b], place);
-  }
-  bucketBegin[buckets] = total;
-
-  // Ordinary pages, filled as the shards' blocks go: memory holds the rows about once.
   SortedRows sorted{support::largeArray<ExistentialRow>(total), total};
-  tasks.run(shards.size(), [&](std::size_t s) {
-    std::size_t i = 0;
-    shards[s].rows.drain([&](const ExistentialRow& row) { sorted.rows[places[s][bucketOf[s][i++]]++] = row; });
-    bucketOf[s] = {};
-  });
-  tasks.run(buckets, [&](std::size_t b) {
-    std::sort(sorted.rows.get() + bucketBegin[b], sorted.rows.get() + bucketBegin[b + 1],
-              [](const ExistentialRow& x, const ExistentialRow& y) { return existentialRowBefore(x, y); });
-  });
+  support::sampleSortInto(
+      sorted.rows.get(), shards.size(), [&](std::size_t s) { return shards[s].rows.size(); },
+      [&](std::size_t s, std::size_t i) { return shards[s].rows[i]; },
+      [&](std::size_t s, const auto& place) { shards[s].rows.drain(place); },
+      [](const ExistentialRow& x, const ExistentialRow& y) { return existentialRowBefore(x, y); }, tasks);
   return sorted;
 }
 
