@@ -174,20 +174,14 @@ void keepFirstOccurrencesOf(std::vector<Text>& texts) {
 void keepFirstOccurrences(std::vector<std::string_view>& texts) { keepFirstOccurrencesOf(texts); }
 void keepFirstOccurrences(std::vector<std::string>& texts) { keepFirstOccurrencesOf(texts); }
 
-void fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& tokenized,
-                           std::vector<std::string_view>& words) {
-  words.clear();
+std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
+                                         std::string& tokenized) {
   if (tokenizer) {
     tokenizeInto(tokenizer, text, tokenized);
     text = tokenized;
   }
-  forEachFieldWord(tokenizer.has_value(), text, [&words](std::string_view word) { words.push_back(word); });
-}
-
-std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
-                                         std::string& tokenized) {
   std::vector<std::string_view> words;
-  fieldWordsWithRepeats(tokenizer, text, tokenized, words);
+  forEachFieldWord(tokenizer.has_value(), text, [&words](std::string_view word) { words.push_back(word); });
   keepFirstOccurrences(words);
   return words;
 }

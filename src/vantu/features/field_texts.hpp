@@ -79,9 +79,6 @@ std::vector<std::string_view> cutAtWordSeparators(std::string_view text);
 // views into the text, or into `tokenized`, which holds the tokenized text.
 std::vector<std::string_view> fieldWords(std::optional<Tokenizer> tokenizer, std::string_view text,
                                          std::string& tokenized);
-// The same words with their repeats, in text order, into `words` (its memory reused).
-void fieldWordsWithRepeats(std::optional<Tokenizer> tokenizer, std::string_view text, std::string& tokenized,
-                           std::vector<std::string_view>& words);
 // The same words with their repeats by onWord(view into `text`), in text order, from the
 // tokenized text when `tokenized` (split at white space), else from the field's text.
 template <typename OnWord>
