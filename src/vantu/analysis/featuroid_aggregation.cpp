@@ -22,6 +22,7 @@ constexpr int kFirstNumberBits = 6;
 constexpr int kLargestNumberBits = 32;
 constexpr std::size_t kSlotsAhead = 16;
 constexpr std::size_t kEntriesAhead = 8;
+constexpr std::size_t kItemsAhead = 16;
 // The unary factors of at most this many items routed at a time.
 constexpr std::size_t kUnaryBatchSize = 8192;
 
@@ -127,7 +128,8 @@ FeaturoidAggregate NumericalLists::aggregate() const {
 
 // ---- the aggregation ----
 
-FeaturoidAggregation::FeaturoidAggregation(unsigned shards) : shards_(std::max(shards, 1u)) {}
+FeaturoidAggregation::FeaturoidAggregation(unsigned shards)
+    : shards_(std::max(shards, 1u)), shardChoice_(static_cast<std::uint32_t>(shards_.size())) {}
 
 // The items are taken a batch at a time, and each batch is cut into one run of
 // consecutive items per shard; each run lists the occurrences of every shard in item
@@ -179,6 +181,9 @@ void FeaturoidAggregation::routeRun(const ItemCuts& cuts, std::span<const Ranked
   }
   const std::size_t end = items.size() * (r + 1) / runs;
   for (std::size_t i = items.size() * r / runs; i < end; ++i) {
+    // The items come in rank order, scattered over the cuts.
+    if (i + kItemsAhead < end) cuts.prefetchPlace(items[i + kItemsAhead].item);
+    if (i + kItemsAhead / 2 < end) cuts.prefetchFields(items[i + kItemsAhead / 2].item);
     const auto place = static_cast<std::uint32_t>(i);
     batch.scores[i] = cuts.score(items[i].item);
     forEachUnaryLineFactor(

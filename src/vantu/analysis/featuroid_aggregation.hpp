@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/block_vector.hpp"
+#include "support/fast_remainder.hpp"
 #include "support/large_arrays.hpp"
 #include "support/ordered_tasks.hpp"
 #include "vantu/analysis/featuroid_keys.hpp"
@@ -120,7 +121,7 @@ class FeaturoidAggregation {
   FeaturoidShard& shard(std::size_t s) { return shards_[s]; }
   const FeaturoidShard& shard(std::size_t s) const { return shards_[s]; }
   // The shard of a word-like unary featuroid, and of a numerical one.
-  std::size_t shardOf(std::uint64_t hash) const { return (hash >> 32) % shards_.size(); }
+  std::size_t shardOf(std::uint64_t hash) const { return shardChoice_.remainder(static_cast<std::uint32_t>(hash >> 32)); }
   std::size_t shardOfNamespace(NamespaceId ns) const { return ns % shards_.size(); }
 
   // Adds the unary line factors of the items, item after item, each factor with its
@@ -155,6 +156,7 @@ class FeaturoidAggregation {
   void addRoutes(std::size_t s, std::size_t runs, std::span<const RankedItem> items, const RoutedBatch& batch);
 
   std::vector<FeaturoidShard> shards_;
+  support::FastRemainder shardChoice_;
   std::array<RoutedBatch, 2> routed_;  // the batch being added, the next being routed
   // The paired factors of the items, by run: their places one item after the other.
   std::vector<std::vector<std::uint32_t>> pairedPlaces_;

@@ -51,6 +51,13 @@ class ItemCuts {
   // The line of the files that a message about the item names.
   RecordNumber lineNumber(std::size_t item) const { return lineNumbers_[item]; }
   const std::vector<double>& scores() const { return scores_; }
+  // Items taken out of order are fetched ahead in two steps: first where the item lies
+  // and its score, then, once that has come, the start of its fields.
+  void prefetchPlace(std::size_t item) const {
+    __builtin_prefetch(&places_[item]);
+    __builtin_prefetch(&scores_[item]);
+  }
+  void prefetchFields(std::size_t item) const { __builtin_prefetch(bytesOf(item)); }
 
   const FieldNamespaces& namespaces() const { return namespaces_; }
   // One more than the largest namespace of a kept field (at least the two plain ones).
