@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "support/thread_scratch.hpp"
+
 namespace vantu::support {
 
 namespace {
@@ -278,8 +280,7 @@ struct ThreadSearchState {
 };
 
 ThreadSearchState& searchStateOfThisThread() {
-  thread_local ThreadSearchState state;
-  return state;
+  return threadScratch<ThreadSearchState>();
 }
 
 // The runs of a search after a first one that reached its step limit, each with four

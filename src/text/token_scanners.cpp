@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "support/regex.hpp"
+#include "support/thread_scratch.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -199,14 +200,14 @@ class PropertyClass {
 
 bool isUnicodePunctuation(char32_t c) {
   static const PropertyClass punctuation("\\p{P}");
-  thread_local std::unordered_map<char32_t, bool> cache;
-  return punctuation.contains(c, cache);
+  struct Cache : std::unordered_map<char32_t, bool> {};
+  return punctuation.contains(c, support::threadScratch<Cache>());
 }
 
 bool isUnicodeSymbol(char32_t c) {
   static const PropertyClass symbols("\\p{S}");
-  thread_local std::unordered_map<char32_t, bool> cache;
-  return symbols.contains(c, cache);
+  struct Cache : std::unordered_map<char32_t, bool> {};
+  return symbols.contains(c, support::threadScratch<Cache>());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "support/fatal.hpp"
+#include "support/thread_scratch.hpp"
 #include "support/utf8.hpp"
 #include "text/regex_rewrite.hpp"
 #include "text/token_scanners.hpp"
@@ -210,7 +211,7 @@ class TokenizedScratch {
 
 // The thread's scratch, emptied: what was tokenized into it before is gone.
 TokenizedScratch& freshScratch() {
-  thread_local TokenizedScratch scratch;
+  TokenizedScratch& scratch = support::threadScratch<TokenizedScratch>();
   scratch.clear();
   return scratch;
 }

@@ -11,6 +11,7 @@
 #include "support/fatal.hpp"
 #include "support/ordered_tasks.hpp"
 #include "support/text_arena.hpp"
+#include "support/thread_scratch.hpp"
 #include "text/tokenizer.hpp"
 #include "vantu/features/field_texts.hpp"
 #include "vantu/features/word_shapes.hpp"
@@ -191,7 +192,7 @@ class ItemCutter {
   // On a thread of its own: the vocabularies are only read. An item's words are numbered
   // once the next item's are cut, by when their slots have come into the cache.
   void cutTask(std::span<const LineRecordView> records, TaskCut& task) const {
-    thread_local TaskWords words;
+    TaskWords& words = support::threadScratch<TaskWords>();
     task.clear();
     words.clear();
     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "support/thread_scratch.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -59,7 +60,7 @@ void TextPreprocessing::apply(std::string_view text, std::string& out) const {
     out.assign(text);
     return;
   }
-  thread_local std::string spare;
+  std::string& spare = support::threadScratch<std::string, TextPreprocessing>();
   std::string* written = steps_.size() % 2 == 1 ? &out : &spare;
   std::string* other = written == &out ? &spare : &out;
   steps_.front()(text, *written);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ascii_words.hpp"
+#include "support/thread_scratch.hpp"
 #include "support/utf8.hpp"
 
 namespace vantu {
@@ -231,8 +232,7 @@ struct ItemScratch {
 };
 
 ItemScratch& threadScratch() {
-  thread_local ItemScratch scratch;
-  return scratch;
+  return support::threadScratch<ItemScratch>();
 }
 
 std::int64_t nGramTotal(std::size_t length, std::size_t order) {
