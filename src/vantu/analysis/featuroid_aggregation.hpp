@@ -121,7 +121,9 @@ class FeaturoidAggregation {
   FeaturoidShard& shard(std::size_t s) { return shards_[s]; }
   const FeaturoidShard& shard(std::size_t s) const { return shards_[s]; }
   // The shard of a word-like unary featuroid, and of a numerical one.
-  std::size_t shardOf(std::uint64_t hash) const { return shardChoice_.remainder(static_cast<std::uint32_t>(hash >> 32)); }
+  std::size_t shardOf(std::uint64_t hash) const {
+    return shardChoice_.remainder(static_cast<std::uint32_t>(hash >> 32));
+  }
   std::size_t shardOfNamespace(NamespaceId ns) const { return ns % shards_.size(); }
 
   // Adds the unary line factors of the items, item after item, each factor with its

@@ -10,7 +10,9 @@ namespace vantu::support {
 namespace {
 
 TEST(FastRemainder, EqualsTheRemainderOfTheDivision) {
-  const std::vector<std::uint32_t> divisors{1, 2, 3, 7, 15, 16, 1000, 65535, 65536, 0x80000001u, UINT32_MAX - 1, UINT32_MAX};
+  const std::vector<std::uint32_t> divisors{1,     2,     3,     7,          15,
+                                             16,    1000,  65535, 65536,      0x80000001,
+                                             UINT32_MAX - 1, UINT32_MAX};
   std::vector<std::uint32_t> numbers{0, 1, 2, 14, 15, 16, 0x7FFFFFFFu, 0x80000000u, UINT32_MAX - 1, UINT32_MAX};
   std::mt19937 random(5);
   for (int i = 0; i < 10000; ++i) numbers.push_back(static_cast<std::uint32_t>(random()));
