@@ -125,7 +125,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
         shownTargets_(showsPreprocessed(dataSource) && isPreprocessable(metric), preprocessOf(dataSource)),
         scoring_(scoringFor(threads, spread)),
         jobsOnTheirWay_(std::size_t{std::max(threads, 1u)} + 2),
-        pipeline_(std::in_place, threads) {
+        pipeline_(std::in_place, scoringThreads(threads)) {
     if (outputs.empty()) support::fatal("scored candidates of no output");
     if (outputs.size() > 1 && !std::holds_alternative<NoFilter>(sources_.filter)) {
       support::fatal("a feature filter over the outputs read in one pass");
@@ -365,6 +365,11 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
 
   // How the jobs are scored: on the calling thread alone with one thread; on several,
   // on all of them from the first job, or as the first full batch of items decides.
+  // This thread reads the lines of every file and hands out the records, which keeps a
+  // core busy when there are several outputs: the pipeline leaves it that core. (A
+  // pipeline of one thread would run its jobs on this one.)
+  static unsigned scoringThreads(unsigned threads) { return threads > 2 ? threads - 1 : threads; }
+
   static Scoring scoringFor(unsigned threads, ScoringSpread spread) {
     if (threads <= 1) return Scoring::OnThisThread;
     return spread == ScoringSpread::OnEveryThread ? Scoring::OnEveryThread : Scoring::Undecided;
