@@ -124,7 +124,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
         shownInput_(showsPreprocessed(dataSource), preprocessOf(dataSource)),
         shownTargets_(showsPreprocessed(dataSource) && isPreprocessable(metric), preprocessOf(dataSource)),
         scoring_(scoringFor(threads, spread)),
-        jobsOnTheirWay_(std::size_t{std::max(threads, 1u)} + 2),
+        jobsOnTheirWay_(jobsOnTheirWay(threads, outputs.size())),
         pipeline_(std::in_place, scoringThreads(threads)) {
     if (outputs.empty()) support::fatal("scored candidates of no output");
     if (outputs.size() > 1 && !std::holds_alternative<NoFilter>(sources_.filter)) {
@@ -369,6 +369,12 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
   // core busy when there are several outputs: the pipeline leaves it that core. (A
   // pipeline of one thread would run its jobs on this one.)
   static unsigned scoringThreads(unsigned threads) { return threads > 2 ? threads - 1 : threads; }
+
+  // With several outputs this thread takes longer over each job it reads and hands out:
+  // twice as many jobs on their way keep the pipeline's threads busy meanwhile.
+  static std::size_t jobsOnTheirWay(unsigned threads, std::size_t outputs) {
+    return (outputs > 1 ? 2 : 1) * std::size_t{std::max(threads, 1u)} + 2;
+  }
 
   static Scoring scoringFor(unsigned threads, ScoringSpread spread) {
     if (threads <= 1) return Scoring::OnThisThread;
