@@ -2,6 +2,6 @@
 #include "vantu/cli/main_entry.hpp"
 
 int main(int argc, char** argv) {
-  vantu::support::tuneAllocatorForBuffers();
+  vantu::support::fitArenasToAddressSpace();
   return vantu::runMain(argc, argv);
 }

@@ -1,18 +1,24 @@
 #include "support/allocator_settings.hpp"
 
+#include <cstddef>  // defines __GLIBC__ with the C library's other macros
+
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
 #endif
 
 namespace vantu::support {
 
-void tuneAllocatorForBuffers() {
+void fitArenasToAddressSpace() {
 #if defined(__GLIBC__)
-  // Larger blocks are still mapped of their own; the heap keeps up to 32 MiB freed at its
-  // top, and grows 4 MiB at a time beyond what is asked.
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
-  mallopt(M_TRIM_THRESHOLD, 32 << 20);
-  mallopt(M_TOP_PAD, 4 << 20);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  constexpr std::uint64_t kArenaReserve = std::uint64_t{64} << 20;
+  const std::uint64_t arenas = std::uint64_t{limit.rlim_cur} / 16 / kArenaReserve;
+  mallopt(M_ARENA_MAX, static_cast<int>(std::clamp<std::uint64_t>(arenas, 1, 1 << 20)));
 #endif
 }
 

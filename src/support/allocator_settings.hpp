@@ -4,10 +4,12 @@
 
 namespace vantu::support {
 
-// Blocks of up to a few megabytes (chunks of input, batches of lines) come from the heap
-// and go back to it for reuse, rather than being mapped on allocation and unmapped on
-// release one by one: with many threads running, every unmapping interrupts each core
-// that ran one of them, and the batches of a long input are released by the hundred.
-void tuneAllocatorForBuffers();
+// Under a limit of address space (ulimit -v, or a batch system's memory limit), the
+// heap's arenas take at most a sixteenth of it. Each thread that allocates gets an arena
+// of its own, up to eight per core, and each arena reserves 64 MiB of address space at
+// once: a run of thirty threads would reserve 2 GiB while it uses a hundred MiB, and
+// fail for want of memory under a limit of 1 GiB. Without a limit nothing changes:
+// fewer arenas make threads that allocate wait for each other.
+void fitArenasToAddressSpace();
 
 }  // namespace vantu::support
