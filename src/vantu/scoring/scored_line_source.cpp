@@ -363,8 +363,6 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     }
   }
 
-  // How the jobs are scored: on the calling thread alone with one thread; on several,
-  // on all of them from the first job, or as the first full batch of items decides.
   // This thread reads the lines of every file and hands out the records, which keeps a
   // core busy when there are several outputs: the pipeline leaves it that core. (A
   // pipeline of one thread would run its jobs on this one.)
@@ -376,6 +374,8 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     return (outputs > 1 ? 2 : 1) * std::size_t{std::max(threads, 1u)} + 2;
   }
 
+  // How the jobs are scored: on the calling thread alone with one thread; on several,
+  // on all of them from the first job, or as the first full batch of items decides.
   static Scoring scoringFor(unsigned threads, ScoringSpread spread) {
     if (threads <= 1) return Scoring::OnThisThread;
     return spread == ScoringSpread::OnEveryThread ? Scoring::OnEveryThread : Scoring::Undecided;
