@@ -217,11 +217,10 @@ Feature FeaturoidOrder::featureOf(const FeaturoidKey& ordered, std::span<const F
 template <typename Take>
 void FeaturoidOrder::forEachExistentialPiece(const FeaturoidKey& ordered, Take take) const {
   const AtomKind kind = atomKindOfHead(ordered.head);
-  const std::uint32_t shape = kind == AtomKind::Shape ? 1 : 0;
-  take(joins_[2 * namespaceOfHead(ordered.head) + shape]);
+  take(namespaceJoin(namespaceOfHead(ordered.head), kind));
   take(atomText(kind, ordered.first));
   if (isBigramHead(ordered.head)) {
-    take(joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size()) + shape]);
+    take(bigramJoin(kind));
     take(atomText(kind, ordered.second));
   }
 }
@@ -234,7 +233,7 @@ void FeaturoidOrder::forEachTextPiece(const FeaturoidKey& ordered, std::span<con
     return;
   }
   forEachExistentialPiece(pairedFactors[ordered.first], take);
-  take(joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size() + 2)]);
+  take(cartesianJoin());
   forEachExistentialPiece(pairedFactors[ordered.second], take);
 }
 

@@ -144,6 +144,17 @@ class FeaturoidOrder {
     }
   };
 
+  // The texts of joins_: before the first atom of a namespace at this place, between the
+  // atoms of a bigram, and between the factors of a Cartesian pair.
+  std::string_view namespaceJoin(std::uint32_t namespacePlace, AtomKind kind) const {
+    return joins_[2 * namespacePlace + (kind == AtomKind::Shape ? 1 : 0)];
+  }
+  std::string_view bigramJoin(AtomKind kind) const {
+    return joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size()) + (kind == AtomKind::Shape ? 1 : 0)];
+  }
+  std::string_view cartesianJoin() const {
+    return joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size() + 2)];
+  }
   std::string_view atomText(AtomKind kind, std::uint32_t place) const;
   AtomicFactor atomAt(AtomKind kind, std::uint32_t place) const;
   // Calls take(piece) for the pieces of the feature text in turn, each a text of the

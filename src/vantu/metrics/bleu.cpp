@@ -231,10 +231,6 @@ struct ItemScratch {
   }
 };
 
-ItemScratch& threadScratch() {
-  return support::threadScratch<ItemScratch>();
-}
-
 std::int64_t nGramTotal(std::size_t length, std::size_t order) {
   return length >= order ? static_cast<std::int64_t>(length - order + 1) : 0;
 }
@@ -450,7 +446,7 @@ double gleuRatio(const GleuItemCounts& pair) {
 // The thread's scratch for the statistics of one item, given back when they are taken.
 class ScratchInUse {
  public:
-  ScratchInUse() : scratch_(threadScratch()) {}
+  ScratchInUse() : scratch_(support::threadScratch<ItemScratch>()) {}
   ~ScratchInUse() { scratch_.releaseIfLarge(); }
   ScratchInUse(const ScratchInUse&) = delete;
   ScratchInUse& operator=(const ScratchInUse&) = delete;
