@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -184,8 +185,12 @@ class ItemCutter {
     if (tasks_.size() < tasks) tasks_.resize(tasks);
     onThreads.run(tasks, [&](std::size_t t) { cutTask(recordsOf(t), tasks_[t]); });
     for (std::size_t t = 0; t < tasks; ++t) numberNewWords(tasks_[t]);
-    onThreads.run(tasks, [&](std::size_t t) { writeBytes(tasks_[t], recordsOf(t).size()); });
-    for (std::size_t t = 0; t < tasks; ++t) keep(tasks_[t], recordsOf(t));
+    const std::size_t first = makeRoomForItems(batch.size());
+    onThreads.run(tasks, [&](std::size_t t) {
+      writeBytes(tasks_[t], recordsOf(t).size());
+      keep(tasks_[t], recordsOf(t), first + t * kTaskSize);
+    });
+    for (std::size_t t = 0; t < tasks; ++t) keepFailures(tasks_[t], first + t * kTaskSize);
   }
 
  private:
@@ -332,38 +337,65 @@ class ItemCutter {
     }
   }
 
-  // The task's items kept, with their scores and line numbers.
-  void keep(const TaskCut& task, std::span<const LineRecordView> records) {
-    if (cuts_.size() + records.size() > kMaxItems) {
+  // The numbers of the batch's items from the one returned on: their places, scores and
+  // line numbers are then filled by their tasks.
+  std::size_t makeRoomForItems(std::size_t count) {
+    const std::size_t first = cuts_.size();
+    if (first + count > kMaxItems) {
       throw VantuException(
           failure::OtherException{"more than " + std::to_string(kMaxItems) + " items to rank features by"});
     }
-    cuts_.namespaceCount_ = std::max<std::size_t>(cuts_.namespaceCount_, std::size_t{task.largestNamespace} + 1);
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      keepItem(records[i], std::span(task.bytes).subspan(begin, task.itemEnds[i] - begin));
-      begin = task.itemEnds[i];
-    }
-    const std::size_t first = cuts_.size() - records.size();
-    for (const auto& [place, error] : task.failures) cuts_.failures_.emplace_back(first + place, error);
+    cuts_.scores_.resize(first + count);
+    cuts_.places_.resize(first + count);
+    cuts_.lineNumbers_.resize(first + count);
+    return first;
   }
 
-  void keepItem(const LineRecordView& record, std::span<const std::uint8_t> bytes) {
-    if (cuts_.blocks_.empty() || cuts_.blockSize_ - cuts_.blockUsed_ < bytes.size()) {
-      cuts_.blockSize_ = std::max(kBlockSize, bytes.size());
+  // On a thread of its own: the task's items, numbered from `first`, kept with their
+  // scores and line numbers, their bytes side by side in the room of a block.
+  void keep(const TaskCut& task, std::span<const LineRecordView> records, std::size_t first) {
+    const std::size_t size = task.itemEnds.empty() ? 0 : task.itemEnds.back();
+    const ByteRoom room = roomForBytes(size);
+    std::copy_n(task.bytes.begin(), size, room.bytes);
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      cuts_.places_[first + i] = room.place + begin;
+      cuts_.scores_[first + i] = records[i].score;
+      cuts_.lineNumbers_[first + i] = lineNamedFor(records[i]);
+      begin = task.itemEnds[i];
+    }
+  }
+
+  struct ByteRoom {
+    std::uint64_t place;  // its block and offset
+    std::uint8_t* bytes;
+  };
+
+  // Room for `size` bytes, taken from the last block while it has room: a task's items
+  // lie in one block, the tasks in an order of their own (the places say where).
+  ByteRoom roomForBytes(std::size_t size) {
+    const std::lock_guard lock(blocksMutex_);
+    if (cuts_.blocks_.empty() || cuts_.blockSize_ - cuts_.blockUsed_ < size) {
+      cuts_.blockSize_ = std::max(kBlockSize, size);
       cuts_.blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(cuts_.blockSize_));
       cuts_.blockUsed_ = 0;
     }
-    std::copy(bytes.begin(), bytes.end(), cuts_.blocks_.back().get() + cuts_.blockUsed_);
-    cuts_.places_.push_back(std::uint64_t{cuts_.blocks_.size() - 1} << 32 | cuts_.blockUsed_);
-    cuts_.blockUsed_ += bytes.size();
-    cuts_.scores_.push_back(record.score);
-    cuts_.lineNumbers_.push_back(lineNamedFor(record));
+    const ByteRoom room{std::uint64_t{cuts_.blocks_.size() - 1} << 32 | cuts_.blockUsed_,
+                        cuts_.blocks_.back().get() + cuts_.blockUsed_};
+    cuts_.blockUsed_ += size;
+    return room;
+  }
+
+  // The task's failures and its largest namespace, in task order.
+  void keepFailures(const TaskCut& task, std::size_t first) {
+    cuts_.namespaceCount_ = std::max<std::size_t>(cuts_.namespaceCount_, std::size_t{task.largestNamespace} + 1);
+    for (const auto& [place, error] : task.failures) cuts_.failures_.emplace_back(first + place, error);
   }
 
   const FactorExtraction& extraction_;
   ItemCuts& cuts_;
   std::vector<TaskCut> tasks_;
+  std::mutex blocksMutex_;  // over the blocks and the room used in the last
 };
 
 namespace {

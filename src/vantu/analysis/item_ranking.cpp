@@ -6,6 +6,7 @@
 
 #include "support/ordered_tasks.hpp"
 #include "vantu/metrics/metric.hpp"
+#include "vantu/scoring/held_keys.hpp"
 #include "vantu/scoring/orderings.hpp"
 
 namespace vantu {
@@ -29,22 +30,7 @@ class LazyGroupingTest {
   GroupingTest test_ = nullptr;
 };
 
-struct ScoredItem {
-  double score;
-  std::uint32_t item;
-};
-
 LineRecordView recordScored(double score) { return LineRecordView{{}, {}, {}, 0, score}; }
-
-// The items sorted by score as the sorting stage sorts records: stably, on the threads.
-std::vector<ScoredItem> itemsByScore(const std::vector<double>& scores, ScoreSort sort, support::OrderedTasks& tasks) {
-  const std::vector<std::size_t> places = sortedScorePositions(scores, sort, tasks.threadCount());
-  std::vector<ScoredItem> items(places.size());
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    items[i] = ScoredItem{scores[places[i]], static_cast<std::uint32_t>(places[i])};
-  }
-  return items;
-}
 
 }  // namespace
 
@@ -65,23 +51,26 @@ std::vector<RankedItem> rankItemsByScore(const std::vector<double>& scores, bool
   if (scores.size() < 2) return scores.empty() ? std::vector<RankedItem>{} : std::vector<RankedItem>{{0, 1.0}};
   const MetricOrdering direction = getMetricOrdering(mainMetric(specification));
   const ResultOrdering ordering = reversed ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
-  const std::vector<ScoredItem> items = itemsByScore(scores, *scoreSortFor(ordering, direction), tasks);
+  // Sorted as the sorting stage sorts records: stably, on the threads.
+  HeldKeys byScore;
+  for (std::size_t i = 0; i < scores.size(); ++i) byScore.push(scores[i], i);
+  byScore.sort(*scoreSortFor(ordering, direction), tasks.threadCount());
   const GroupingTest separates = rankGroupingTest(reversed, direction);
   std::vector<RankedItem> ranked;
-  ranked.reserve(items.size());
+  ranked.reserve(byScore.size());
   const auto rankRun = [&](std::size_t first, std::size_t end) {
     const double start = 1.0 + static_cast<double>(first);
     const double rank = (start + (start + static_cast<double>(end - first - 1))) / 2.0;
-    for (std::size_t i = first; i < end; ++i) ranked.push_back(RankedItem{items[i].item, rank});
+    for (std::size_t i = first; i < end; ++i) ranked.push_back(RankedItem{static_cast<std::uint32_t>(byScore[i].place), rank});
   };
   std::size_t runStart = 0;
-  for (std::size_t i = 1; i < items.size(); ++i) {
-    if (separates(recordScored(items[i - 1].score), recordScored(items[i].score))) {
+  for (std::size_t i = 1; i < byScore.size(); ++i) {
+    if (separates(recordScored(byScore[i - 1].key), recordScored(byScore[i].key))) {
       rankRun(runStart, i);
       runStart = i;
     }
   }
-  rankRun(runStart, items.size());
+  rankRun(runStart, byScore.size());
   return ranked;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -61,11 +63,11 @@ class WorstFeaturesPipeline final : public WorstFeatures {
     const BlackBoxDebuggingOptions& options = extraction_.options;
     auto cuts = std::make_unique<ItemCuts>(cutItems(*records_, extraction_, *tasks_));
     records_.reset();
-    const std::vector<RankedItem> ranked = rankedItems(*cuts);
+    std::optional<FeaturoidOrder> order;
+    const std::vector<RankedItem> ranked = rankedItemsWhileOrdering(*cuts, order);
     const std::uint64_t total = cuts->size();
 
-    auto texts = std::make_shared<RankingTexts>(
-        RankingTexts{FeaturoidOrder(cuts->namespaces(), cuts->namespaceCount(), cuts->words(), cuts->shapes()), {}});
+    auto texts = std::make_shared<RankingTexts>(RankingTexts{std::move(*order), {}});
     cuts->forgetVocabularies();
     FeaturoidAggregation aggregation(tasks_->threadCount());
     aggregation.addUnary(*cuts, ranked, options, *tasks_);
@@ -78,6 +80,27 @@ class WorstFeaturesPipeline final : public WorstFeatures {
     });
     ranking_ = std::make_unique<FeatureRanking>(std::move(tested), std::move(texts), tasks_);
     if (options.cartesian) filtered_ = cartesianFeatureFilter(std::move(ranking_));
+  }
+
+  // The kept items ranked while the order of their featuroids is made beside them, on a
+  // thread of its own.
+  std::vector<RankedItem> rankedItemsWhileOrdering(const ItemCuts& cuts, std::optional<FeaturoidOrder>& order) const {
+    std::exception_ptr orderFailure;
+    std::vector<RankedItem> ranked;
+    {
+      support::TaskPipeline ordering(std::min(tasks_->threadCount(), 2u));
+      ordering.start([&] {
+        try {
+          order.emplace(cuts.namespaces(), cuts.namespaceCount(), cuts.words(), cuts.shapes());
+        } catch (...) {
+          orderFailure = std::current_exception();
+        }
+      });
+      ranked = rankedItems(cuts);
+      ordering.awaitOldest();
+    }
+    if (orderFailure) std::rethrow_exception(orderFailure);
+    return ranked;
   }
 
   // The kept items in the order of the ranking, each with its rank. A failure to cut an

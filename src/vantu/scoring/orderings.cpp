@@ -281,17 +281,6 @@ class SortingStage final : public support::Stream<typename Rows::View> {
 
 }  // namespace
 
-// The sort of the stages, each score held with its position as its place.
-std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort, unsigned threads) {
-  HeldKeys keys;
-  for (std::size_t i = 0; i < scores.size(); ++i) keys.push(scores[i], i);
-  keys.sort(sort, threads);
-  std::vector<std::size_t> positions;
-  positions.reserve(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) positions.push_back(static_cast<std::size_t>(keys[i].place));
-  return positions;
-}
-
 support::StreamPtr<LineRecordView> orderLineRecords(ResultOrdering ordering, MetricOrdering direction,
                                                     support::StreamPtr<LineRecordView> records, unsigned threads) {
   const std::optional<ScoreSort> sort = scoreSortFor(ordering, direction);

@@ -65,10 +65,6 @@ bool scoreLessThan(const Record& a, const Record& b) {
 enum class ScoreSort { Ascending, Descending };
 std::optional<ScoreSort> scoreSortFor(ResultOrdering ordering, MetricOrdering direction);
 
-// The positions of the scores (from 0) in the order in which the sorting stages below
-// hand out records of these scores: sorted stably as `sort` says, on `threads` threads.
-std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort, unsigned threads = 1);
-
 // The records (or pairs) in file order for KeepTheOriginalOrder, each handed on as it
 // arrives. Otherwise every one is read first (an error while reading reaches the consumer
 // before any of them), sorted stably by score (or change of score) as scoreSortFor says,

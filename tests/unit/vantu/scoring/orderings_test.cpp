@@ -16,10 +16,22 @@
 
 #include "data/statistics/natural_merge_sort.hpp"
 #include "support/text_arena.hpp"
+#include "vantu/scoring/held_keys.hpp"
 #include "vantu/scoring/stream_stages.hpp"
 
 namespace vantu {
 namespace {
+
+// The positions of the scores (from 0) as HeldKeys sorts them, as the sort of the
+// worst-features ranking holds them.
+std::vector<std::size_t> sortedScorePositions(const std::vector<double>& scores, ScoreSort sort) {
+  HeldKeys keys;
+  for (std::size_t i = 0; i < scores.size(); ++i) keys.push(scores[i], i);
+  keys.sort(sort);
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < keys.size(); ++i) positions.push_back(static_cast<std::size_t>(keys[i].place));
+  return positions;
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
