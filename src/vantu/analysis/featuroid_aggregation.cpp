@@ -176,7 +176,7 @@ void FeaturoidAggregation::routeRun(const ItemCuts& cuts, std::span<const Ranked
                                     std::size_t runs, const BlackBoxDebuggingOptions& options, RoutedBatch& batch) {
   const std::size_t shards = shards_.size();
   for (std::size_t s = 0; s < shards; ++s) {
-    batch.routes[r * shards + s].clear();
+    batch.routes[r * shards + s].occurrences.clear();
     batch.numericalRoutes[r * shards + s].clear();
   }
   const std::size_t end = items.size() * (r + 1) / runs;
@@ -189,7 +189,7 @@ void FeaturoidAggregation::routeRun(const ItemCuts& cuts, std::span<const Ranked
     forEachUnaryLineFactor(
         cuts, items[i].item, options, scratch_[r],
         [&](const FeaturoidKey& key) {
-          batch.routes[r * shards + shardOf(featuroidKeyHash(key))].push_back(Occurrence{key, place});
+          batch.routes[r * shards + shardOf(featuroidKeyHash(key))].occurrences.push_back(Occurrence{key, place});
         },
         [&](NamespaceId ns, const NumericalObservation& observation) {
           batch.numericalRoutes[r * shards + shardOfNamespace(ns)].push_back(NumericalOccurrence{ns, place, observation});
@@ -203,7 +203,7 @@ void FeaturoidAggregation::addRoutes(std::size_t s, std::size_t runs, std::span<
   const std::size_t shards = shards_.size();
   FeaturoidShard& shard = shards_[s];
   for (std::size_t r = 0; r < runs; ++r) {
-    const std::vector<Occurrence>& route = batch.routes[r * shards + s];
+    const std::vector<Occurrence>& route = batch.routes[r * shards + s].occurrences;
     // Slots and entries are far apart in memory: fetched some adds ahead.
     std::array<std::uint64_t, kSlotsAhead> hashes{};
     for (std::size_t k = 0; k < std::min(kSlotsAhead, route.size()); ++k) {

@@ -145,10 +145,16 @@ class FeaturoidAggregation {
     NumericalObservation observation;
   };
 
+  // The occurrences that a run gives a shard. Each route's own cache line holds its ends,
+  // which its run moves at every occurrence: no two runs write to one line.
+  struct alignas(64) Route {
+    std::vector<Occurrence> occurrences;
+  };
+
   // What a batch of items gives each shard, by run of items and then by shard, and the
   // scores of its items in their order.
   struct RoutedBatch {
-    std::vector<std::vector<Occurrence>> routes;
+    std::vector<Route> routes;
     std::vector<std::vector<NumericalOccurrence>> numericalRoutes;
     std::vector<double> scores;
   };

@@ -352,17 +352,23 @@ class ItemCutter {
   }
 
   // On a thread of its own: the task's items, numbered from `first`, kept with their
-  // scores and line numbers, their bytes side by side in the room of a block.
+  // scores and line numbers, their bytes side by side in rooms of the blocks: one room for
+  // the whole task unless an item would start beyond the 32 bits of a place's offset.
   void keep(const TaskCut& task, std::span<const LineRecordView> records, std::size_t first) {
-    const std::size_t size = task.itemEnds.empty() ? 0 : task.itemEnds.back();
-    const ByteRoom room = roomForBytes(size);
-    std::copy_n(task.bytes.begin(), size, room.bytes);
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      cuts_.places_[first + i] = room.place + begin;
-      cuts_.scores_[first + i] = records[i].score;
-      cuts_.lineNumbers_[first + i] = lineNamedFor(records[i]);
-      begin = task.itemEnds[i];
+    std::size_t begin = 0;  // of the room's first item, in the task's bytes
+    for (std::size_t i = 0; i < records.size();) {
+      std::size_t end = i + 1;
+      while (end < records.size() && task.itemEnds[end - 1] - begin <= UINT32_MAX) ++end;
+      const std::size_t roomEnd = task.itemEnds[end - 1];
+      const ByteRoom room = roomForBytes(roomEnd - begin);
+      std::copy(task.bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                task.bytes.begin() + static_cast<std::ptrdiff_t>(roomEnd), room.bytes);
+      for (std::size_t start = begin; i < end; start = task.itemEnds[i++]) {
+        cuts_.places_[first + i] = room.place + (start - begin);
+        cuts_.scores_[first + i] = records[i].score;
+        cuts_.lineNumbers_[first + i] = lineNamedFor(records[i]);
+      }
+      begin = roomEnd;
     }
   }
 
