@@ -30,13 +30,21 @@ class LazyGroupingTest {
   GroupingTest test_ = nullptr;
 };
 
-LineRecordView recordScored(double score) { return LineRecordView{{}, {}, {}, 0, score}; }
+// Whether a ranked stream that runs worst first (best first when `reversed`) under a
+// metric of this direction goes from the highest score to the lowest.
+bool highestFirst(bool reversed, MetricOrdering direction) {
+  return (direction == MetricOrdering::TheLowerTheBetter) != reversed;
+}
+
+// A score alone, as the grouping tests read it.
+struct ScoreOnly {
+  double score;
+};
 
 }  // namespace
 
 GroupingTest rankGroupingTest(bool reversed, MetricOrdering direction) {
-  const bool highestFirst = (direction == MetricOrdering::TheLowerTheBetter) != reversed;
-  return highestFirst ? scoreGreaterThan<LineRecordView> : scoreLessThan<LineRecordView>;
+  return highestFirst(reversed, direction) ? scoreGreaterThan<LineRecordView> : scoreLessThan<LineRecordView>;
 }
 
 support::StreamPtr<Ranked<LineRecordView>> rankStage(bool reversed, const VantuSpecification& specification,
@@ -53,24 +61,34 @@ std::vector<RankedItem> rankItemsByScore(const std::vector<double>& scores, bool
   const ResultOrdering ordering = reversed ? ResultOrdering::FirstTheBest : ResultOrdering::FirstTheWorst;
   // Sorted as the sorting stage sorts records: stably, on the threads.
   HeldKeys byScore;
+  byScore.reserve(scores.size());
   for (std::size_t i = 0; i < scores.size(); ++i) byScore.push(scores[i], i);
   byScore.sort(*scoreSortFor(ordering, direction), tasks.threadCount());
-  const GroupingTest separates = rankGroupingTest(reversed, direction);
   std::vector<RankedItem> ranked;
   ranked.reserve(byScore.size());
   const auto rankRun = [&](std::size_t first, std::size_t end) {
     const double start = 1.0 + static_cast<double>(first);
     const double rank = (start + (start + static_cast<double>(end - first - 1))) / 2.0;
-    for (std::size_t i = first; i < end; ++i) ranked.push_back(RankedItem{static_cast<std::uint32_t>(byScore[i].place), rank});
-  };
-  std::size_t runStart = 0;
-  for (std::size_t i = 1; i < byScore.size(); ++i) {
-    if (separates(recordScored(byScore[i - 1].key), recordScored(byScore[i].key))) {
-      rankRun(runStart, i);
-      runStart = i;
+    for (std::size_t i = first; i < end; ++i) {
+      ranked.push_back(RankedItem{static_cast<std::uint32_t>(byScore[i].place), rank});
     }
+  };
+  // The runs of ties as the grouping test tells them apart, the test inlined.
+  const auto rankAll = [&](auto separates) {
+    std::size_t runStart = 0;
+    for (std::size_t i = 1; i < byScore.size(); ++i) {
+      if (separates(ScoreOnly{byScore[i - 1].key}, ScoreOnly{byScore[i].key})) {
+        rankRun(runStart, i);
+        runStart = i;
+      }
+    }
+    rankRun(runStart, byScore.size());
+  };
+  if (highestFirst(reversed, direction)) {
+    rankAll([](const ScoreOnly& a, const ScoreOnly& b) { return scoreGreaterThan(a, b); });
+  } else {
+    rankAll([](const ScoreOnly& a, const ScoreOnly& b) { return scoreLessThan(a, b); });
   }
-  rankRun(runStart, byScore.size());
   return ranked;
 }
 

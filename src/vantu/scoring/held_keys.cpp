@@ -187,10 +187,15 @@ HeldKeys::Held HeldKeys::operator[](std::size_t i) const {
   return Held{element.key, element.place};
 }
 
+void HeldKeys::grow() { growTo(std::max<std::size_t>(1024, 2 * capacity_)); }
+
+void HeldKeys::reserve(std::size_t count) {
+  if (count > capacity_) growTo(count);
+}
+
 // The block grows by realloc, which moves a large block in the address space rather than
 // copying it: never two copies of the elements at once.
-void HeldKeys::grow() {
-  const std::size_t capacity = std::max<std::size_t>(1024, 2 * capacity_);
+void HeldKeys::growTo(std::size_t capacity) {
   void* const grown = std::realloc(block_, capacity * elementSize());
   if (grown == nullptr) throw std::bad_alloc();
   block_ = grown;

@@ -22,6 +22,8 @@ class HeldKeys {
   HeldKeys& operator=(const HeldKeys&) = delete;
   ~HeldKeys();
 
+  // Room for `count` keys in all, so that pushing them moves none.
+  void reserve(std::size_t count);
   // Places grow with each push: they break ties of keys.
   void push(double key, std::uint64_t place);
 
@@ -41,6 +43,7 @@ class HeldKeys {
  private:
   std::size_t elementSize() const;
   void grow();
+  void growTo(std::size_t capacity);
   void widen();
 
   void* block_ = nullptr;
