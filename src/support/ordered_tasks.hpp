@@ -71,12 +71,21 @@ class OrderedTasks {
   // one thread or one task they run here, in index order. Whatever a task throws
   // (std::bad_alloc too) is caught and kept.
   template <typename Task>
-  [[nodiscard]] FirstFailure runAll(std::size_t count, Task&& task);
+  [[nodiscard]] FirstFailure runAll(std::size_t count, Task&& task) {
+    return runAllPinned(0, count, std::forward<Task>(task));
+  }
 
   // runAll, then its failure raised.
   template <typename Task>
   void run(std::size_t count, Task&& task) {
     runAll(count, std::forward<Task>(task)).raise();
+  }
+
+  // run, each task i below `pinned` (at most threadCount()) on the same thread at every
+  // run that pins it, so that what it works on stays in that thread's caches.
+  template <typename Task>
+  void runPinned(std::size_t pinned, std::size_t count, Task&& task) {
+    runAllPinned(pinned, count, std::forward<Task>(task)).raise();
   }
 
   // The results of task(i) for every i in [0, count), in index order; the failure of
@@ -103,10 +112,13 @@ class OrderedTasks {
   }
 
  private:
-  // Runs guarded(i, keep) for every i in [0, count): a task that catches its own
-  // failures and hands each to keep(index, failure).
+  template <typename Task>
+  FirstFailure runAllPinned(std::size_t pinned, std::size_t count, Task&& task);
+
+  // Runs guarded(i, keep) for every i in [0, count), the first `pinned` on their threads:
+  // a task that catches its own failures and hands each to keep(index, failure).
   template <typename Guarded>
-  FirstFailure runKeeping(std::size_t count, Guarded&& guarded);
+  FirstFailure runKeeping(std::size_t count, Guarded&& guarded, std::size_t pinned = 0);
 
   unsigned threads_;
   std::unique_ptr<WorkerPool> pool_;  // once a run needs it
@@ -157,7 +169,7 @@ class TaskPipeline {
 // ---- template definitions ----
 
 template <typename Guarded>
-FirstFailure OrderedTasks::runKeeping(std::size_t count, Guarded&& guarded) {
+FirstFailure OrderedTasks::runKeeping(std::size_t count, Guarded&& guarded, std::size_t pinned) {
   FirstFailure first;
   if (threads_ == 1 || count <= 1) {
     // The tasks after a failure would not change the outcome.
@@ -173,19 +185,22 @@ FirstFailure OrderedTasks::runKeeping(std::size_t count, Guarded&& guarded) {
     first.keep(index, std::move(failure));
   };
   if (!pool_) pool_ = std::make_unique<WorkerPool>(threads_);
-  pool_->run(count, [&](std::size_t i) { guarded(i, keep); });
+  pool_->run(pinned, count, [&](std::size_t i) { guarded(i, keep); });
   return first;
 }
 
 template <typename Task>
-FirstFailure OrderedTasks::runAll(std::size_t count, Task&& task) {
-  return runKeeping(count, [&](std::size_t i, const auto& keep) {
-    try {
-      task(i);
-    } catch (...) {
-      keep(i, std::current_exception());
-    }
-  });
+FirstFailure OrderedTasks::runAllPinned(std::size_t pinned, std::size_t count, Task&& task) {
+  return runKeeping(
+      count,
+      [&](std::size_t i, const auto& keep) {
+        try {
+          task(i);
+        } catch (...) {
+          keep(i, std::current_exception());
+        }
+      },
+      pinned);
 }
 
 template <typename Task>

@@ -6,7 +6,8 @@ namespace vantu::support {
 
 WorkerPool::WorkerPool(unsigned threads) {
   try {
-    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    pinnedRun_.assign(std::max(threads, 1u), 0);
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });
   } catch (...) {
     // A thread that could not start (or no memory for it): the ones started are stopped
     // before the condition variables they wait on go.
@@ -28,52 +29,65 @@ void WorkerPool::stopWorkers() {
   workers_.clear();
 }
 
-void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task) {
+void WorkerPool::run(std::size_t pinned, std::size_t count, const std::function<void(std::size_t)>& task) {
   if (count == 0) return;
   {
     const std::lock_guard lock(mutex_);
     task_ = &task;
     count_ = count;
-    nextTask_ = 0;
+    pinned_ = std::min({pinned, count, std::size_t{threadCount()}});
+    nextTask_ = pinned_;
     unfinished_ = count;
     ++generation_;
   }
   wake_.notify_all();
-  runShare();
+  runShare(0);
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return unfinished_ == 0; });
   task_ = nullptr;
 }
 
-// Takes tasks of the current batch, a few at a time, until none is left.
-void WorkerPool::runShare() {
+// Takes tasks of the current batch until none is left: the thread's pinned task first,
+// if the batch has one, then the shared ones, a few at a time.
+void WorkerPool::runShare(unsigned thread) {
   while (true) {
     std::size_t first = 0;
     std::size_t last = 0;
     const std::function<void(std::size_t)>* task = nullptr;
     {
       const std::lock_guard lock(mutex_);
-      if (task_ == nullptr || nextTask_ == count_) return;
-      // Enough tasks per take that the lock is rare, few enough that the threads share
-      // evenly.
-      const std::size_t perTake = std::max<std::size_t>(1, count_ / (8 * (workers_.size() + 1)));
+      if (task_ == nullptr) return;
+      if (thread < pinned_ && pinnedRun_[thread] != generation_) {
+        pinnedRun_[thread] = generation_;
+        first = thread;
+        last = thread + 1;
+      } else {
+        if (nextTask_ == count_) return;
+        // Enough tasks per take that the lock is rare, few enough that the threads share
+        // evenly.
+        const std::size_t perTake = std::max<std::size_t>(1, count_ / (8 * (workers_.size() + 1)));
+        first = nextTask_;
+        last = std::min(count_, first + perTake);
+        nextTask_ = last;
+      }
       task = task_;
-      first = nextTask_;
-      last = std::min(count_, first + perTake);
-      nextTask_ = last;
     }
     for (std::size_t i = first; i < last; ++i) (*task)(i);
-    bool allDone = false;
-    {
-      const std::lock_guard lock(mutex_);
-      unfinished_ -= last - first;
-      allDone = unfinished_ == 0;
-    }
-    if (allDone) done_.notify_all();
+    finished(last - first);
   }
 }
 
-void WorkerPool::work() {
+void WorkerPool::finished(std::size_t tasks) {
+  bool allDone = false;
+  {
+    const std::lock_guard lock(mutex_);
+    unfinished_ -= tasks;
+    allDone = unfinished_ == 0;
+  }
+  if (allDone) done_.notify_all();
+}
+
+void WorkerPool::work(unsigned thread) {
   std::size_t seen = 0;
   while (true) {
     {
@@ -82,7 +96,7 @@ void WorkerPool::work() {
       if (stopping_) return;
       seen = generation_;
     }
-    runShare();
+    runShare(thread);
   }
 }
 

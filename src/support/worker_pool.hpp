@@ -28,11 +28,15 @@ class WorkerPool {
 
   // Runs task(i) once for every i in [0, count), spread over the threads, and returns
   // when all have run. The tasks must not throw.
-  void run(std::size_t count, const std::function<void(std::size_t)>& task);
+  void run(std::size_t count, const std::function<void(std::size_t)>& task) { run(0, count, task); }
+  // The same, task i < `pinned` (at most the threads) on thread i, the calling thread being
+  // thread 0: the work of such a task stays on one thread from run to run.
+  void run(std::size_t pinned, std::size_t count, const std::function<void(std::size_t)>& task);
 
  private:
-  void work();
-  void runShare();
+  void work(unsigned thread);
+  void runShare(unsigned thread);
+  void finished(std::size_t tasks);
   void stopWorkers();
 
   std::vector<std::jthread> workers_;
@@ -42,6 +46,8 @@ class WorkerPool {
   const std::function<void(std::size_t)>* task_ = nullptr;
   std::size_t count_ = 0;
   std::size_t nextTask_ = 0;     // the next task to hand out
+  std::size_t pinned_ = 0;       // the tasks of the batch pinned to their threads
+  std::vector<std::size_t> pinnedRun_;  // by thread: the last generation whose pinned task it took
   std::size_t unfinished_ = 0;   // tasks handed out or waiting, not yet run
   std::size_t generation_ = 0;   // one per call of run
   bool stopping_ = false;

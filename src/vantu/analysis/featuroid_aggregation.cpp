@@ -135,7 +135,8 @@ FeaturoidAggregation::FeaturoidAggregation(unsigned shards)
 // consecutive items per shard; each run lists the occurrences of every shard in item
 // order, and each shard then takes its occurrences run after run, so every shard sees
 // its featuroids in item order, and every occurrence is routed once. The shards take
-// one batch while the runs route the next.
+// one batch while the runs route the next, each shard on the same thread in every batch,
+// where its tables stay in the caches.
 void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const RankedItem> items,
                                     const BlackBoxDebuggingOptions& options, support::OrderedTasks& tasks) {
   const std::size_t shards = shards_.size();
@@ -158,7 +159,7 @@ void FeaturoidAggregation::addUnary(const ItemCuts& cuts, std::span<const Ranked
   for (std::size_t k = 0; k < batches; ++k) {
     const std::size_t routing = k + 1 < batches ? runs : 0;
     if (routing > 0) routed_[(k + 1) % 2].scores.resize(batchItems(k + 1).size());
-    tasks.run(shards + routing, [&](std::size_t t) {
+    tasks.runPinned(shards, shards + routing, [&](std::size_t t) {
       if (t < shards) {
         addRoutes(t, runs, batchItems(k), routed_[k % 2]);
       } else {
@@ -228,7 +229,8 @@ void FeaturoidAggregation::addRoutes(std::size_t s, std::size_t runs, std::span<
 }
 
 // Each run lists the paired factors of its items; a pair goes to the shard of its first
-// factor's place, which takes the runs' items in order.
+// factor's place, which takes the runs' items in order. Runs and shards keep to their
+// threads from batch to batch.
 void FeaturoidAggregation::addCartesian(const ItemCuts& cuts, std::span<const RankedItem> items,
                                         const PairedFactors& paired, const BlackBoxDebuggingOptions& options,
                                         support::OrderedTasks& tasks) {
@@ -238,7 +240,7 @@ void FeaturoidAggregation::addCartesian(const ItemCuts& cuts, std::span<const Ra
   pairedEnds_.resize(runs);
   scratch_.resize(runs);
   const auto runBegin = [&](std::size_t r) { return items.size() * r / runs; };
-  tasks.run(runs, [&](std::size_t r) {
+  tasks.runPinned(runs, runs, [&](std::size_t r) {
     std::vector<std::uint32_t>& places = pairedPlaces_[r];
     places.clear();
     pairedEnds_[r].clear();
@@ -251,7 +253,7 @@ void FeaturoidAggregation::addCartesian(const ItemCuts& cuts, std::span<const Ra
       pairedEnds_[r].push_back(places.size());
     }
   });
-  tasks.run(shards, [&](std::size_t s) {
+  tasks.runPinned(shards, shards, [&](std::size_t s) {
     ExistentialTable& table = shards_[s].cartesian;
     for (std::size_t r = 0; r < runs; ++r) {
       std::size_t begin = 0;

@@ -1,6 +1,7 @@
 #include "support/worker_pool.hpp"
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,34 @@ TEST(WorkerPool, RunsEveryTaskOnceInEveryBatch) {
       std::vector<std::atomic<int>> runs(count);
       pool.run(count, [&](std::size_t i) { ++runs[i]; });
       for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
+    }
+  }
+}
+
+// Pinned tasks run on the same thread batch after batch, task 0 on the calling one, one
+// thread to each; more pinned tasks than threads leaves the others shared.
+TEST(WorkerPool, PinnedTasksKeepToTheirThreads) {
+  for (unsigned threads : {1u, 2u, 7u}) {
+    WorkerPool pool(threads);
+    std::vector<std::thread::id> threadOf;
+    for (int batch = 0; batch < 20; ++batch) {
+      for (const auto& [pinned, count] : {std::pair<std::size_t, std::size_t>{threads, threads + 200},
+                                         {threads + 3, threads + 3}, {threads, 1}}) {
+        std::vector<std::atomic<int>> runs(count);
+        std::vector<std::thread::id> ranOn(count);
+        pool.run(pinned, count, [&](std::size_t i) {
+          ++runs[i];
+          ranOn[i] = std::this_thread::get_id();
+        });
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
+        const std::size_t ownTasks = std::min<std::size_t>({pinned, count, threads});
+        if (threadOf.empty()) threadOf.assign(ranOn.begin(), ranOn.begin() + static_cast<std::ptrdiff_t>(ownTasks));
+        for (std::size_t i = 0; i < ownTasks; ++i) ASSERT_EQ(ranOn[i], threadOf[i]) << threads << " threads, task " << i;
+      }
+    }
+    ASSERT_EQ(threadOf[0], std::this_thread::get_id());
+    for (std::size_t i = 0; i < threadOf.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(threadOf[i], threadOf[j]);
     }
   }
 }
