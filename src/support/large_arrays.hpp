@@ -23,6 +23,10 @@ using LargeArray = std::unique_ptr<T[], LargeArrayFree>;
 // `bytes` bytes from the heap, left as they are.
 void* largeArrayBytes(std::size_t bytes);
 
+// Gives the whole pages within the bytes back to the system, which reads them as zeros
+// from then on: for a part of an array that is done with while the rest is in use.
+void dropPagesWithin(const void* begin, std::size_t bytes);
+
 // `count` elements, not initialised (not even by a default member initialiser).
 template <typename T>
 LargeArray<T> largeArray(std::size_t count) {

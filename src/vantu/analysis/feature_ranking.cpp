@@ -132,6 +132,7 @@ void FeatureRanking::forEachPlace(std::size_t begin, std::size_t end, bool last,
 }
 
 std::optional<FeatureWithPValue> FeatureRanking::next() {
+  if (printed_) support::fatal("a ranking pulled after its rows were printed");
   if (served_ == built_.size() && !buildBatch()) return std::nullopt;
   return std::move(built_[served_++]);
 }
@@ -213,6 +214,7 @@ void FeatureRanking::appendRow(RowsText& text, const Place& place, RowNumberText
 // soon as it is made.
 void FeatureRanking::printRows(std::ostream& out) {
   if (!built_.empty()) support::fatal("the rows of a ranking printed after it was pulled");
+  printed_ = true;
   const std::size_t parts = std::max<std::size_t>(1, rowCount_ / kRowsPerPart);
   const auto partBegin = [&](std::size_t part) { return rowCount_ * part / parts; };
   const unsigned threads = tasks_->threadCount();
@@ -237,6 +239,10 @@ void FeatureRanking::printRows(std::ostream& out) {
         RowNumberTexts numbers;
         forEachPlace(partBegin(part), partBegin(part + 1), part + 1 == parts,
                      [&](const Place& place) { appendRow(texts[slot], place, numbers); });
+        // The part's rows are done with: their memory goes back while the others are
+        // printed, not all at once at the end.
+        support::dropPagesWithin(rows_.get() + partBegin(part),
+                                 (partBegin(part + 1) - partBegin(part)) * sizeof(ExistentialRow));
       } catch (...) {
         failures[slot] = std::current_exception();
       }

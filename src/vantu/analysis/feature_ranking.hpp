@@ -151,6 +151,7 @@ class FeatureRanking final : public support::Stream<FeatureWithPValue> {
   std::size_t nextRow_ = 0;  // of what next() hands out
   std::vector<Place> taken_;  // the rows of the batch
   std::vector<FeatureWithPValue> built_;
+  bool printed_ = false;  // once the rows are printed, their memory is given back
   std::size_t served_ = 0;
 };
 
