@@ -169,6 +169,9 @@ void trimEnds(std::string& text) {
 
 // ---- v14 ----
 
+// The answers of a property class for the code points looked up on a thread.
+using PropertyCache = std::unordered_map<char32_t, bool>;
+
 // Whether a code point is in a Unicode property class of the patterns (\p{P}, \p{S}),
 // as PCRE2 decides it: looked up once per code point and thread.
 class PropertyClass {
@@ -178,7 +181,7 @@ class PropertyClass {
     for (char32_t c = 0; c < 0x80; ++c) ascii_[c] = lookUp(c);
   }
 
-  bool contains(char32_t c, std::unordered_map<char32_t, bool>& cache) const {
+  bool contains(char32_t c, PropertyCache& cache) const {
     if (c < 0x80) return ascii_[c];
     const auto found = cache.find(c);
     if (found != cache.end()) return found->second;
@@ -200,14 +203,12 @@ class PropertyClass {
 
 bool isUnicodePunctuation(char32_t c) {
   static const PropertyClass punctuation("\\p{P}");
-  struct Cache : std::unordered_map<char32_t, bool> {};
-  return punctuation.contains(c, support::threadScratch<Cache>());
+  return punctuation.contains(c, support::threadScratch<PropertyCache, struct PunctuationCache>());
 }
 
 bool isUnicodeSymbol(char32_t c) {
   static const PropertyClass symbols("\\p{S}");
-  struct Cache : std::unordered_map<char32_t, bool> {};
-  return symbols.contains(c, support::threadScratch<Cache>());
+  return symbols.contains(c, support::threadScratch<PropertyCache, struct SymbolCache>());
 }
 
 }  // namespace

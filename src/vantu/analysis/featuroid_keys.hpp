@@ -146,11 +146,13 @@ class FeaturoidOrder {
 
   // The texts of joins_: before the first atom of a namespace at this place, between the
   // atoms of a bigram, and between the factors of a Cartesian pair.
+  // Each join comes twice, before words and then before shapes.
+  static std::uint32_t kindOffset(AtomKind kind) { return kind == AtomKind::Shape ? 1 : 0; }
   std::string_view namespaceJoin(std::uint32_t namespacePlace, AtomKind kind) const {
-    return joins_[2 * namespacePlace + (kind == AtomKind::Shape ? 1 : 0)];
+    return joins_[2 * namespacePlace + kindOffset(kind)];
   }
   std::string_view bigramJoin(AtomKind kind) const {
-    return joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size()) + (kind == AtomKind::Shape ? 1 : 0)];
+    return joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size()) + kindOffset(kind)];
   }
   std::string_view cartesianJoin() const {
     return joins_[static_cast<std::uint32_t>(2 * namespacesByPlace_.size() + 2)];

@@ -377,8 +377,8 @@ class ItemCutter {
     std::uint8_t* bytes;
   };
 
-  // Room for `size` bytes, taken from the last block while it has room: a task's items
-  // lie in one block, the tasks in an order of their own (the places say where).
+  // Room for `size` bytes, taken from the last block while it has room: a room's items
+  // lie in one block, the rooms in an order of their own (the places say where).
   ByteRoom roomForBytes(std::size_t size) {
     const std::lock_guard lock(blocksMutex_);
     if (cuts_.blocks_.empty() || cuts_.blockSize_ - cuts_.blockUsed_ < size) {
