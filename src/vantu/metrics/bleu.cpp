@@ -151,6 +151,12 @@ class IdTable {
   std::vector<std::size_t> filled_;  // the slot of each
 };
 
+// The key of an n-gram of order n + 1: the id of its first n tokens and the id of its last.
+// No pair of ids packs to 0, as ids start at 1.
+std::uint64_t pairOf(std::uint32_t nGram, std::uint32_t token) {
+  return (static_cast<std::uint64_t>(nGram) << 32) | token;
+}
+
 // Appends the tokens of `text` to `tokens`; `textEnd` is the end of the text that holds it.
 void appendTokens(std::string_view text, const char* textEnd, std::vector<Token>& tokens) {
   if (support::kAsciiWordsSplitFast && support::isAscii(text)) {
@@ -170,6 +176,7 @@ void appendTokens(std::string_view text, const char* textEnd, std::vector<Token>
 // view into the copy of the text, which tells whether the next item has the same ones.
 struct ReferenceTokens {
   bool valid = false;
+  std::uint64_t generation = 0;  // of the text: one more at every split
   std::string text;
   std::vector<Token> tokens;        // of every reference, one after another
   std::vector<std::size_t> starts;  // where each reference starts, then the end of the last
@@ -181,6 +188,7 @@ struct ReferenceTokens {
   // Splits the references, the TAB-separated fields of their text.
   void split(std::string_view references) {
     valid = false;
+    ++generation;
     text.assign(references);
     tokens.clear();
     starts.clear();
@@ -205,14 +213,61 @@ struct ReferenceTokens {
   }
 };
 
+// The n-grams of orders 1 to 4 of the references the thread holds split, each with an id
+// and its count in every reference, made when a second output of their item comes: that
+// output and the ones after it then look up only their own n-grams, and the references
+// are not gone through again for each. Order 1's ids are those of the token table, which
+// holds the references' tokens first; an n-gram of order n + 1 is the pair of the id of
+// its first n tokens and the id of its last one.
+struct ReferenceNGrams {
+  std::uint64_t generation = 0;  // of the references they were made of; 0 for none
+  std::array<IdTable<std::uint64_t>, kMaxOrder - 1> extensions;  // of orders 2 to 4
+  std::array<std::uint32_t, kMaxOrder> distinct{};
+  // By order: reference r's count of the n-gram of id `id` at r * (distinct + 1) + id.
+  std::array<std::vector<std::uint32_t>, kMaxOrder> counts;
+  std::vector<std::uint32_t> ids;  // the id of the n-gram of the current order at each position
+
+  std::uint32_t count(std::size_t order, std::size_t reference, std::uint32_t id) const {
+    return counts[order - 1][reference * (distinct[order - 1] + 1) + id];
+  }
+
+  void make(const ReferenceTokens& references) {
+    const std::size_t referenceCount = references.starts.size() - 1;
+    ids.assign(references.ids.begin(), references.ids.end());
+    distinct[0] = static_cast<std::uint32_t>(references.distinct);
+    for (std::size_t order = 1; order <= kMaxOrder; ++order) {
+      if (order > 1) {
+        IdTable<std::uint64_t>& table = extensions[order - 2];
+        table.reset(ids.size());
+        for (std::size_t r = 0; r < referenceCount; ++r) {
+          for (std::size_t p = references.starts[r]; p + order <= references.starts[r + 1]; ++p) {
+            ids[p] = table.insert(pairOf(ids[p], references.ids[p + order - 1]));
+          }
+        }
+        distinct[order - 1] = static_cast<std::uint32_t>(table.count());
+      }
+      const std::size_t stride = distinct[order - 1] + 1;
+      counts[order - 1].assign(referenceCount * stride, 0);
+      for (std::size_t r = 0; r < referenceCount; ++r) {
+        for (std::size_t p = references.starts[r]; p + order <= references.starts[r + 1]; ++p) {
+          ++counts[order - 1][r * stride + ids[p]];
+        }
+      }
+    }
+    generation = references.generation;
+  }
+};
+
 // The buffers of the statistics of one item. Each thread has its own, kept from item to
 // item (cleared, not freed), so that items allocate nothing once they fit.
 struct ItemScratch {
   ReferenceTokens references;
+  ReferenceNGrams referenceNGrams;
   IdTable<Token> tokenTable;            // the references' tokens, then those of the output
   std::vector<Token> outputTokens;
   std::vector<std::uint32_t> tokenIds;  // of every position: the references first, the output last
   std::vector<std::uint32_t> nGrams;    // the id of the n-gram of the current order at each position
+  std::vector<std::uint32_t> heldLive;  // the output positions whose n-gram of the current order the held references hold
   std::vector<std::size_t> live;        // the positions whose n-gram of the current order has an id
   std::vector<std::size_t> liveStarts;  // where the output's and each reference's start in `live`, then the end
   IdTable<std::uint64_t> pairTable;     // the output's n-grams of the current order held more than once
@@ -347,11 +402,6 @@ class ItemNGrams {
 
   std::size_t outputStart() const { return s_.references.starts.back(); }
 
-  // No pair of ids packs to 0, as ids start at 1.
-  static std::uint64_t pairOf(std::uint32_t nGram, std::uint32_t token) {
-    return (static_cast<std::uint64_t>(nGram) << 32) | token;
-  }
-
   // Moves the live positions of the sequence, whose tokens end at `tokenEnd`, to the next
   // order, the shared pair of ids at each given the id idOf(n-gram, token) (0 for none),
   // and keeps those still live from `kept` on in `live`.
@@ -421,21 +471,100 @@ std::int64_t bleuClippedMatches(const ItemNGrams& item) {
   return matches;
 }
 
-// The reference length nearest to the output length, the shorter one on a tie.
-std::int64_t closestReferenceLength(const ItemNGrams& item) {
-  const auto outputLength = static_cast<std::int64_t>(item.outputLength());
+// The reference length nearest to the output length, the shorter one on a tie; reference
+// r's tokens are those from starts[r] to starts[r + 1].
+std::int64_t closestReferenceLength(std::span<const std::size_t> starts, std::size_t outputLength) {
+  const auto c = static_cast<std::int64_t>(outputLength);
   // Whether length b is a strictly better choice than a.
-  const auto better = [outputLength](std::int64_t a, std::int64_t b) {
-    const std::int64_t distanceA = std::llabs(a - outputLength);
-    const std::int64_t distanceB = std::llabs(b - outputLength);
+  const auto better = [c](std::int64_t a, std::int64_t b) {
+    const std::int64_t distanceA = std::llabs(a - c);
+    const std::int64_t distanceB = std::llabs(b - c);
     return distanceB < distanceA || (distanceB == distanceA && b < a);
   };
-  auto best = static_cast<std::int64_t>(item.referenceLength(0));
-  for (std::size_t r = 1; r < item.referenceCount(); ++r) {
-    const auto length = static_cast<std::int64_t>(item.referenceLength(r));
+  auto best = static_cast<std::int64_t>(starts[1] - starts[0]);
+  for (std::size_t r = 1; r + 1 < starts.size(); ++r) {
+    const auto length = static_cast<std::int64_t>(starts[r + 1] - starts[r]);
     if (better(best, length)) best = length;
   }
   return best;
+}
+
+// The statistics after the matches: the closest reference length and the output's n-grams.
+void fillLengths(BleuItemCounts& counts, std::span<const std::size_t> referenceStarts, std::size_t outputLength) {
+  const auto c = static_cast<std::int64_t>(outputLength);
+  counts[4] = closestReferenceLength(referenceStarts, outputLength);
+  counts[5] = c;
+  counts[6] = std::max<std::int64_t>(0, c - 1);
+  counts[7] = std::max<std::int64_t>(0, c - 2);
+  counts[8] = std::max<std::int64_t>(0, c - 3);
+}
+
+// The clipped matches of the output's n-grams of one order that the references hold, the
+// n-gram of each live position being `ids[p]`. `outputCounts` holds zeros for every id,
+// and is left so.
+std::int64_t clippedMatchesOfHeld(const ReferenceNGrams& grams, std::size_t order, std::span<const std::uint32_t> live,
+                                  std::span<const std::uint32_t> ids, std::span<std::uint32_t> outputCounts,
+                                  std::size_t referenceCount) {
+  for (const std::uint32_t p : live) ++outputCounts[ids[p]];
+  std::int64_t matches = 0;
+  for (const std::uint32_t p : live) {
+    const std::uint32_t id = ids[p];
+    const std::uint32_t k = outputCounts[id];
+    if (k == 0) continue;  // already counted
+    outputCounts[id] = 0;
+    std::uint32_t bound = 0;
+    for (std::size_t r = 0; r < referenceCount; ++r) {
+      const std::uint32_t v = std::min(k, grams.count(order, r, id));
+      if (v > 0 && (bound == 0 || v < bound)) bound = v;
+    }
+    matches += bound;
+  }
+  return matches;
+}
+
+// The statistics of an output of the references the thread holds split, from their
+// n-grams (made at the first such output after the one that split them).
+BleuItemCounts countsAgainstHeldReferences(ItemScratch& s, std::string_view output) {
+  const ReferenceTokens& refs = s.references;
+  ReferenceNGrams& grams = s.referenceNGrams;
+  s.tokenTable.truncate(refs.distinct);
+  if (grams.generation != refs.generation) grams.make(refs);
+  s.outputTokens.clear();
+  appendTokens(output, output.data() + output.size(), s.outputTokens);
+  const std::size_t length = s.outputTokens.size();
+  // tokenIds: the reference id of each output token, 0 for none; nGrams: the id of the
+  // n-gram of the current order at each position; live: the positions whose n-gram the
+  // references hold.
+  std::vector<std::uint32_t>& tokens = s.tokenIds;
+  std::vector<std::uint32_t>& ids = s.nGrams;
+  std::vector<std::uint32_t>& live = s.heldLive;
+  tokens.resize(length);
+  ids.resize(length);
+  live.clear();
+  for (std::size_t p = 0; p < length; ++p) {
+    tokens[p] = ids[p] = s.tokenTable.find(s.outputTokens[p]);
+    if (tokens[p] != 0) live.push_back(static_cast<std::uint32_t>(p));
+  }
+  const std::uint32_t mostDistinct = *std::max_element(grams.distinct.begin(), grams.distinct.end());
+  const std::span<std::uint32_t> outputCounts = zeroed(s.outputCounts, mostDistinct + 1);
+  const std::size_t referenceCount = refs.starts.size() - 1;
+  BleuItemCounts counts{};
+  for (std::size_t order = 1; order <= kMaxOrder && !live.empty(); ++order) {
+    if (order > 1) {
+      std::size_t kept = 0;
+      for (const std::uint32_t p : live) {
+        if (p + order > length || tokens[p + order - 1] == 0) continue;
+        const std::uint32_t id = grams.extensions[order - 2].find(pairOf(ids[p], tokens[p + order - 1]));
+        if (id == 0) continue;
+        ids[p] = id;
+        live[kept++] = p;
+      }
+      live.resize(kept);
+    }
+    counts[order - 1] = clippedMatchesOfHeld(grams, order, live, ids, outputCounts, referenceCount);
+  }
+  fillLengths(counts, refs.starts, length);
+  return counts;
 }
 
 double gleuRatio(const GleuItemCounts& pair) {
@@ -458,20 +587,18 @@ class ScratchInUse {
 
 }  // namespace
 
+// The first output of an item goes through its references along with it: their n-grams
+// are kept only for a second one.
 BleuItemCounts bleuItemCounts(std::string_view references, std::string_view output) {
   ScratchInUse scratch;
+  if (scratch.get().references.holds(references)) return countsAgainstHeldReferences(scratch.get(), output);
   ItemNGrams item(scratch.get(), references, output);
   BleuItemCounts counts{};
   for (std::size_t order = 1; order <= kMaxOrder; ++order) {
     if (order > 1) item.nextOrder();
     counts[order - 1] = bleuClippedMatches(item);
   }
-  const auto c = static_cast<std::int64_t>(item.outputLength());
-  counts[4] = closestReferenceLength(item);
-  counts[5] = c;
-  counts[6] = std::max<std::int64_t>(0, c - 1);
-  counts[7] = std::max<std::int64_t>(0, c - 2);
-  counts[8] = std::max<std::int64_t>(0, c - 3);
+  fillLengths(counts, scratch.get().references.starts, item.outputLength());
   return counts;
 }
 

@@ -189,8 +189,8 @@ struct RandomItems {
   unsigned seed;
 };
 
-// The statistics of each of 500 random items are those of plain counting over its token
-// vectors.
+// The statistics of each of 500 random items, of one to three outputs scored one after
+// another, are those of plain counting over its token vectors.
 void expectPlainCountsOf(const RandomItems& items) {
   std::mt19937 generator(items.seed);
   const auto sequence = [&] {
@@ -208,10 +208,13 @@ void expectPlainCountsOf(const RandomItems& items) {
       if (&ref != &refs.front()) refsText += '\t';
       refsText += textOf(ref, generator, items.referenceSpaces);
     }
-    const TokenSequence output = sequence();
-    const std::string outputText = textOf(output, generator, items.outputSpaces);
-    ASSERT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output)) << "item " << item;
-    ASSERT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output)) << "item " << item;
+    const std::size_t outputs = std::uniform_int_distribution<std::size_t>(1, 3)(generator);
+    for (std::size_t k = 0; k < outputs; ++k) {
+      const TokenSequence output = sequence();
+      const std::string outputText = textOf(output, generator, items.outputSpaces);
+      ASSERT_EQ(bleuItemCounts(refsText, outputText), plainBleu(refs, output)) << "item " << item << ", output " << k;
+      ASSERT_EQ(gleuItemCounts(refsText, outputText), plainGleu(refs, output)) << "item " << item << ", output " << k;
+    }
   }
 }
 
