@@ -218,43 +218,60 @@ struct ReferenceTokens {
 // output and the ones after it then look up only their own n-grams, and the references
 // are not gone through again for each. Order 1's ids are those of the token table, which
 // holds the references' tokens first; an n-gram of order n + 1 is the pair of the id of
-// its first n tokens and the id of its last one.
+// its first n tokens and the id of its last one. An order is made when an output first
+// holds n-grams of the order before it that the references hold too.
 struct ReferenceNGrams {
   std::uint64_t generation = 0;  // of the references they were made of; 0 for none
+  std::size_t orders = 0;        // made so far
   std::array<IdTable<std::uint64_t>, kMaxOrder - 1> extensions;  // of orders 2 to 4
   std::array<std::uint32_t, kMaxOrder> distinct{};
   // By order: reference r's count of the n-gram of id `id` at r * (distinct + 1) + id.
   std::array<std::vector<std::uint32_t>, kMaxOrder> counts;
-  std::vector<std::uint32_t> ids;  // the id of the n-gram of the current order at each position
+  std::vector<std::uint32_t> ids;  // the id of the n-gram of the last order made at each position
 
   std::uint32_t count(std::size_t order, std::size_t reference, std::uint32_t id) const {
     return counts[order - 1][reference * (distinct[order - 1] + 1) + id];
   }
 
-  void make(const ReferenceTokens& references) {
-    const std::size_t referenceCount = references.starts.size() - 1;
+  // Order 1 of the references, when they are not those of the n-grams held.
+  void startFor(const ReferenceTokens& references) {
+    if (generation == references.generation) return;
     ids.assign(references.ids.begin(), references.ids.end());
     distinct[0] = static_cast<std::uint32_t>(references.distinct);
-    for (std::size_t order = 1; order <= kMaxOrder; ++order) {
-      if (order > 1) {
-        IdTable<std::uint64_t>& table = extensions[order - 2];
-        table.reset(ids.size());
-        for (std::size_t r = 0; r < referenceCount; ++r) {
-          for (std::size_t p = references.starts[r]; p + order <= references.starts[r + 1]; ++p) {
-            ids[p] = table.insert(pairOf(ids[p], references.ids[p + order - 1]));
-          }
-        }
-        distinct[order - 1] = static_cast<std::uint32_t>(table.count());
-      }
-      const std::size_t stride = distinct[order - 1] + 1;
-      counts[order - 1].assign(referenceCount * stride, 0);
-      for (std::size_t r = 0; r < referenceCount; ++r) {
-        for (std::size_t p = references.starts[r]; p + order <= references.starts[r + 1]; ++p) {
-          ++counts[order - 1][r * stride + ids[p]];
-        }
-      }
-    }
+    orders = 1;
+    countOrder(1, references);
     generation = references.generation;
+  }
+
+  // Every order up to `order` made.
+  void makeUpTo(std::size_t order, const ReferenceTokens& references) {
+    for (; orders < order; ++orders) {
+      const std::size_t next = orders + 1;
+      IdTable<std::uint64_t>& table = extensions[next - 2];
+      table.reset(ids.size());
+      forEachPosition(references, next, [&](std::size_t, std::size_t p) {
+        ids[p] = table.insert(pairOf(ids[p], references.ids[p + next - 1]));
+      });
+      distinct[next - 1] = static_cast<std::uint32_t>(table.count());
+      countOrder(next, references);
+    }
+  }
+
+ private:
+  // Calls visit(r, p) for the start p of every n-gram of the order in reference r.
+  template <typename Visit>
+  static void forEachPosition(const ReferenceTokens& references, std::size_t order, Visit visit) {
+    for (std::size_t r = 0; r + 1 < references.starts.size(); ++r) {
+      for (std::size_t p = references.starts[r]; p + order <= references.starts[r + 1]; ++p) visit(r, p);
+    }
+  }
+
+  // The counts of the n-grams of the order, whose ids `ids` holds.
+  void countOrder(std::size_t order, const ReferenceTokens& references) {
+    const std::size_t stride = distinct[order - 1] + 1;
+    std::vector<std::uint32_t>& orderCounts = counts[order - 1];
+    orderCounts.assign((references.starts.size() - 1) * stride, 0);
+    forEachPosition(references, order, [&](std::size_t r, std::size_t p) { ++orderCounts[r * stride + ids[p]]; });
   }
 };
 
@@ -528,7 +545,7 @@ BleuItemCounts countsAgainstHeldReferences(ItemScratch& s, std::string_view outp
   const ReferenceTokens& refs = s.references;
   ReferenceNGrams& grams = s.referenceNGrams;
   s.tokenTable.truncate(refs.distinct);
-  if (grams.generation != refs.generation) grams.make(refs);
+  grams.startFor(refs);
   s.outputTokens.clear();
   appendTokens(output, output.data() + output.size(), s.outputTokens);
   const std::size_t length = s.outputTokens.size();
@@ -545,12 +562,13 @@ BleuItemCounts countsAgainstHeldReferences(ItemScratch& s, std::string_view outp
     tokens[p] = ids[p] = s.tokenTable.find(s.outputTokens[p]);
     if (tokens[p] != 0) live.push_back(static_cast<std::uint32_t>(p));
   }
-  const std::uint32_t mostDistinct = *std::max_element(grams.distinct.begin(), grams.distinct.end());
-  const std::span<std::uint32_t> outputCounts = zeroed(s.outputCounts, mostDistinct + 1);
+  // Every order has at most as many distinct n-grams as the references have tokens.
+  const std::span<std::uint32_t> outputCounts = zeroed(s.outputCounts, refs.tokens.size() + 1);
   const std::size_t referenceCount = refs.starts.size() - 1;
   BleuItemCounts counts{};
   for (std::size_t order = 1; order <= kMaxOrder && !live.empty(); ++order) {
     if (order > 1) {
+      grams.makeUpTo(order, refs);
       std::size_t kept = 0;
       for (const std::uint32_t p : live) {
         if (p + order > length || tokens[p + order - 1] == 0) continue;
