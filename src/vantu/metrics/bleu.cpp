@@ -280,6 +280,8 @@ struct ReferenceNGrams {
 struct ItemScratch {
   ReferenceTokens references;
   ReferenceNGrams referenceNGrams;
+  std::size_t outputsOfReferences = 0;  // BLEU statistics taken against the references held
+  bool severalOutputsBefore = false;    // against the references held before them
   IdTable<Token> tokenTable;            // the references' tokens, then those of the output
   std::vector<Token> outputTokens;
   std::vector<std::uint32_t> tokenIds;  // of every position: the references first, the output last
@@ -315,6 +317,22 @@ std::span<T> zeroed(std::vector<T>& buffer, std::size_t count) {
   return std::span<T>(buffer).first(count);
 }
 
+// The references split and their tokens interned first into the token table (the
+// same ids as before when the thread holds them already), which has room for
+// `outputCount` more.
+void holdReferences(ItemScratch& s, std::string_view references, std::size_t outputCount) {
+  ReferenceTokens& refs = s.references;
+  IdTable<Token>& table = s.tokenTable;
+  if (refs.holds(references)) {
+    table.truncate(refs.distinct);
+    if (table.fits(refs.tokens.size() + outputCount)) return;
+  } else {
+    refs.split(references);
+  }
+  table.reset(refs.tokens.size() + outputCount);
+  refs.intern(table);
+}
+
 // The n-grams of the references and the output of one item, one order at a time, in the
 // thread's scratch. Every distinct n-gram of the current order that can add to the
 // statistics has an id from 1 to distinctCount(), the same in every sequence, so that
@@ -328,7 +346,7 @@ class ItemNGrams {
   ItemNGrams(ItemScratch& scratch, std::string_view references, std::string_view output) : s_(scratch) {
     s_.outputTokens.clear();
     appendTokens(output, output.data() + output.size(), s_.outputTokens);
-    internReferences(references);
+    holdReferences(s_, references, s_.outputTokens.size());
     const ReferenceTokens& refs = s_.references;
     s_.tokenIds.assign(refs.ids.begin(), refs.ids.end());
     for (const Token& token : s_.outputTokens) s_.tokenIds.push_back(s_.tokenTable.insert(token));
@@ -451,20 +469,6 @@ class ItemNGrams {
                                                          s_.liveStarts[sequence + 1] - s_.liveStarts[sequence]);
   }
 
-  void internReferences(std::string_view references) {
-    ReferenceTokens& refs = s_.references;
-    IdTable<Token>& table = s_.tokenTable;
-    const std::size_t outputCount = s_.outputTokens.size();
-    if (refs.holds(references)) {
-      table.truncate(refs.distinct);
-      if (table.fits(refs.tokens.size() + outputCount)) return;
-    } else {
-      refs.split(references);
-    }
-    table.reset(refs.tokens.size() + outputCount);
-    refs.intern(table);
-  }
-
   ItemScratch& s_;
   std::size_t order_ = 1;
   std::uint32_t distinct_ = 0;
@@ -539,12 +543,12 @@ std::int64_t clippedMatchesOfHeld(const ReferenceNGrams& grams, std::size_t orde
   return matches;
 }
 
-// The statistics of an output of the references the thread holds split, from their
-// n-grams (made at the first such output after the one that split them).
-BleuItemCounts countsAgainstHeldReferences(ItemScratch& s, std::string_view output) {
+// The statistics of an output from the references' n-grams, which the thread keeps for
+// the outputs after it.
+BleuItemCounts countsAgainstHeldReferences(ItemScratch& s, std::string_view references, std::string_view output) {
+  holdReferences(s, references, 0);
   const ReferenceTokens& refs = s.references;
   ReferenceNGrams& grams = s.referenceNGrams;
-  s.tokenTable.truncate(refs.distinct);
   grams.startFor(refs);
   s.outputTokens.clear();
   appendTokens(output, output.data() + output.size(), s.outputTokens);
@@ -605,18 +609,25 @@ class ScratchInUse {
 
 }  // namespace
 
-// The first output of an item goes through its references along with it: their n-grams
-// are kept only for a second one.
+// An item's references are gone through along with its output, unless several outputs
+// are scored against them: their n-grams are then kept for all of them. The first output
+// of an item has several after it where the item before had.
 BleuItemCounts bleuItemCounts(std::string_view references, std::string_view output) {
   ScratchInUse scratch;
-  if (scratch.get().references.holds(references)) return countsAgainstHeldReferences(scratch.get(), output);
-  ItemNGrams item(scratch.get(), references, output);
+  ItemScratch& s = scratch.get();
+  if (!s.references.holds(references)) {
+    s.severalOutputsBefore = s.outputsOfReferences > 1;
+    s.outputsOfReferences = 0;
+  }
+  ++s.outputsOfReferences;
+  if (s.outputsOfReferences > 1 || s.severalOutputsBefore) return countsAgainstHeldReferences(s, references, output);
+  ItemNGrams item(s, references, output);
   BleuItemCounts counts{};
   for (std::size_t order = 1; order <= kMaxOrder; ++order) {
     if (order > 1) item.nextOrder();
     counts[order - 1] = bleuClippedMatches(item);
   }
-  fillLengths(counts, scratch.get().references.starts, item.outputLength());
+  fillLengths(counts, s.references.starts, item.outputLength());
   return counts;
 }
 
