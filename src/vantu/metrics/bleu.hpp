@@ -11,8 +11,8 @@
 // calling thread's own and kept from item to item, so that an item allocates nothing once
 // the thread has seen items as long as it. The thread keeps the references of its last
 // item split, so that several outputs of one item, taken one after another, split them
-// once; from the second output on it keeps their n-grams counted as well, and each output
-// then counts only its own. Any number of threads may take statistics at once.
+// once; where items have several outputs it keeps their n-grams counted as well, and each
+// output then counts only its own. Any number of threads may take statistics at once.
 
 #include <array>
 #include <cstdint>
