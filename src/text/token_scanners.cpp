@@ -1,6 +1,7 @@
 #include "text/token_scanners.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "support/byte_words.hpp"
 #include "support/regex.hpp"
 #include "support/thread_scratch.hpp"
 #include "support/utf8.hpp"
@@ -301,6 +303,21 @@ V13aClass v13aClass(char c) { return kV13aClasses[static_cast<unsigned char>(c)]
 
 bool isAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
+// The high bit of each byte of `word` that is surely plain: a letter, a digit, the
+// apostrophe, DEL or a byte of a longer character. The control bytes are left to the
+// byte's class, as some of them are white space. Exact: the sums look at the low seven
+// bits of each byte, so none carries into the next.
+constexpr std::uint64_t surelyPlainBits(std::uint64_t word) {
+  using support::kEveryByte;
+  using support::kHighBits;
+  const std::uint64_t low = word & ~kHighBits;
+  const auto atLeast = [low](unsigned lowest) { return (low + kEveryByte * (0x80 - lowest)) & kHighBits; };
+  const auto within = [&atLeast](unsigned lowest, unsigned highest) { return atLeast(lowest) & ~atLeast(highest + 1); };
+  const std::uint64_t asciiPlain = within('0', '9') | within('A', 'Z') | within('a', 'z') |
+                                   support::byteBits(word, '\'') | support::byteBits(word, 0x7F);
+  return (word & kHighBits) | asciiPlain;
+}
+
 // Writes the tokenized text at `begin` on: a space goes only between two other bytes,
 // never twice (the text's own spaces become splits, so every space written is one).
 class V13aWriter {
@@ -312,8 +329,23 @@ class V13aWriter {
   }
   void put(char c) { *end_++ = c; }
 
-  // The plain bytes from `from` on copied; returns the first byte after them.
+  // The plain bytes from `from` on copied; returns the first byte after them. Eight bytes
+  // are tested at a time while the text has them, for a word's end is a branch that no
+  // predictor guesses: all eight are written, the plain ones among the first kept. The
+  // writing stays within the room, as at most two bytes are written for each read.
   const char* copyPlainBytes(const char* from, const char* textEnd) {
+    if constexpr (std::endian::native == std::endian::little) {
+      while (textEnd - from >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from, 8);
+        std::memcpy(end_, from, 8);
+        const std::uint64_t notPlain = ~surelyPlainBits(word) & support::kHighBits;
+        const auto plainCount = static_cast<std::size_t>(notPlain == 0 ? 8 : std::countr_zero(notPlain) / 8);
+        end_ += plainCount;
+        from += plainCount;
+        if (plainCount < 8) break;
+      }
+    }
     while (from < textEnd && v13aClass(*from) == V13aClass::Plain) *end_++ = *from++;
     return from;
   }

@@ -63,6 +63,21 @@ TEST(TokenScanners, GiveWhatTheRulesGiveOnALargeRandomCorpus) {
   }
 }
 
+// Every ASCII byte, and characters of two and three bytes, at each place of a run of
+// letters long enough that 13a tests its bytes several at a time.
+TEST(TokenScanners, V13aTellsEveryByteApartWithinARunOfLetters) {
+  std::vector<std::string> pieces = {"\u00F3", "\u3000", "\u00A0"};
+  for (int byte = 0; byte < 0x80; ++byte) pieces.emplace_back(1, static_cast<char>(byte));
+  const std::string letters = "abcdefghijklmnopqrstu";
+  for (const std::string& piece : pieces) {
+    for (std::size_t at = 0; at <= letters.size(); ++at) {
+      const std::string text = std::string(letters).insert(at, piece);
+      ASSERT_EQ(tokenize(Tokenizer::V13a, text), tokenizeByRules(Tokenizer::V13a, text)) << "piece " << int(piece[0])
+                                                                                         << " at " << at;
+    }
+  }
+}
+
 // Long texts, the longest beyond the megabyte that a thread's buffer keeps from line to
 // line: 13a writes them in the same buffer as short ones, grown as it goes.
 TEST(TokenScanners, GiveWhatTheRulesGiveOnLongTexts) {
