@@ -20,8 +20,8 @@ namespace ascii_words_detail {
 // ASCII, so no sum below carries into the next byte.
 constexpr std::uint64_t spaceBits(std::uint64_t word) {
   const std::uint64_t isSpace = byteBits(word, ' ');
-  const std::uint64_t fromTab = (word + kEveryByte * (0x80 - '\t')) & kHighBits;
-  const std::uint64_t pastCarriageReturn = (word + kEveryByte * (0x80 - '\r' - 1)) & kHighBits;
+  const std::uint64_t fromTab = asciiAtLeastBits(word, '\t');
+  const std::uint64_t pastCarriageReturn = asciiAtLeastBits(word, '\r' + 1);
   return isSpace | (fromTab & ~pastCarriageReturn);
 }
 

@@ -308,11 +308,11 @@ bool isAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
 // byte's class, as some of them are white space. Exact: the sums look at the low seven
 // bits of each byte, so none carries into the next.
 constexpr std::uint64_t surelyPlainBits(std::uint64_t word) {
-  using support::kEveryByte;
   using support::kHighBits;
   const std::uint64_t low = word & ~kHighBits;
-  const auto atLeast = [low](unsigned lowest) { return (low + kEveryByte * (0x80 - lowest)) & kHighBits; };
-  const auto within = [&atLeast](unsigned lowest, unsigned highest) { return atLeast(lowest) & ~atLeast(highest + 1); };
+  const auto within = [low](unsigned lowest, unsigned highest) {
+    return support::asciiAtLeastBits(low, lowest) & ~support::asciiAtLeastBits(low, highest + 1);
+  };
   const std::uint64_t asciiPlain = within('0', '9') | within('A', 'Z') | within('a', 'z') |
                                    support::byteBits(word, '\'') | support::byteBits(word, 0x7F);
   return (word & kHighBits) | asciiPlain;

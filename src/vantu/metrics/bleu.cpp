@@ -318,12 +318,12 @@ std::span<T> zeroed(std::vector<T>& buffer, std::size_t count) {
 }
 
 // The references split and their tokens interned first into the token table (the
-// same ids as before when the thread holds them already), which has room for
-// `outputCount` more.
-void holdReferences(ItemScratch& s, std::string_view references, std::size_t outputCount) {
+// same ids as before where the thread holds them already, as `held` says), which has
+// room for `outputCount` more.
+void holdReferences(ItemScratch& s, std::string_view references, bool held, std::size_t outputCount) {
   ReferenceTokens& refs = s.references;
   IdTable<Token>& table = s.tokenTable;
-  if (refs.holds(references)) {
+  if (held) {
     table.truncate(refs.distinct);
     if (table.fits(refs.tokens.size() + outputCount)) return;
   } else {
@@ -342,11 +342,12 @@ void holdReferences(ItemScratch& s, std::string_view references, std::size_t out
 // only the positions whose n-gram has one (the live ones) are followed further.
 class ItemNGrams {
  public:
-  // The references are the TAB-separated fields of their text.
-  ItemNGrams(ItemScratch& scratch, std::string_view references, std::string_view output) : s_(scratch) {
+  // The references are the TAB-separated fields of their text; `held` tells whether the
+  // thread holds them already.
+  ItemNGrams(ItemScratch& scratch, std::string_view references, bool held, std::string_view output) : s_(scratch) {
     s_.outputTokens.clear();
     appendTokens(output, output.data() + output.size(), s_.outputTokens);
-    holdReferences(s_, references, s_.outputTokens.size());
+    holdReferences(s_, references, held, s_.outputTokens.size());
     const ReferenceTokens& refs = s_.references;
     s_.tokenIds.assign(refs.ids.begin(), refs.ids.end());
     for (const Token& token : s_.outputTokens) s_.tokenIds.push_back(s_.tokenTable.insert(token));
@@ -474,6 +475,11 @@ class ItemNGrams {
   std::uint32_t distinct_ = 0;
 };
 
+// A bound lowered to `v` where v is positive and below it; 0 is no bound yet.
+void lowerBound(std::uint32_t& bound, std::uint32_t v) {
+  if (v > 0 && (bound == 0 || v < bound)) bound = v;
+}
+
 // The sum over the distinct output n-grams of the current order of the least positive
 // min(k, count in r) over the references r (k the n-gram's output count), 0 for an n-gram
 // that no reference holds.
@@ -484,9 +490,7 @@ std::int64_t bleuClippedMatches(const ItemNGrams& item) {
     return matches;
   }
   const std::span<std::uint32_t> bounds = zeroed(item.scratch().bounds, item.distinctCount() + 1);
-  item.forEachMatch([&bounds](std::size_t, std::uint32_t id, std::uint32_t v) {
-    if (bounds[id] == 0 || v < bounds[id]) bounds[id] = v;
-  });
+  item.forEachMatch([&bounds](std::size_t, std::uint32_t id, std::uint32_t v) { lowerBound(bounds[id], v); });
   std::int64_t matches = 0;
   for (const std::uint32_t bound : bounds) matches += bound;
   return matches;
@@ -535,8 +539,7 @@ std::int64_t clippedMatchesOfHeld(const ReferenceNGrams& grams, std::size_t orde
     outputCounts[id] = 0;
     std::uint32_t bound = 0;
     for (std::size_t r = 0; r < referenceCount; ++r) {
-      const std::uint32_t v = std::min(k, grams.count(order, r, id));
-      if (v > 0 && (bound == 0 || v < bound)) bound = v;
+      lowerBound(bound, std::min(k, grams.count(order, r, id)));
     }
     matches += bound;
   }
@@ -545,8 +548,9 @@ std::int64_t clippedMatchesOfHeld(const ReferenceNGrams& grams, std::size_t orde
 
 // The statistics of an output from the references' n-grams, which the thread keeps for
 // the outputs after it.
-BleuItemCounts countsAgainstHeldReferences(ItemScratch& s, std::string_view references, std::string_view output) {
-  holdReferences(s, references, 0);
+BleuItemCounts countsAgainstHeldReferences(ItemScratch& s, std::string_view references, bool held,
+                                           std::string_view output) {
+  holdReferences(s, references, held, 0);
   const ReferenceTokens& refs = s.references;
   ReferenceNGrams& grams = s.referenceNGrams;
   grams.startFor(refs);
@@ -615,13 +619,16 @@ class ScratchInUse {
 BleuItemCounts bleuItemCounts(std::string_view references, std::string_view output) {
   ScratchInUse scratch;
   ItemScratch& s = scratch.get();
-  if (!s.references.holds(references)) {
+  const bool held = s.references.holds(references);
+  if (!held) {
     s.severalOutputsBefore = s.outputsOfReferences > 1;
     s.outputsOfReferences = 0;
   }
   ++s.outputsOfReferences;
-  if (s.outputsOfReferences > 1 || s.severalOutputsBefore) return countsAgainstHeldReferences(s, references, output);
-  ItemNGrams item(s, references, output);
+  if (s.outputsOfReferences > 1 || s.severalOutputsBefore) {
+    return countsAgainstHeldReferences(s, references, held, output);
+  }
+  ItemNGrams item(s, references, held, output);
   BleuItemCounts counts{};
   for (std::size_t order = 1; order <= kMaxOrder; ++order) {
     if (order > 1) item.nextOrder();
@@ -633,7 +640,7 @@ BleuItemCounts bleuItemCounts(std::string_view references, std::string_view outp
 
 GleuItemCounts gleuItemCounts(std::string_view references, std::string_view output) {
   ScratchInUse scratch;
-  ItemNGrams item(scratch.get(), references, output);
+  ItemNGrams item(scratch.get(), references, scratch.get().references.holds(references), output);
   // matches[r]: the clipped matches of orders 1 to 4 against reference r alone.
   std::vector<std::int64_t>& matches = scratch.get().matches;
   matches.assign(item.referenceCount(), 0);
