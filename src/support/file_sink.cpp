@@ -20,6 +20,11 @@ FileSink::FileSink(std::string path) : path_(std::move(path)) {
   buffer_.reserve(kChunkSize);
 }
 
+FileSink::FileSink(std::string path, int fd) : path_(std::move(path)), fd_(fd) { buffer_.reserve(kChunkSize); }
+
+FileSink::FileSink(FileSink&& other) noexcept
+    : path_(std::move(other.path_)), buffer_(std::move(other.buffer_)), fd_(std::exchange(other.fd_, -1)) {}
+
 FileSink::~FileSink() {
   if (fd_ >= 0) ::close(fd_);
 }

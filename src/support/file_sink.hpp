@@ -21,7 +21,10 @@ class OutputError : public std::runtime_error {
 class FileSink {
  public:
   explicit FileSink(std::string path);
+  // The sink of a file already opened for writing as `fd`, which it closes.
+  FileSink(std::string path, int fd);
   ~FileSink();
+  FileSink(FileSink&& other) noexcept;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
 

@@ -4,10 +4,15 @@
 // out: when the object goes (normally or by an exception) and when the process is ended
 // by a signal while it exists (any catchable signal whose default action ends the
 // process: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, the real-time signals, ...;
-// a signal that has a handler of its own or is ignored is left as it is).
+// a signal that has a handler of its own or is ignored is left as it is). A signal at
+// any moment, on any thread, leaves nothing of it behind, provided its entries are made
+// through it (makeDirectory, createFile), a few at most and one at a time, and the
+// process still ends by that signal.
 
 #include <string>
 #include <string_view>
+
+#include "support/file_sink.hpp"
 
 namespace vantu::support {
 
@@ -29,10 +34,11 @@ class TemporaryDirectory {
 
   const std::string& path() const { return path_; }
 
-  // Announces an entry (a path relative to the directory) before it is made, so that a
-  // signal also removes it: the entries are removed last announced first, then the
-  // directory. At most a few entries; those not announced are left by a signal.
-  void willHold(std::string_view relativePath);
+  // Makes a directory (a path relative to this one). Throws OutputError.
+  void makeDirectory(std::string_view relativePath);
+  // Creates a new file (a path relative to this one) and returns the sink that writes it.
+  // Throws OutputError.
+  FileSink createFile(std::string_view relativePath);
 
  private:
   std::string path_;

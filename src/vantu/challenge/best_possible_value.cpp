@@ -1,14 +1,10 @@
 #include "vantu/challenge/best_possible_value.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "data/sources/smart_source.hpp"
 #include "support/fatal.hpp"
@@ -30,12 +26,6 @@ constexpr std::string_view kTemporaryRootPrefix = "vantu-validation-";
 // The expected lines are copied a block at a time.
 constexpr std::size_t kCopiedBlock = 4096;
 
-void makeDirectory(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) != 0) {
-    throw support::OutputError("Cannot create directory `" + path + "`: " + std::strerror(errno));
-  }
-}
-
 VantuSpecification specificationForScheme(const VantuSpecification& specification, const std::string& outDirectory,
                                           const CheckedDirectory& checked, const EvaluationScheme& scheme) {
   VantuSpecification derived = specification;
@@ -53,11 +43,10 @@ std::unique_ptr<support::TemporaryDirectory> copyForScheme(const std::string& ex
                                                            const CheckedDirectory& checked,
                                                            const EvaluationScheme& scheme) {
   auto root = std::make_unique<support::TemporaryDirectory>(kTemporaryRootPrefix);
-  const std::string testDirectory = support::joinPath(root->path(), checked.testName);
-  root->willHold(checked.testName);
-  root->willHold(checked.testName + "/" + std::string(defaultOutFile));
-  makeDirectory(testDirectory);
-  copyExpectedAsOutput(expectedFile, support::joinPath(testDirectory, std::string(defaultOutFile)), scheme.metric());
+  root->makeDirectory(checked.testName);
+  copyExpectedAsOutput(
+      expectedFile, [&] { return root->createFile(checked.testName + "/" + std::string(defaultOutFile)); },
+      scheme.metric());
   return root;
 }
 
@@ -109,11 +98,12 @@ CheckedDirectory splitCheckedDirectory(const std::string& directory) {
   return {std::move(part), directory.substr(slash + 1)};
 }
 
-void copyExpectedAsOutput(const std::string& expectedFile, const std::string& outputPath, const Metric& metric) {
+void copyExpectedAsOutput(const std::string& expectedFile, const std::function<support::FileSink()>& createCopy,
+                          const Metric& metric) {
   const BestOutputLineRule rule = bestOutputLineRule(metric);
   support::LineReader reader(openChallengeText(expectedFile));
   support::LineBlocks lines(reader, kCopiedBlock);
-  support::FileSink copy(outputPath);
+  support::FileSink copy = createCopy();
   std::string outputLine;
   std::uint64_t lineNumber = 0;
   while (const std::optional<std::string_view> next = lines.next()) {

@@ -6,6 +6,7 @@
 // value of every evaluation scheme of the challenge.
 
 #include <exception>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -33,9 +34,11 @@ struct CheckedDirectory {
 };
 CheckedDirectory splitCheckedDirectory(const std::string& directory);
 
-// Writes `outputPath` from the expected file: every line replaced by the metric's best
-// output line and followed by a line feed. Streams; both files are closed on return.
-void copyExpectedAsOutput(const std::string& expectedFile, const std::string& outputPath, const Metric& metric);
+// Writes the file that `createCopy` creates (once the expected file is open) from the
+// expected file: every line replaced by the metric's best output line and followed by a
+// line feed. Streams; both files are closed on return.
+void copyExpectedAsOutput(const std::string& expectedFile, const std::function<support::FileSink()>& createCopy,
+                          const Metric& metric);
 
 // The copy of a test directory's expected file for the first scheme, made ahead of the
 // best-value check (while the directory's files are checked): its temporary directory, or

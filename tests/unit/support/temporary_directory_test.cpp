@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fixtures/scoped_tmpdir.hpp"
 #include "support/file_sink.hpp"
@@ -55,15 +58,50 @@ TEST(TemporaryDirectoryDeathTest, EverySignalThatEndsTheProcessRemovesTheAnnounc
           const rlimit noCore{};  // no core file from SIGQUIT
           ::setrlimit(RLIMIT_CORE, &noCore);
           TemporaryDirectory directory("scratch-");
-          directory.willHold("test-A");
-          directory.willHold("test-A/out.tsv");
-          fs::create_directory(directory.path() + "/test-A");
-          std::ofstream(directory.path() + "/test-A/out.tsv") << "1\n";
+          directory.makeDirectory("test-A");
+          FileSink copy = directory.createFile("test-A/out.tsv");
+          copy.write("1\n");
           std::raise(signal);
         },
         ::testing::KilledBySignal(signal), "");
     EXPECT_TRUE(tmpdir.empty());
   }
+}
+
+// The signal comes to one thread while another makes the directory and its entries, at
+// every moment of that.
+TEST(TemporaryDirectoryDeathTest, ASignalWhileAnotherThreadMakesTheEntriesLeavesNothing) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (int delay = 0; delay < 400; delay += 10) {
+    SCOPED_TRACE(delay);
+    const testing::ScopedTmpdir tmpdir;
+    EXPECT_EXIT(
+        {
+          std::thread maker([] {
+            while (true) {
+              TemporaryDirectory directory("scratch-");
+              directory.makeDirectory("test-A");
+              FileSink copy = directory.createFile("test-A/out.tsv");
+              copy.write("1\n");
+              copy.close();
+            }
+          });
+          std::this_thread::sleep_for(std::chrono::microseconds(delay));
+          ::kill(::getpid(), SIGTERM);
+          maker.join();
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(tmpdir.empty());
+  }
+}
+
+TEST(TemporaryDirectory, EntriesThatCannotBeMadeAreErrors) {
+  const testing::ScopedTmpdir tmpdir;
+  TemporaryDirectory directory("scratch-");
+  directory.makeDirectory("test-A");
+  EXPECT_THROW(directory.makeDirectory("test-A"), OutputError);
+  FileSink copy = directory.createFile("test-A/out.tsv");
+  EXPECT_THROW(directory.createFile("missing/out.tsv"), OutputError);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "fixtures/compression_fixtures.hpp"
 #include "fixtures/scoped_tmpdir.hpp"
+#include "support/file_sink.hpp"
 #include "vantu/challenge/validation_exception.hpp"
 #include "vantu/metrics/metric.hpp"
 #include "vantu/metrics/metric_validation_facts.hpp"
@@ -27,6 +29,11 @@ std::string readFile(const std::string& path) {
   std::ostringstream contents;
   contents << file.rdbuf();
   return contents.str();
+}
+
+// The copy written to a plain file.
+std::function<support::FileSink()> sinkAt(std::string path) {
+  return [path = std::move(path)] { return support::FileSink(path); };
 }
 
 VantuSpecification specificationWith(std::vector<EvaluationScheme> schemes) {
@@ -100,12 +107,12 @@ TEST(BestPossibleValue, TheCopyHoldsTheBestLineOfEveryExpectedLine) {
     for (const auto& [name, data] : {std::pair{"expected.tsv", c.expected},
                                      std::pair{"gzip-as-plain-name.tsv", testing::gzipCompress(c.expected)}}) {
       const std::string copy = (dir.path() / "out.tsv").string();
-      copyExpectedAsOutput(dir.write(name, data), copy, c.metric);
+      copyExpectedAsOutput(dir.write(name, data), sinkAt(copy), c.metric);
       EXPECT_EQ(readFile(copy), c.copy) << showMetric(c.metric) << " from " << name;
     }
   }
   // A name with a compression suffix does not make plain text compressed.
-  copyExpectedAsOutput(dir.write("plain.tsv.gz", "x\n"), (dir.path() / "out.tsv").string(), Accuracy{});
+  copyExpectedAsOutput(dir.write("plain.tsv.gz", "x\n"), sinkAt((dir.path() / "out.tsv").string()), Accuracy{});
   EXPECT_EQ(readFile((dir.path() / "out.tsv").string()), "x\n");
 }
 
@@ -113,7 +120,7 @@ TEST(BestPossibleValue, AnUnreadableExpectedLineNamesItsFileAndLine) {
   const testing::TempDirectory dir;
   const std::string expected = dir.write("expected.tsv", "1/2,3,4,5/0\n1/2,3,4,5\n");
   try {
-    copyExpectedAsOutput(expected, (dir.path() / "out.tsv").string(), ClippEU{});
+    copyExpectedAsOutput(expected, sinkAt((dir.path() / "out.tsv").string()), ClippEU{});
     ADD_FAILURE() << "the second line is no clipping specification";
   } catch (const UnreadableExpectedLine& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot read the clipping specifications of the expected line `1/2,3,4,5` (line 2 of `" +
