@@ -1,5 +1,7 @@
 #include "support/ordered_tasks.hpp"
 
+#include "support/thread_start.hpp"
+
 namespace vantu::support {
 
 TaskPipeline::~TaskPipeline() {
@@ -14,13 +16,12 @@ TaskPipeline::~TaskPipeline() {
 
 void TaskPipeline::start(std::function<void()> task) {
   ++started_;
-  if (threads_ == 1) {
+  if (threads_ > 1 && !workersStarted_) startWorkers();
+  if (workers_.empty()) {
+    // One thread, or the system started none: the task runs here.
     task();
     slots_.push_back(Slot{nullptr, true});
     return;
-  }
-  if (workers_.empty()) {
-    for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
   }
   {
     const std::lock_guard lock(mutex_);
@@ -29,11 +30,22 @@ void TaskPipeline::start(std::function<void()> task) {
   taskWaiting_.notify_one();
 }
 
+// As many of the threads as the system starts.
+void TaskPipeline::startWorkers() {
+  workersStarted_ = true;
+  workers_.reserve(threads_);
+  for (unsigned i = 0; i < threads_; ++i) {
+    std::jthread worker;
+    if (!tryStartThread(worker, [this] { work(); })) break;
+    workers_.push_back(std::move(worker));
+  }
+}
+
 void TaskPipeline::awaitOldest() {
   std::unique_lock lock(mutex_);
   taskDone_.wait(lock, [this] { return slots_.front().done; });
   slots_.pop_front();
-  if (threads_ > 1) --taken_;
+  if (!workers_.empty()) --taken_;
   --started_;
 }
 

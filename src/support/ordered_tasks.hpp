@@ -128,7 +128,8 @@ class OrderedTasks {
 // whole on one thread), and awaited in the order in which they were started: the
 // results a stage hands out come in its order, while a task that takes long (or whose
 // thread is held up) delays only the tasks awaited after it, never the start of later
-// ones. With one thread, every task runs in start(), on the calling thread.
+// ones. With one thread, or where the system starts none, every task runs in start(), on
+// the calling thread; where it starts fewer than asked, the tasks share those.
 class TaskPipeline {
  public:
   // On `threads` worker threads (0 counts as 1), started by the first task that needs one.
@@ -153,9 +154,11 @@ class TaskPipeline {
     bool done = false;
   };
 
+  void startWorkers();
   void work();
 
   unsigned threads_;
+  bool workersStarted_ = false;
   std::size_t started_ = 0;
   std::mutex mutex_;
   std::condition_variable taskWaiting_;

@@ -1,14 +1,16 @@
 #pragma once
 
 // Exhausted memory reported as the step that needed it: "out of memory while STEP",
-// instead of the bare name of std::bad_alloc (or of the error of a thread that could not
-// start for want of memory for its stack).
+// instead of the bare name of std::bad_alloc.
 
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "support/thread_start.hpp"
 
 namespace vantu::support {
 
@@ -17,8 +19,9 @@ class OutOfMemory : public std::runtime_error {
   explicit OutOfMemory(const std::string& step) : std::runtime_error("out of memory while " + step) {}
 };
 
-// run(), with std::bad_alloc, and a thread that could not start for want of resources,
-// turned into OutOfMemory(step). An inner step that ran out of memory keeps its own name.
+// run(), with std::bad_alloc turned into OutOfMemory(step); an inner step that ran out of
+// memory keeps its own name. A thread that the system refused to start where nothing
+// could go on without it is a ThreadStartFailure, which names the cause.
 template <typename Run>
 decltype(auto) duringStep(const std::string& step, Run&& run) {
   try {
@@ -26,7 +29,7 @@ decltype(auto) duringStep(const std::string& step, Run&& run) {
   } catch (const std::bad_alloc&) {
     throw OutOfMemory(step);
   } catch (const std::system_error& error) {
-    if (error.code() == std::errc::resource_unavailable_try_again) throw OutOfMemory(step);
+    if (error.code() == std::errc::resource_unavailable_try_again) throw ThreadStartFailure(EAGAIN);
     throw;
   }
 }

@@ -1,5 +1,7 @@
 #include "support/read_ahead.hpp"
 
+#include "support/thread_start.hpp"
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -31,9 +33,10 @@ class ReadAheadBytes final : public ByteSource {
 
   bool readChunk(std::string& chunk) override {
     if (!started_) {
-      reader_ = std::thread([this] { readAll(); });
       started_ = true;
+      readsHere_ = !tryStartThread(reader_, [this] { readAll(); });
     }
+    if (readsHere_) return readHere(chunk);
     std::unique_lock lock(mutex_);
     // The buffer handed out last time is free again.
     if (chunk.capacity() > 0) free_.push_back(std::move(chunk));
@@ -53,6 +56,25 @@ class ReadAheadBytes final : public ByteSource {
   std::string sourceName() const override { return name_; }
 
  private:
+  // Where the system started no reader thread: the chunk read by the reading side, with
+  // the same failure and the same release of the source.
+  bool readHere(std::string& chunk) {
+    if (!source_) {
+      chunk.clear();
+      return false;
+    }
+    try {
+      if (source_->readChunk(chunk)) return true;
+    } catch (...) {
+      source_.reset();
+      chunk.clear();
+      throw;
+    }
+    source_.reset();
+    chunk.clear();
+    return false;
+  }
+
   // The reader thread: reads chunks while fewer than kReadAheadChunks are held.
   void readAll() {
     try {
@@ -87,7 +109,7 @@ class ReadAheadBytes final : public ByteSource {
   }
 
   const std::string name_;
-  ByteSourcePtr source_;  // used by the reader thread alone once it runs
+  ByteSourcePtr source_;  // used by the reader thread alone once it runs; nothing once released
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> ready_;   // chunks read, in order
@@ -96,7 +118,8 @@ class ReadAheadBytes final : public ByteSource {
   std::exception_ptr failure_;
   bool finished_ = false;
   bool stopping_ = false;
-  bool started_ = false;  // used by the reading side alone
+  bool started_ = false;    // used by the reading side alone
+  bool readsHere_ = false;  // no reader thread: the reading side reads
   std::thread reader_;
 };
 

@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
+#include "support/thread_start.hpp"
+
 namespace vantu::support {
 
 WorkerPool::WorkerPool(unsigned threads) {
   try {
     pinnedRun_.assign(std::max(threads, 1u), 0);
-    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });
+    workers_.reserve(threads > 1 ? threads - 1 : 0);
+    for (unsigned i = 1; i < threads; ++i) {
+      std::jthread worker;
+      // The system refused another thread: the pool works with those it has.
+      if (!tryStartThread(worker, [this, i] { work(i); })) break;
+      workers_.push_back(std::move(worker));
+    }
   } catch (...) {
-    // A thread that could not start (or no memory for it): the ones started are stopped
-    // before the condition variables they wait on go.
+    // No memory for a thread: the ones started are stopped before the condition
+    // variables they wait on go.
     stopWorkers();
     throw;
   }

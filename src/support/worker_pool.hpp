@@ -17,13 +17,14 @@ namespace vantu::support {
 class WorkerPool {
  public:
   // A pool of `threads` threads in all: the calling thread and threads - 1 workers,
-  // started now and stopped by the destructor.
+  // started now and stopped by the destructor; fewer (down to the calling thread alone)
+  // where the system refuses to start more.
   explicit WorkerPool(unsigned threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // The threads in all, the calling thread included.
+  // The threads in all, the calling thread included: those that started.
   unsigned threadCount() const { return static_cast<unsigned>(workers_.size() + 1); }
 
   // Runs task(i) once for every i in [0, count), spread over the threads, and returns

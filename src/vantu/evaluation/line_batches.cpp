@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/thread_start.hpp"
+
 namespace vantu {
 
 void LineBatch::read(support::LineStream& stream, std::size_t maxLines, std::size_t maxBytes) {
@@ -19,13 +21,15 @@ void LineBatch::read(support::LineStream& stream, std::size_t maxLines, std::siz
 LineBatchReader::LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes,
                                  LineBatchReader* follower)
     : stream_(std::move(stream)), follower_(follower), following_(false), maxLines_(maxLines), maxBytes_(maxBytes) {
-  reader_ = std::thread([this] { readAll(); });
+  startReading();
 }
 
 LineBatchReader::LineBatchReader(support::LineStreamPtr stream)
     : stream_(std::move(stream)), following_(true), maxLines_(0), maxBytes_(SIZE_MAX) {
-  reader_ = std::thread([this] { readAll(); });
+  startReading();
 }
+
+void LineBatchReader::startReading() { readsHere_ = !support::tryStartThread(reader_, [this] { readAll(); }); }
 
 LineBatchReader::~LineBatchReader() {
   {
@@ -45,6 +49,7 @@ void LineBatchReader::follow(std::size_t count) {
 }
 
 std::unique_ptr<LineBatch> LineBatchReader::take() {
+  if (readsHere_) return readHere();
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
   if (ready_.empty()) {
@@ -63,6 +68,50 @@ void LineBatchReader::giveBack(std::unique_ptr<LineBatch> batch) {
   free_.push_back(std::move(batch));
 }
 
+// Where the system started no reader thread: the next batch read now, as the thread
+// would have read it.
+std::unique_ptr<LineBatch> LineBatchReader::readHere() {
+  std::unique_ptr<LineBatch> batch;
+  std::size_t maxLines = maxLines_;
+  {
+    std::unique_lock lock(mutex_);
+    if (finished_) {
+      if (failure_) std::rethrow_exception(failure_);
+      return nullptr;
+    }
+    if (following_) {
+      // The leading reader tells the count of its batch as soon as it has read it.
+      changed_.wait(lock, [this] { return !counts_.empty(); });
+      maxLines = counts_.front();
+      counts_.pop_front();
+    }
+    if (!free_.empty()) {
+      batch = std::move(free_.back());
+      free_.pop_back();
+    }
+  }
+  try {
+    if (!batch) batch = std::make_unique<LineBatch>();
+    batch->read(*stream_, maxLines, maxBytes_);
+    const bool last = batch->isLast();
+    if (follower_ != nullptr) follower_->follow(batch->size() + (last ? 1 : 0));
+    if (last) endReading(nullptr);
+    return batch;
+  } catch (...) {
+    endReading(std::current_exception());
+    throw;
+  }
+}
+
+// The reading is over: the stream released, and the failure that ended it (if any) kept
+// for every later take.
+void LineBatchReader::endReading(std::exception_ptr failure) {
+  stream_.reset();
+  const std::lock_guard lock(mutex_);
+  failure_ = std::move(failure);
+  finished_ = true;
+}
+
 // Another batch may be read: there is room ahead, and a following reader knows its count.
 bool LineBatchReader::mayReadAhead() const {
   const bool room = ready_.empty() || (ready_.size() < kBatchesAhead && readyBytes_ < kBytesAhead);
@@ -70,16 +119,14 @@ bool LineBatchReader::mayReadAhead() const {
 }
 
 void LineBatchReader::readAll() {
+  std::exception_ptr failure;
   try {
     readBatches();
   } catch (...) {
     // No memory for a batch or its place in the queue: the reading ends with the failure.
-    const std::lock_guard lock(mutex_);
-    failure_ = std::current_exception();
+    failure = std::current_exception();
   }
-  stream_.reset();
-  const std::lock_guard lock(mutex_);
-  finished_ = true;
+  endReading(std::move(failure));
   changed_.notify_all();
 }
 

@@ -52,7 +52,8 @@ class LineBatch {
 // reader made to follow another, at the number of lines that `follow(count)` asks for,
 // one count per batch, so that its batches hold the same positions as the other's. The
 // stream is used by that thread alone and released after the last batch; destroying the
-// reader stops the thread.
+// reader stops the thread. Where the system starts no thread, each batch is read by the
+// take() that asks for it: the same batches, the same failure.
 class LineBatchReader {
  public:
   static constexpr std::size_t kBatchesAhead = 4;
@@ -77,9 +78,12 @@ class LineBatchReader {
   void giveBack(std::unique_ptr<LineBatch> batch);
 
  private:
+  void startReading();
   void readAll();
   void readBatches();
   bool mayReadAhead() const;
+  std::unique_ptr<LineBatch> readHere();
+  void endReading(std::exception_ptr failure);
 
   support::LineStreamPtr stream_;
   LineBatchReader* const follower_ = nullptr;  // outlives this reader's thread
@@ -95,6 +99,7 @@ class LineBatchReader {
   bool finished_ = false;  // the last batch is read, or the reading failed
   std::exception_ptr failure_;  // that ended the reading without a last batch
   bool stopping_ = false;
+  bool readsHere_ = false;  // no reader thread: take() reads
   std::thread reader_;
 };
 

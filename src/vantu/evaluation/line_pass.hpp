@@ -40,6 +40,7 @@
 
 #include "support/ordered_tasks.hpp"
 #include "support/regex.hpp"
+#include "support/thread_start.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
 #include "vantu/evaluation/line_batches.hpp"
 #include "vantu/inputs/line_source.hpp"
@@ -303,8 +304,11 @@ class LinePass {
     std::vector<std::unique_ptr<Job>> spare;
     JobQueue queue;
     // The valuing threads, one per batch on its way up to the run's threads: started
-    // as the batches on their way grow.
+    // as the batches on their way grow, as long as the system starts them. Where it
+    // starts none, the batches are valued here.
     std::vector<std::thread> valuers;
+    valuers.reserve(threads);
+    bool valuersRefused = false;
     struct StopValuers {
       JobQueue& queue;
       std::vector<std::thread>& valuers;
@@ -320,8 +324,10 @@ class LinePass {
     const auto startValuers = [&](std::size_t batches) {
       // Through a std::function: clang 14 leaves out the thread state's virtual members
       // for a lambda of this class template, whose arguments are local types of others.
-      while (valuers.size() < std::min(batches, threads)) {
-        valuers.emplace_back(std::function<void()>([this, &queue] { valueJobs(queue); }));
+      while (!valuersRefused && valuers.size() < std::min(batches, threads)) {
+        std::thread valuer;
+        valuersRefused = !support::tryStartThread(valuer, std::function<void()>([this, &queue] { valueJobs(queue); }));
+        if (!valuersRefused) valuers.push_back(std::move(valuer));
       }
     };
 
@@ -353,11 +359,16 @@ class LinePass {
         job.valued = false;
         nextFirst += job.count();
         job.values.reserve(job.count());
-        {
-          const std::lock_guard lock(queue.mutex);
-          queue.waiting.push_back(&job);
+        if (valuers.empty()) {
+          valueJob(job);
+          job.valued = true;
+        } else {
+          {
+            const std::lock_guard lock(queue.mutex);
+            queue.waiting.push_back(&job);
+          }
+          queue.jobWaiting.notify_one();
         }
-        queue.jobWaiting.notify_one();
         if (job.isLast()) {
           lastTaken = true;
           onTheirWay.resize(i + 1);  // the expected batches after the output's end are never used

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/thread_starts.hpp"
 #include "support/out_of_memory.hpp"
 
 namespace vantu::support {
@@ -22,7 +23,7 @@ TEST(OrderedTasks, ResultsComeInIndexOrderAndEveryTaskRunsOnce) {
   for (const unsigned threads : kThreadCounts) {
     OrderedTasks tasks(threads);
     for (const std::size_t count : {0u, 1u, 5u, 1000u, 3u}) {
-      SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " tasks");
+      SCOPED_TRACE(::testing::Message() << threads << " threads, " << count << " tasks");
       std::vector<std::atomic<int>> runs(count);
       const std::vector<std::string> results = tasks.collect(count, [&](std::size_t i) {
         ++runs[i];
@@ -121,9 +122,16 @@ TEST(OrderedTasks, ItemsGoInTasksOfConsecutiveItems) {
 }
 
 TEST(TaskPipeline, TasksAwaitedInTheOrderStartedHaveRunWhateverFinishedFirst) {
-  for (const unsigned threads : kThreadCounts) {
-    SCOPED_TRACE(testing::Message() << threads << " threads");
-    TaskPipeline pipeline(threads);
+  struct Case {
+    unsigned threads;
+    long long startsAllowed;  // where the system starts fewer threads; -1: all
+    bool runsHere;            // every task on the calling thread
+  };
+  for (const Case c : {Case{0, -1, true}, Case{1, -1, true}, Case{2, -1, false}, Case{7, -1, false},
+                       Case{3, 0, true}, Case{3, 1, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.threads << " threads, " << c.startsAllowed << " starts allowed");
+    const vantu::testing::ThreadStartLimit limit(c.startsAllowed);
+    TaskPipeline pipeline(c.threads);
     constexpr int kTasks = 200;
     std::vector<int> results(kTasks, -1);
     std::vector<std::thread::id> ranOn(kTasks);
@@ -147,9 +155,8 @@ TEST(TaskPipeline, TasksAwaitedInTheOrderStartedHaveRunWhateverFinishedFirst) {
       ++awaited;
     }
     EXPECT_EQ(awaited, kTasks);
-    // One thread runs every task as it is started, on the calling thread.
-    const bool here = ranOn.front() == std::this_thread::get_id();
-    EXPECT_EQ(here, threads <= 1);
+    // One thread, or none started, runs every task as it is started, on the calling thread.
+    EXPECT_EQ(ranOn.front() == std::this_thread::get_id(), c.runsHere);
   }
 }
 

@@ -31,14 +31,15 @@ TEST(DuringStep, ExhaustedMemoryNamesTheInnermostStep) {
   EXPECT_EQ(failureOf([] { duringStep("evaluating", [] { throw std::runtime_error("bad line"); }); }), "bad line");
 }
 
-// std::thread's error when the system has no room for another thread (its stack).
-TEST(DuringStep, AThreadThatCannotStartIsExhaustedMemory) {
+// std::thread's error when the system refuses another thread, where nothing could go on
+// without it: named as such, not as exhausted memory.
+TEST(DuringStep, AThreadThatCannotStartIsNamed) {
   EXPECT_EQ(failureOf([] {
               duringStep("ranking", [] {
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
               });
             }),
-            "out of memory while ranking");
+            "cannot start a thread: Resource temporarily unavailable");
   const std::string otherError = std::system_error(std::make_error_code(std::errc::invalid_argument)).what();
   EXPECT_EQ(failureOf([] {
               duringStep("ranking", [] { throw std::system_error(std::make_error_code(std::errc::invalid_argument)); });

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/thread_starts.hpp"
+
 namespace vantu::support {
 namespace {
 
@@ -32,9 +34,12 @@ class CountingBytes final : public ByteSource {
   std::shared_ptr<int> alive_;
 };
 
+// The same where the system starts no reader thread (no start allowed).
 TEST(ReadAhead, HandsOutTheChunksInOrderThenItsEndOrFailure) {
-  for (const int failAt : {-1, 0, 3, 100}) {
-    SCOPED_TRACE(failAt);
+  for (const auto& [failAt, startsAllowed] : {std::pair{-1, -1LL}, {0, -1LL}, {3, -1LL}, {100, -1LL}, {-1, 0LL},
+                                              {0, 0LL}, {3, 0LL}}) {
+    SCOPED_TRACE(::testing::Message() << failAt << ", " << startsAllowed << " starts allowed");
+    const vantu::testing::ThreadStartLimit limit(startsAllowed);
     auto alive = std::make_shared<int>(0);
     ByteSourcePtr bytes = readAhead(std::make_unique<CountingBytes>(100, failAt, alive));
     EXPECT_EQ(bytes->sourceName(), "x");
@@ -46,6 +51,7 @@ TEST(ReadAhead, HandsOutTheChunksInOrderThenItsEndOrFailure) {
       EXPECT_FALSE(bytes->readChunk(chunk));
     } catch (const InputError& error) {
       EXPECT_STREQ(error.what(), "Cannot read file `x`: broken");
+      EXPECT_FALSE(bytes->readChunk(chunk)) << "the failure is raised once";
     }
     EXPECT_EQ(count, failAt == -1 ? 100 : failAt);
     EXPECT_EQ(*alive, 0) << "the source is released when its data ends or fails";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/thread_starts.hpp"
+
 namespace vantu::support {
 namespace {
 
@@ -45,6 +47,19 @@ TEST(WorkerPool, PinnedTasksKeepToTheirThreads) {
     for (std::size_t i = 0; i < threadOf.size(); ++i) {
       for (std::size_t j = 0; j < i; ++j) EXPECT_NE(threadOf[i], threadOf[j]);
     }
+  }
+}
+
+// Where the system starts fewer threads than asked, the pool works with those it has,
+// down to the calling thread alone.
+TEST(WorkerPool, WorksWithTheThreadsThatStart) {
+  for (const long long allowed : {0LL, 2LL}) {
+    const testing::ThreadStartLimit limit(allowed);
+    WorkerPool pool(5);
+    EXPECT_EQ(pool.threadCount(), allowed + 1);
+    std::vector<std::atomic<int>> runs(1000);
+    pool.run(4, runs.size(), [&](std::size_t i) { ++runs[i]; });
+    for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].load(), 1) << allowed << " started, task " << i;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "vantu/evaluation/line_pass.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "fixtures/evaluation_fixtures.hpp"
 #include "fixtures/metric_names.hpp"
 #include "fixtures/memory_line_sources.hpp"
+#include "fixtures/thread_starts.hpp"
 #include "support/worker_pool.hpp"
 #include "vantu/evaluation/metric_dispatch.hpp"
 #include "vantu/evaluation/runners.hpp"
@@ -227,6 +229,48 @@ TEST(LinePass, AReadingFailureComesInItsTurn) {
       }
       EXPECT_EQ(sink.values.size(), static_cast<std::size_t>(failAt));
       EXPECT_TRUE(usage->allClosed());
+    }
+  }
+}
+
+// Where the system starts only some of the threads, or none, the pass goes on with those
+// it has (the reading done by the valuing thread, the valuing by the consuming one) and
+// gives what one thread gives, failures included. The starts come in this order: the
+// output's reader, the expected data's reader, the valuing threads.
+TEST(LinePass, WhereThreadsCannotStartTheOutcomeIsThatOfOneThread) {
+  struct Case {
+    const char* name;
+    int expectedLines;
+    int outputLines;
+    int wrongOutputAt;
+    bool costly;
+  };
+  const int costlyLines = 3 * 4096 + 17;
+  const Case cases[] = {
+      {"cheap beyond the positions kept on one thread", 200001, 200001, -1, false},
+      {"cheap, wrong output in a later batch", 100000, 100000, 90000, false},
+      {"cheap, too few output lines in a later batch", 100000, 80001, -1, false},
+      {"costly, several batches", costlyLines, costlyLines, -1, true},
+      {"costly, wrong output in a later batch", costlyLines, costlyLines, 9000, true},
+      {"costly, too many output lines", costlyLines, costlyLines + 4096, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> expected = numberLines(c.expectedLines, 6);
+    std::vector<std::string> output = numberLines(c.outputLines, 7);
+    if (c.wrongOutputAt >= 0) output[c.wrongOutputAt] = "y";
+    const PassOutcome oneThread = runPass(expected, output, squaredError, 1u, true);
+    for (const long long allowed : {0LL, 1LL, 2LL, 3LL}) {
+      SCOPED_TRACE(::testing::Message() << allowed << " starts allowed");
+      const testing::ThreadStartLimit limit(allowed);
+      if (!c.costly) {
+        expectSameOutcome(oneThread, runPass(expected, output, squaredError, kSeveralThreads, true));
+        continue;
+      }
+      const CostlyStep costly;
+      expectSameOutcome(oneThread, runPass(expected, output, costly, kSeveralThreads, true));
+      // The calling thread, and the one valuing thread of three starts.
+      EXPECT_EQ(costly.threads->size(), allowed == 3 ? 2u : 1u);
     }
   }
 }
