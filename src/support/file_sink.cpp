@@ -12,12 +12,11 @@
 
 namespace vantu::support {
 
-FileSink::FileSink(std::string path) : path_(std::move(path)) {
+FileSink::FileSink(std::string path) : FileSink(std::move(path), -1) {
   do {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) fail("create", errno);
-  buffer_.reserve(kChunkSize);
 }
 
 FileSink::FileSink(std::string path, int fd) : path_(std::move(path)), fd_(fd) { buffer_.reserve(kChunkSize); }

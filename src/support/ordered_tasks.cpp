@@ -16,7 +16,11 @@ TaskPipeline::~TaskPipeline() {
 
 void TaskPipeline::start(std::function<void()> task) {
   ++started_;
-  if (threads_ > 1 && !workersStarted_) startWorkers();
+  if (threads_ > 1 && !workersStarted_) {
+    // As many of the threads as the system starts.
+    workersStarted_ = true;
+    startThreads(workers_, threads_, [this](unsigned) { work(); });
+  }
   if (workers_.empty()) {
     // One thread, or the system started none: the task runs here.
     task();
@@ -28,17 +32,6 @@ void TaskPipeline::start(std::function<void()> task) {
     slots_.push_back(Slot{std::move(task), false});
   }
   taskWaiting_.notify_one();
-}
-
-// As many of the threads as the system starts.
-void TaskPipeline::startWorkers() {
-  workersStarted_ = true;
-  workers_.reserve(threads_);
-  for (unsigned i = 0; i < threads_; ++i) {
-    std::jthread worker;
-    if (!tryStartThread(worker, [this] { work(); })) break;
-    workers_.push_back(std::move(worker));
-  }
 }
 
 void TaskPipeline::awaitOldest() {

@@ -154,7 +154,6 @@ class TaskPipeline {
     bool done = false;
   };
 
-  void startWorkers();
   void work();
 
   unsigned threads_;

@@ -59,12 +59,8 @@ class ReadAheadBytes final : public ByteSource {
   // Where the system started no reader thread: the chunk read by the reading side, with
   // the same failure and the same release of the source.
   bool readHere(std::string& chunk) {
-    if (!source_) {
-      chunk.clear();
-      return false;
-    }
     try {
-      if (source_->readChunk(chunk)) return true;
+      if (source_ && source_->readChunk(chunk)) return true;
     } catch (...) {
       source_.reset();
       chunk.clear();

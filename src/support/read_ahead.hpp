@@ -19,8 +19,9 @@ inline constexpr std::size_t kReadAheadChunks = 4;
 // A failure of the source is raised by the `readChunk` that reaches it, after every chunk
 // read before it; the source is released when its data ends or fails. Destroying the
 // read-ahead source stops the thread. Where the system starts no thread, each chunk is
-// read by the `readChunk` that asks for it, with the same chunks and the same failure. `readChunk` swaps its buffer with the chunk read,
-// so the chunk's memory is used again for the next read.
+// read by the `readChunk` that asks for it, with the same chunks and the same failure.
+// `readChunk` swaps its buffer with the chunk read, so the chunk's memory is used again
+// for the next read.
 ByteSourcePtr readAhead(ByteSourcePtr source);
 
 }  // namespace vantu::support

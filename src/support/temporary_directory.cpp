@@ -118,28 +118,28 @@ class CreationWindow {
   const SignalsHeld held_;  // first: held before the window opens, released after it closes
 };
 
-// Whether another path can be announced: a few entries at most, each short enough for
-// the handler. One too long is left to the destructor.
-bool mayAnnounce(const std::string& path) {
+// Before a creation window: a few entries at most.
+void requireRoomForAnother() {
   if (cleanup.count.load() >= kMaxPaths) fatal("too many temporary entries announced");
-  return path.size() < PATH_MAX;
 }
 
-// In a creation window, before the entry is made.
-void announce(const std::string& path, bool announced) {
-  if (!announced) return;
+// In a creation window, before the entry is made: whether the path is announced (one too
+// long for the handler is left to the destructor).
+bool announce(const std::string& path) {
+  if (path.size() >= PATH_MAX) return false;
   const std::size_t count = cleanup.count.load();
   std::memcpy(cleanup.paths[count].data(), path.c_str(), path.size() + 1);
   cleanup.count.store(count + 1);
+  return true;
 }
 
 // Announces `path` and makes it by make() (0, or the errno of its failure) in a creation
 // window; a path that could not be made is forgotten again.
 template <typename Make>
 int makeAnnounced(const std::string& path, Make make) {
-  const bool announced = mayAnnounce(path);
+  requireRoomForAnother();
   const CreationWindow window;
-  announce(path, announced);
+  const bool announced = announce(path);
   const int error = make();
   if (error != 0 && announced) cleanup.count.store(cleanup.count.load() - 1);
   return error;
@@ -195,14 +195,13 @@ TemporaryDirectory::TemporaryDirectory(std::string_view namePrefix) {
   cleanup.count.store(0);
   // From before the directory exists: a signal at any moment removes what is made.
   installHandlers();
-  const bool announced = mayAnnounce(name);
   int error = 0;
   {
     const CreationWindow window;
     if (::mkdtemp(name.data()) == nullptr) {
       error = errno;
     } else {
-      announce(name, announced);
+      announce(name);
     }
   }
   if (error != 0) {

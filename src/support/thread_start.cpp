@@ -1,7 +1,6 @@
 #include "support/thread_start.hpp"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>

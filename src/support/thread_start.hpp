@@ -9,7 +9,9 @@
 
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace vantu::support {
 
@@ -40,6 +42,18 @@ bool tryStartThread(Thread& thread, Work&& work) {
   } catch (const std::system_error& error) {
     if (error.code() != std::errc::resource_unavailable_try_again) throw;
     return false;
+  }
+}
+
+// Starts `count` more threads into `threads`, the k-th running body(k), for as long as
+// the system starts them: fewer where it refuses one.
+template <typename Body>
+void startThreads(std::vector<std::jthread>& threads, unsigned count, const Body& body) {
+  threads.reserve(threads.size() + count);  // then adding a started thread cannot fail
+  for (unsigned k = 0; k < count; ++k) {
+    std::jthread thread;
+    if (!tryStartThread(thread, [body, k] { body(k); })) return;
+    threads.push_back(std::move(thread));
   }
 }
 

@@ -9,13 +9,8 @@ namespace vantu::support {
 WorkerPool::WorkerPool(unsigned threads) {
   try {
     pinnedRun_.assign(std::max(threads, 1u), 0);
-    workers_.reserve(threads > 1 ? threads - 1 : 0);
-    for (unsigned i = 1; i < threads; ++i) {
-      std::jthread worker;
-      // The system refused another thread: the pool works with those it has.
-      if (!tryStartThread(worker, [this, i] { work(i); })) break;
-      workers_.push_back(std::move(worker));
-    }
+    // Where the system refuses some, the pool works with those it has.
+    startThreads(workers_, threads > 1 ? threads - 1 : 0, [this](unsigned k) { work(k + 1); });
   } catch (...) {
     // No memory for a thread: the ones started are stopped before the condition
     // variables they wait on go.

@@ -12,37 +12,33 @@
 //   when both lines are the items, with no item built;
 // - when the items are costly (the first batch of positions shows it) or the data is
 //   long, the lines of each source are read in batches on a thread of their own
-//   (LineBatchReader), and the batches are valued on valuing threads (as many as batches
-//   on their way, up to the threads of the run), several batches at once, each batch
-//   whole on one thread, while the next ones are
-//   read; the values are still handed to the sink one after another in line order, so
-//   sums are taken in file order and every result is bit-identical to a run on one
-//   thread. A failure is raised when its position's turn comes, exactly as one thread
+//   (support/line_batches), and the batches are valued on the threads of a task
+//   pipeline (support/ordered_tasks), several batches at once, each batch whole on one
+//   thread, while the next ones are read; the values are still handed to the sink one
+//   after another in line order, so sums are taken in file order and every result is
+//   bit-identical to a run on one thread. A failure is raised when its position's turn comes, exactly as one thread
 //   would raise it. Small inputs stay on the calling thread.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "support/line_batches.hpp"
 #include "support/ordered_tasks.hpp"
 #include "support/regex.hpp"
-#include "support/thread_start.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
-#include "vantu/evaluation/line_batches.hpp"
 #include "vantu/inputs/line_source.hpp"
 
 namespace vantu {
@@ -114,7 +110,7 @@ struct EndPosition {
 // next line of the stream, nothing at its end) gives; a failure after the batch's lines
 // is raised.
 template <typename PullNext>
-std::optional<std::string_view> lineOfBatch(const LineBatch& batch, std::size_t index, PullNext pullNext) {
+std::optional<std::string_view> lineOfBatch(const support::LineBatch& batch, std::size_t index, PullNext pullNext) {
   if (index < batch.size()) return batch.line(index);
   if (batch.failure) std::rethrow_exception(batch.failure);
   if (batch.ended) return std::nullopt;
@@ -127,23 +123,14 @@ class LinePass {
 
   // The positions of one batch of both sources on their way: read, valued, consumed.
   struct Job {
-    std::unique_ptr<LineBatch> expected;
-    std::unique_ptr<LineBatch> output;
+    std::unique_ptr<support::LineBatch> expected;
+    std::unique_ptr<support::LineBatch> output;
     RecordNumber first = 0;
     std::vector<Value> values;     // of the positions before the first failure
     support::FirstFailure failure;  // of the position after them
-    bool valued = false;
+    std::atomic<bool> valued = false;
     std::size_t count() const { return std::min(expected->size(), output->size()); }
     bool isLast() const { return expected->isLast() || output->isLast(); }
-  };
-
-  // The jobs waiting for a thread to value them, and the signal of each valued one.
-  struct JobQueue {
-    std::mutex mutex;
-    std::condition_variable jobWaiting;  // to the valuing threads
-    std::condition_variable jobValued;   // to the consuming thread
-    std::deque<Job*> waiting;
-    bool closed = false;
   };
 
  public:
@@ -160,7 +147,7 @@ class LinePass {
       return;
     }
     // The first batch, read and valued here, shows what the items cost.
-    Job first{std::make_unique<LineBatch>(), std::make_unique<LineBatch>(), number_, {}, {}, false};
+    Job first{std::make_unique<support::LineBatch>(), std::make_unique<support::LineBatch>(), number_, {}, {}, false};
     first.expected->read(*expectedLines_, kFirstBatch, kBatchBytes);
     first.output->read(*outLines_, first.expected->size() + (first.expected->isLast() ? 1 : 0));
     const auto start = std::chrono::steady_clock::now();
@@ -211,7 +198,7 @@ class LinePass {
   // After the `count` positions of two batches of which one is the last: the position
   // after them, its expected line pulled before its output line.
   template <typename PullExpected, typename PullOutput>
-  void finishAfter(const LineBatch& expected, const LineBatch& output, std::size_t count,
+  void finishAfter(const support::LineBatch& expected, const support::LineBatch& output, std::size_t count,
                    PullExpected pullExpected, PullOutput pullOutput) const {
     const std::optional<std::string_view> expectedLine = lineOfBatch(expected, count, pullExpected);
     const std::optional<std::string_view> outLine = lineOfBatch(output, count, pullOutput);
@@ -270,78 +257,32 @@ class LinePass {
     job.failure.raise();
   }
 
-  // A valuing thread: values the waiting jobs, first come first served, until the queue
-  // is closed.
-  void valueJobs(JobQueue& queue) const {
-    while (true) {
-      Job* job = nullptr;
-      {
-        std::unique_lock lock(queue.mutex);
-        queue.jobWaiting.wait(lock, [&] { return queue.closed || !queue.waiting.empty(); });
-        if (queue.closed) return;
-        job = queue.waiting.front();
-        queue.waiting.pop_front();
-      }
-      valueJob(*job);
-      {
-        const std::lock_guard lock(queue.mutex);
-        job->valued = true;
-      }
-      queue.jobValued.notify_one();
-    }
-  }
-
   // The rest of the data: the lines of each source read in batches on a thread of its
   // own (the output's batches follow the expected data's reader, so that the k-th batches
-  // of the two hold the same positions), the batches valued on every thread of the pool,
-  // several at once, and consumed here in order. Costly items come in smaller batches.
-  void runInBatches(bool costly, std::size_t threads) {
+  // of the two hold the same positions), the batches valued on the threads of the
+  // valuing pipeline, several at once, and consumed here in order, each once valued (a
+  // batch not yet valued when its turn comes lets one more be on its way). Costly items
+  // come in smaller batches.
+  void runInBatches(bool costly, unsigned threads) {
     const std::size_t batchSize = costly ? kFirstBatch : kCheapBatch;
-    LineBatchReader outputReader(std::move(outLines_));
-    LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes, &outputReader);
-    // The jobs outlive the valuing threads, which are stopped first on every way out.
+    support::LineBatchReader outputReader(std::move(outLines_));
+    support::LineBatchReader expectedReader(std::move(expectedLines_), batchSize, kBatchBytes, &outputReader);
     std::deque<std::unique_ptr<Job>> onTheirWay;
     std::vector<std::unique_ptr<Job>> spare;
-    JobQueue queue;
-    // The valuing threads, one per batch on its way up to the run's threads: started
-    // as the batches on their way grow, as long as the system starts them. Where it
-    // starts none, the batches are valued here.
-    std::vector<std::thread> valuers;
-    valuers.reserve(threads);
-    bool valuersRefused = false;
-    struct StopValuers {
-      JobQueue& queue;
-      std::vector<std::thread>& valuers;
-      ~StopValuers() {
-        {
-          const std::lock_guard lock(queue.mutex);
-          queue.closed = true;
-        }
-        queue.jobWaiting.notify_all();
-        for (std::thread& valuer : valuers) valuer.join();
-      }
-    } stopValuers{queue, valuers};
-    const auto startValuers = [&](std::size_t batches) {
-      // Through a std::function: clang 14 leaves out the thread state's virtual members
-      // for a lambda of this class template, whose arguments are local types of others.
-      while (!valuersRefused && valuers.size() < std::min(batches, threads)) {
-        std::thread valuer;
-        valuersRefused = !support::tryStartThread(valuer, std::function<void()>([this, &queue] { valueJobs(queue); }));
-        if (!valuersRefused) valuers.push_back(std::move(valuer));
-      }
-    };
-
-    const std::size_t mostBatchesOnTheirWay = threads + kExtraBatchesOnTheirWay;
-    std::size_t batchesOnTheirWay = costly ? mostBatchesOnTheirWay : std::min(kFirstBatchesOnTheirWay, mostBatchesOnTheirWay);
-    startValuers(batchesOnTheirWay);
+    // After the jobs: the valuing that has begun is waited for before they go.
+    support::TaskPipeline valuing(threads);
+    const std::size_t mostBatchesOnTheirWay = std::size_t{threads} + kExtraBatchesOnTheirWay;
+    std::size_t batchesOnTheirWay =
+        costly ? mostBatchesOnTheirWay : std::min(kFirstBatchesOnTheirWay, mostBatchesOnTheirWay);
     std::size_t bytesOnTheirWay = 0;
     RecordNumber nextFirst = number_;
     bool lastTaken = false;
     while (true) {
       // New jobs: first their expected batches (the expected data's reader has told the
       // output's reader the count of each as soon as it read it, so that the output is
-      // read on without waiting for this thread); then their output batches, each job sent
-      // to the valuing threads as soon as it has both. A job whose output ended is the last.
+      // read on without waiting for this thread); then their output batches, each job
+      // started on the valuing pipeline as soon as it has both. A job whose output ended
+      // is the last.
       const std::size_t known = onTheirWay.size();
       while (!lastTaken && onTheirWay.size() < batchesOnTheirWay &&
              (onTheirWay.empty() || bytesOnTheirWay < kBytesOnTheirWay)) {
@@ -359,16 +300,10 @@ class LinePass {
         job.valued = false;
         nextFirst += job.count();
         job.values.reserve(job.count());
-        if (valuers.empty()) {
+        valuing.start([this, &job] {
           valueJob(job);
           job.valued = true;
-        } else {
-          {
-            const std::lock_guard lock(queue.mutex);
-            queue.waiting.push_back(&job);
-          }
-          queue.jobWaiting.notify_one();
-        }
+        });
         if (job.isLast()) {
           lastTaken = true;
           onTheirWay.resize(i + 1);  // the expected batches after the output's end are never used
@@ -376,16 +311,12 @@ class LinePass {
         }
       }
       Job& job = *onTheirWay.front();
-      {
-        std::unique_lock lock(queue.mutex);
-        if (!job.valued) batchesOnTheirWay = std::min(batchesOnTheirWay + 1, mostBatchesOnTheirWay);
-        queue.jobValued.wait(lock, [&] { return job.valued; });
-      }
-      startValuers(batchesOnTheirWay);
+      if (!job.valued) batchesOnTheirWay = std::min(batchesOnTheirWay + 1, mostBatchesOnTheirWay);
+      valuing.awaitOldest();
       consumeJob(job);
       if (job.isLast()) {
-        std::unique_ptr<LineBatch> nextExpected;
-        std::unique_ptr<LineBatch> nextOutput;
+        std::unique_ptr<support::LineBatch> nextExpected;
+        std::unique_ptr<support::LineBatch> nextOutput;
         finishAfter(*job.expected, *job.output, job.count(),
                     [&] { return firstLineOf(expectedReader, nextExpected); },
                     [&] { return firstLineOf(outputReader, nextOutput); });
@@ -401,7 +332,8 @@ class LinePass {
 
   // The first line of the reader's next batch (kept in `batch`), nothing when the stream
   // ended there.
-  static std::optional<std::string_view> firstLineOf(LineBatchReader& reader, std::unique_ptr<LineBatch>& batch) {
+  static std::optional<std::string_view> firstLineOf(support::LineBatchReader& reader,
+                                                     std::unique_ptr<support::LineBatch>& batch) {
     batch = reader.take();
     if (!batch) return std::nullopt;
     return lineOfBatch(*batch, 0, [] { return std::optional<std::string_view>(); });

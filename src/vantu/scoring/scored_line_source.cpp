@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "support/fatal.hpp"
+#include "support/line_batches.hpp"
 #include "support/ordered_tasks.hpp"
 #include "support/regex.hpp"
 #include "support/text_arena.hpp"
 #include "vantu/evaluation/evaluation_context.hpp"
-#include "vantu/evaluation/line_batches.hpp"
 #include "vantu/inputs/line_source.hpp"
 #include "vantu/metrics/metric.hpp"
 
@@ -269,7 +269,7 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
     for (std::size_t k = 0; k < outputCount(); ++k) {
       PulledLine& pulled = pulled_[k];
       try {
-        if (!outputs_[k]) outputs_[k] = readLinesAhead(outputSources_[k].lineStream(), support::kItemBatch);
+        if (!outputs_[k]) outputs_[k] = support::readLinesAhead(outputSources_[k].lineStream(), support::kItemBatch);
         pulled.line = outputs_[k]->next();
         pulled.failure = nullptr;
       } catch (...) {
@@ -383,8 +383,8 @@ class ScoredCandidates final : public support::Stream<CandidateList> {
 
   // Each file is read on a thread of its own, a few batches ahead.
   void open() {
-    input_ = readLinesAhead(sources_.inputSource.lineStream(), support::kItemBatch);
-    expected_ = readLinesAhead(sources_.expectedSource.lineStream(), support::kItemBatch);
+    input_ = support::readLinesAhead(sources_.inputSource.lineStream(), support::kItemBatch);
+    expected_ = support::readLinesAhead(sources_.expectedSource.lineStream(), support::kItemBatch);
   }
 
   void end() {

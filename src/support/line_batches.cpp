@@ -1,35 +1,35 @@
-#include "vantu/evaluation/line_batches.hpp"
+#include "support/line_batches.hpp"
 
 #include <utility>
 
 #include "support/thread_start.hpp"
 
-namespace vantu {
+namespace vantu::support {
 
-void LineBatch::read(support::LineStream& stream, std::size_t maxLines, std::size_t maxBytes) {
+void LineBatch::read(LineStream& stream, std::size_t maxLines, std::size_t maxBytes) {
   text_.clear();
   ends_.clear();
   ended = false;
   failure = nullptr;
   try {
-    ended = !support::appendLines(stream, text_, ends_, maxLines, maxBytes);
+    ended = !appendLines(stream, text_, ends_, maxLines, maxBytes);
   } catch (...) {
     failure = std::current_exception();
   }
 }
 
-LineBatchReader::LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes,
+LineBatchReader::LineBatchReader(LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes,
                                  LineBatchReader* follower)
     : stream_(std::move(stream)), follower_(follower), following_(false), maxLines_(maxLines), maxBytes_(maxBytes) {
   startReading();
 }
 
-LineBatchReader::LineBatchReader(support::LineStreamPtr stream)
+LineBatchReader::LineBatchReader(LineStreamPtr stream)
     : stream_(std::move(stream)), following_(true), maxLines_(0), maxBytes_(SIZE_MAX) {
   startReading();
 }
 
-void LineBatchReader::startReading() { readsHere_ = !support::tryStartThread(reader_, [this] { readAll(); }); }
+void LineBatchReader::startReading() { readsHere_ = !tryStartThread(reader_, [this] { readAll(); }); }
 
 LineBatchReader::~LineBatchReader() {
   {
@@ -71,36 +71,42 @@ void LineBatchReader::giveBack(std::unique_ptr<LineBatch> batch) {
 // Where the system started no reader thread: the next batch read now, as the thread
 // would have read it.
 std::unique_ptr<LineBatch> LineBatchReader::readHere() {
-  std::unique_ptr<LineBatch> batch;
-  std::size_t maxLines = maxLines_;
-  {
-    std::unique_lock lock(mutex_);
-    if (finished_) {
-      if (failure_) std::rethrow_exception(failure_);
-      return nullptr;
-    }
-    if (following_) {
-      // The leading reader tells the count of its batch as soon as it has read it.
-      changed_.wait(lock, [this] { return !counts_.empty(); });
-      maxLines = counts_.front();
-      counts_.pop_front();
-    }
-    if (!free_.empty()) {
-      batch = std::move(free_.back());
-      free_.pop_back();
-    }
+  std::unique_lock lock(mutex_);
+  if (finished_) {
+    if (failure_) std::rethrow_exception(failure_);
+    return nullptr;
   }
+  // The leading reader tells the count of its batch as soon as it has read it.
+  changed_.wait(lock, [this] { return !following_ || !counts_.empty(); });
   try {
-    if (!batch) batch = std::make_unique<LineBatch>();
-    batch->read(*stream_, maxLines, maxBytes_);
-    const bool last = batch->isLast();
-    if (follower_ != nullptr) follower_->follow(batch->size() + (last ? 1 : 0));
-    if (last) endReading(nullptr);
+    std::unique_ptr<LineBatch> batch = readNext(lock);
+    if (batch->isLast()) endReading(nullptr);
     return batch;
   } catch (...) {
     endReading(std::current_exception());
     throw;
   }
+}
+
+// Reads the next batch, once it may be read, into the batch given back last (a new one
+// when there is none), and tells the follower its count. The lock, held on entry, is
+// released for the reading and stays so.
+std::unique_ptr<LineBatch> LineBatchReader::readNext(std::unique_lock<std::mutex>& lock) {
+  std::size_t maxLines = maxLines_;
+  if (following_) {
+    maxLines = counts_.front();
+    counts_.pop_front();
+  }
+  std::unique_ptr<LineBatch> batch;
+  if (!free_.empty()) {
+    batch = std::move(free_.back());
+    free_.pop_back();
+  }
+  lock.unlock();
+  if (!batch) batch = std::make_unique<LineBatch>();
+  batch->read(*stream_, maxLines, maxBytes_);
+  if (follower_ != nullptr) follower_->follow(batch->size() + (batch->isLast() ? 1 : 0));
+  return batch;
 }
 
 // The reading is over: the stream released, and the failure that ended it (if any) kept
@@ -132,30 +138,15 @@ void LineBatchReader::readAll() {
 
 void LineBatchReader::readBatches() {
   while (true) {
-    std::unique_ptr<LineBatch> batch;
-    std::size_t maxLines = maxLines_;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || mayReadAhead(); });
-      if (stopping_) break;
-      if (following_) {
-        maxLines = counts_.front();
-        counts_.pop_front();
-      }
-      if (!free_.empty()) {
-        batch = std::move(free_.back());
-        free_.pop_back();
-      }
-    }
-    if (!batch) batch = std::make_unique<LineBatch>();
-    batch->read(*stream_, maxLines, maxBytes_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return stopping_ || mayReadAhead(); });
+    if (stopping_) break;
+    std::unique_ptr<LineBatch> batch = readNext(lock);
     const bool last = batch->isLast();
-    if (follower_ != nullptr) follower_->follow(batch->size() + (last ? 1 : 0));
-    {
-      const std::lock_guard lock(mutex_);
-      readyBytes_ += batch->memorySize();
-      ready_.push_back(std::move(batch));
-    }
+    lock.lock();
+    readyBytes_ += batch->memorySize();
+    ready_.push_back(std::move(batch));
+    lock.unlock();
     changed_.notify_all();
     if (last) break;
   }
@@ -163,9 +154,9 @@ void LineBatchReader::readBatches() {
 
 namespace {
 
-class LinesReadAhead final : public support::LineStream {
+class LinesReadAhead final : public LineStream {
  public:
-  LinesReadAhead(support::LineStreamPtr stream, std::size_t linesPerBatch)
+  LinesReadAhead(LineStreamPtr stream, std::size_t linesPerBatch)
       : reader_(std::move(stream)), linesPerBatch_(linesPerBatch) {
     for (std::size_t i = 0; i < LineBatchReader::kBatchesAhead; ++i) reader_.follow(linesPerBatch_);
   }
@@ -194,8 +185,8 @@ class LinesReadAhead final : public support::LineStream {
 
 }  // namespace
 
-support::LineStreamPtr readLinesAhead(support::LineStreamPtr stream, std::size_t linesPerBatch) {
+LineStreamPtr readLinesAhead(LineStreamPtr stream, std::size_t linesPerBatch) {
   return std::make_unique<LinesReadAhead>(std::move(stream), linesPerBatch);
 }
 
-}  // namespace vantu
+}  // namespace vantu::support

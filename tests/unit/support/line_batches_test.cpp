@@ -1,4 +1,4 @@
-#include "vantu/evaluation/line_batches.hpp"
+#include "support/line_batches.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::vector<std::string> linesOneByOne(support::LineStream& stream) {
 // Reads batch after batch until one is the last; the batch's memory is used again.
 std::vector<std::string> linesInBatches(support::LineStream& stream, std::size_t maxLines, std::size_t maxBytes) {
   std::vector<std::string> lines;
-  LineBatch batch;
+  support::LineBatch batch;
   do {
     batch.read(stream, maxLines, maxBytes);
     EXPECT_TRUE(batch.size() <= maxLines);

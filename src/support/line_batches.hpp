@@ -19,7 +19,7 @@
 
 #include "support/line_stream.hpp"
 
-namespace vantu {
+namespace vantu::support {
 
 // Lines of a stream, in order, kept side by side in the batch's text, each followed by a
 // LINE FEED. A batch whose stream ended or failed after its lines is the last.
@@ -39,7 +39,7 @@ class LineBatch {
 
   // Reads lines until the batch holds `maxLines` of them, or at least `maxBytes` bytes of
   // them, or the stream ends or fails; the memory of the lines read before is used again.
-  void read(support::LineStream& stream, std::size_t maxLines, std::size_t maxBytes = SIZE_MAX);
+  void read(LineStream& stream, std::size_t maxLines, std::size_t maxBytes = SIZE_MAX);
 
  private:
   std::string text_;
@@ -62,10 +62,10 @@ class LineBatchReader {
   // The leading reader; with a follower, it tells the follower the count of each batch as
   // soon as the batch is read: its lines, and one more after the last batch (whether the
   // follower's stream ends there too).
-  LineBatchReader(support::LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes,
+  LineBatchReader(LineStreamPtr stream, std::size_t maxLines, std::size_t maxBytes,
                   LineBatchReader* follower = nullptr);
   // A following reader: each batch waits for its count.
-  explicit LineBatchReader(support::LineStreamPtr stream);
+  explicit LineBatchReader(LineStreamPtr stream);
   ~LineBatchReader();
   LineBatchReader(const LineBatchReader&) = delete;
   LineBatchReader& operator=(const LineBatchReader&) = delete;
@@ -83,9 +83,10 @@ class LineBatchReader {
   void readBatches();
   bool mayReadAhead() const;
   std::unique_ptr<LineBatch> readHere();
+  std::unique_ptr<LineBatch> readNext(std::unique_lock<std::mutex>& lock);
   void endReading(std::exception_ptr failure);
 
-  support::LineStreamPtr stream_;
+  LineStreamPtr stream_;
   LineBatchReader* const follower_ = nullptr;  // outlives this reader's thread
   const bool following_;
   const std::size_t maxLines_;
@@ -107,6 +108,6 @@ class LineBatchReader {
 // (LineBatchReader), a few batches ahead, and handed out one by one: the same lines, then
 // the same end or the same failure (raised at the position where reading failed, and
 // again at every later pull). A line stays valid until the next pull.
-support::LineStreamPtr readLinesAhead(support::LineStreamPtr stream, std::size_t linesPerBatch);
+LineStreamPtr readLinesAhead(LineStreamPtr stream, std::size_t linesPerBatch);
 
-}  // namespace vantu
+}  // namespace vantu::support
