@@ -123,25 +123,24 @@ void requireRoomForAnother() {
   if (cleanup.count.load() >= kMaxPaths) fatal("too many temporary entries announced");
 }
 
-// In a creation window, before the entry is made: whether the path is announced (one too
-// long for the handler is left to the destructor).
-bool announce(const std::string& path) {
-  if (path.size() >= PATH_MAX) return false;
+// In a creation window, before the entry is made: the path (shorter than PATH_MAX, as
+// every path the system can make is) made known to the handler.
+void announce(const std::string& path) {
   const std::size_t count = cleanup.count.load();
   std::memcpy(cleanup.paths[count].data(), path.c_str(), path.size() + 1);
   cleanup.count.store(count + 1);
-  return true;
 }
 
 // Announces `path` and makes it by make() (0, or the errno of its failure) in a creation
 // window; a path that could not be made is forgotten again.
 template <typename Make>
 int makeAnnounced(const std::string& path, Make make) {
+  if (path.size() >= PATH_MAX) return ENAMETOOLONG;
   requireRoomForAnother();
   const CreationWindow window;
-  const bool announced = announce(path);
+  announce(path);
   const int error = make();
-  if (error != 0 && announced) cleanup.count.store(cleanup.count.load() - 1);
+  if (error != 0) cleanup.count.store(cleanup.count.load() - 1);
   return error;
 }
 
