@@ -16,8 +16,8 @@
 //   pipeline (support/ordered_tasks), several batches at once, each batch whole on one
 //   thread, while the next ones are read; the values are still handed to the sink one
 //   after another in line order, so sums are taken in file order and every result is
-//   bit-identical to a run on one thread. A failure is raised when its position's turn comes, exactly as one thread
-//   would raise it. Small inputs stay on the calling thread.
+//   bit-identical to a run on one thread. A failure is raised when its position's turn
+//   comes, exactly as one thread would raise it. Small inputs stay on the calling thread.
 
 #include <algorithm>
 #include <atomic>
